@@ -1,0 +1,49 @@
+# nolt_library(NAME DIR): a static library of every .cpp below DIR (none: no target).
+# The main program's entry (app/main.cpp) is left out; it becomes the executable.
+function(nolt_library name dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  list(FILTER _src EXCLUDE REGEX "/app/main\\.cpp$")
+  if(_src)
+    add_library(${name} STATIC ${_src})
+  endif()
+endfunction()
+
+# nolt_test_suite(NAME DIR LIBS...): one GoogleTest executable of every .cpp below tests/DIR, run by ctest
+# headless (offscreen video, dummy audio) from a scratch folder that holds a copy of tests/fixtures.
+function(nolt_test_suite name dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE NOLT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# nolt_fuzz_targets(LIBS...): every tests/fuzz/NAME.cpp defines LLVMFuzzerTestOneInput. With NOLT_FUZZ it
+# becomes a libFuzzer binary fuzz_NAME; always it also becomes fuzz_NAME_replay, which ctest runs over the
+# seed corpus tests/fuzz/corpus/NAME/.
+function(nolt_fuzz_targets)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/fuzz/ReplayMain\\.cpp$")
+  foreach(_file ${_src})
+    get_filename_component(_name ${_file} NAME_WE)
+    add_executable(fuzz_${_name}_replay ${_file} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_link_libraries(fuzz_${_name}_replay PRIVATE ${ARGN})
+    add_test(NAME fuzz_replay.${_name}
+             COMMAND fuzz_${_name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${_name})
+    set_tests_properties(fuzz_replay.${_name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    if(NOLT_FUZZ)
+      add_executable(fuzz_${_name} ${_file})
+      target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
+      target_link_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(fuzz_${_name} PRIVATE ${ARGN})
+    endif()
+  endforeach()
+endfunction()

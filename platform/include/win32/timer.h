@@ -1,0 +1,4 @@
+// The performance counter.
+#pragma once
+
+#include "win32/types.h"
