@@ -5,6 +5,7 @@
 
 #include "win32/types.h"
 #include "win32/file.h"
+#include "win32/filemap.h"
 #include "win32/messagebox.h"
 #include "win32/window.h"
 #include "win32/keyboard.h"

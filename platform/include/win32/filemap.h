@@ -1,0 +1,4 @@
+// Memory-mapped files.
+#pragma once
+
+#include "win32/types.h"
