@@ -1,11 +1,11 @@
 #include "engine/script/Lab.h"
 
+#include "engine/core/AtomicFile.h"
 #include "engine/frame/Proto.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -28,44 +28,6 @@ void CopyText(char* field, size_t size, const char* text)
     if (text)
         std::strncpy(field, text, size - 1);
 }
-
-// A file written under a temporary name beside its target and renamed over the target only once the whole
-// content has been written and flushed, so that a failed save leaves the old file as it was.
-class CAtomicFile
-{
-public:
-    explicit CAtomicFile(const std::string& path) : m_Path(path), m_TempPath(path + ".tmp")
-    {
-        m_pFile = std::fopen(m_TempPath.c_str(), "wb");
-    }
-    ~CAtomicFile()
-    {
-        if (m_pFile) {
-            std::fclose(m_pFile);
-            std::remove(m_TempPath.c_str());
-        }
-    }
-    CAtomicFile(const CAtomicFile&) = delete;
-    CAtomicFile& operator=(const CAtomicFile&) = delete;
-
-    FILE* Get() const { return m_pFile; }
-
-    bool Commit()
-    {
-        bool ok = std::fflush(m_pFile) == 0 && !std::ferror(m_pFile) && fsync(fileno(m_pFile)) == 0;
-        ok = std::fclose(m_pFile) == 0 && ok;
-        m_pFile = nullptr;
-        ok = ok && std::rename(m_TempPath.c_str(), m_Path.c_str()) == 0;
-        if (!ok)
-            std::remove(m_TempPath.c_str());
-        return ok;
-    }
-
-private:
-    std::string m_Path;
-    std::string m_TempPath;
-    FILE* m_pFile;
-};
 
 // Writes the records of a file and adds up what reached it; Ok() is false once a record fell short.
 class CRecordWriter
@@ -200,12 +162,12 @@ uint32_t CLab::Save(const char* labName, const void* ownerBlock, uint32_t ownerB
         LogError("not saved over a lab file that failed to load", path.c_str());
         return 0;
     }
-    CAtomicFile file(path);
-    if (!file.Get()) {
+    CAtomicFile file;
+    if (!file.Open(path.c_str())) {
         LogError("could not create", path.c_str());
         return 0;
     }
-    CRecordWriter writer(m_Scrambler, file.Get(), key ? key : "");
+    CRecordWriter writer(m_Scrambler, file.GetFile(), key ? key : "");
     writer.Uint32(static_cast<uint32_t>(m_Experiments.GetCount()));
     writer.Field(m_ReservedArea, kReservedAreaSize);
     writer.Uint32(m_dwBestScore);
@@ -281,12 +243,12 @@ uint32_t CLab::SaveExperimentFile(const char* path, const CMemoryChunk* experime
         LogError("refused experiment file name", path ? path : "");
         return 0;
     }
-    CAtomicFile file(path);
-    if (!file.Get()) {
+    CAtomicFile file;
+    if (!file.Open(path)) {
         LogError("could not create", path);
         return 0;
     }
-    CRecordWriter writer(m_Scrambler, file.Get(), key ? key : "");
+    CRecordWriter writer(m_Scrambler, file.GetFile(), key ? key : "");
     writer.Owner(ownerBlock, ownerBlockLength);
     writer.Chunk(*experiment);
     if (!writer.Ok() || !file.Commit()) {

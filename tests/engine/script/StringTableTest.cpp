@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -106,7 +108,8 @@ TEST(StringTable, MissingFileAddsNothing)
 TEST(StringTable, StarterFileOfTheGameLoads)
 {
     CStringTable table;
-    const std::string path = std::string(NOLT_FIXTURES) + "/../../content/scripts/strings/main.txt";
+    const std::string path =
+        (std::filesystem::path(NOLT_FIXTURES).parent_path().parent_path() / "content/scripts/strings/main.txt").string();
     ASSERT_GT(table.Load(path.c_str()), 0);
     for (const char* key : {"could_not_be_load", "successfully_exported", "exporting_failed", "successfully_imported",
                             "importing_failed", "experiment_deleted"}) {
