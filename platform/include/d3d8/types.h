@@ -456,15 +456,6 @@ struct D3DPRESENT_PARAMETERS {
     UINT FullScreen_PresentationInterval;
 };
 
-struct D3DVIEWPORT8 {
-    DWORD X;
-    DWORD Y;
-    DWORD Width;
-    DWORD Height;
-    float MinZ;
-    float MaxZ;
-};
-
 struct D3DRECT {
     LONG x1;
     LONG y1;
