@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -66,23 +67,23 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
         return 0;
     }
     const uint32_t length = static_cast<uint32_t>(content.size());
-    const bool plain = !key || keyLength < 0 ||
-                       (length >= kPlainMarkerLength && std::memcmp(content.data(), kPlainMarker, kPlainMarkerLength) == 0);
-    char* text = new char[length + 1];
-    std::memset(text, 0, length + 1);
+    const bool marked =
+        length >= kPlainMarkerLength && std::memcmp(content.data(), kPlainMarker, kPlainMarkerLength) == 0;
+    const bool plain = !key || keyLength < 0 || marked;
+    std::unique_ptr<char[]> text(new char[length + 1]());
     uint32_t read = length;
     if (plain) {
         if (length > 0)
-            std::memcpy(text, content.data(), length);
+            std::memcpy(text.get(), content.data(), length);
     } else {
         // The deciphered bytes, then zero bytes up to the file's length.
-        const int deciphered =
-            length > static_cast<uint32_t>(keyLength)
-                ? m_Scrambler.Transform(0, reinterpret_cast<const unsigned char*>(content.data()), static_cast<int>(length),
-                                        reinterpret_cast<unsigned char*>(text), key, keyLength)
-                : -1;
+        const uint32_t keyBytes = static_cast<uint32_t>(keyLength);
+        const int32_t deciphered =
+            length > keyBytes ? m_Scrambler.Transform(CScrambler::kUnscramble,
+                                                      reinterpret_cast<const uint8_t*>(content.data()), length,
+                                                      reinterpret_cast<uint8_t*>(text.get()), key, keyBytes)
+                              : -1;
         if (deciphered <= 0) {
-            delete[] text;
             if (m_pLog)
                 m_pLog->Log(1, "LoadScript - loading NOT successful! (decrypting)");
             return 0;
@@ -90,10 +91,11 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
         read = static_cast<uint32_t>(deciphered);
     }
     delete[] m_pText;
-    m_pText = text;
+    m_pText = text.release();
     m_dwTextLength = length;
     if (m_pLog)
-        m_pLog->Log(1, "LoadScript - loading successful %d chars read, crypted = %d", static_cast<int>(read), plain ? 0 : 1);
+        m_pLog->Log(1, "LoadScript - loading successful %d chars read, crypted = %d", static_cast<int>(read),
+                    plain ? 0 : 1);
     return read;
 }
 
