@@ -31,6 +31,8 @@ typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef BYTE* LPBYTE;
+typedef BYTE* PBYTE;
+typedef WORD* LPWORD;
 typedef DWORD* LPDWORD;
 typedef LONG* LPLONG;
 typedef BOOL* LPBOOL;
