@@ -85,6 +85,7 @@ void CNoltGame::Quit(int) { PostQuitMessage(0); }
 
 HRESULT CNoltGame::Init(int iconResourceId) {
     const HRESULT loaded = m_SysSettings.Load(kSysInitPath, "System");
+    const bool sectionMissing = m_SysSettings.GetEntries().IsEmpty();
     CNoltString logName = m_SysSettings.GetString("AppName", "Game");
     logName += ".log";
     m_Log.Open(logName.GetBuffer());
@@ -108,6 +109,8 @@ HRESULT CNoltGame::Init(int iconResourceId) {
     ShowCursor(m_nInputExclusive == 0 ? TRUE : FALSE);
     InitTimer();
     InitSound();
+    // A new settings file receives its keys with their defaults, so that it shows what can be set.
+    if (sectionMissing) m_SysSettings.Save(kSysInitPath);
     m_Log.Log(1, "CNoltGame::Init - End\n");
     CNoltWnd::SetFocus(nullptr);
     CNoltWnd::SetCapture(nullptr);
