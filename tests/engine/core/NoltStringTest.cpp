@@ -57,7 +57,8 @@ TEST(NoltString, ConstructionCopyAndComparison)
     EXPECT_FALSE(a == "ABC");
     EXPECT_FALSE(a == b);
     EXPECT_EQ(Str(CNoltString('z')), "z");
-    a = a;
+    const CNoltString& same = a;
+    a = same;
     EXPECT_EQ(Str(a), "abc");
     a = a.GetBuffer() + 1;
     EXPECT_EQ(Str(a), "bc");

@@ -1,5 +1,5 @@
 #include "engine/frame/Proto.h"
-#include "engine/TestFiles.h"
+#include "TestFiles.h"
 #include "testing/MessageBoxTesting.h"
 
 #include <gtest/gtest.h>

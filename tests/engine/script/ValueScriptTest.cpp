@@ -1,6 +1,6 @@
 #include "engine/script/ValueScript.h"
 #include "engine/script/Scrambler.h"
-#include "engine/TestFiles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
