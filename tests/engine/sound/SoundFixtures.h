@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TestFiles.h"
+#include "TestFiles.h"
 #include "engine/frame/Proto.h"
 #include "engine/sound/SoundManager.h"
 #include "testing/SoundTesting.h"
