@@ -19,10 +19,13 @@ function(nolt_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE NOLT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  # The environment goes through the executor: gtest_discover_tests of CMake 3.25 splits a list-valued
+  # ENVIRONMENT property into separate properties, so only its first entry would reach the tests.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # nolt_fuzz_targets(LIBS...): every tests/fuzz/NAME.cpp defines LLVMFuzzerTestOneInput. With NOLT_FUZZ it

@@ -38,3 +38,13 @@ struct D3DMATRIX {
         float m[4][4];
     };
 };
+
+// The viewport: a rectangle of the render target in pixels (y down) and the depth range it maps to.
+struct D3DVIEWPORT8 {
+    DWORD X;
+    DWORD Y;
+    DWORD Width;
+    DWORD Height;
+    float MinZ;
+    float MaxZ;
+};

@@ -1,4 +1,15 @@
 // Run-time loading of modules (LoadLibrary, GetProcAddress).
+//
+// No file is loaded: the layer knows the modules the game asks for by name ("dinput8.dll") and hands out
+// its own functions for their exports.
 #pragma once
 
 #include "win32/types.h"
+
+typedef INT_PTR(WINAPI* FARPROC)();
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL WINAPI FreeLibrary(HMODULE module);
+
+#define LoadLibrary LoadLibraryA

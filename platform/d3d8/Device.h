@@ -1,0 +1,143 @@
+// The Direct3D 8 device over one OpenGL 2.1 context: a shadow copy of every state with Direct3D's
+// defaults, translated into GL at draw time.
+#pragma once
+
+#include <d3d8.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "d3d8/GL.h"
+#include "d3d8/Resources.h"
+#include "d3d8/StateMapping.h"
+
+namespace d3d8gl {
+
+constexpr DWORD kStages = 8;
+constexpr DWORD kRenderStateCount = 256;
+constexpr DWORD kStageStateCount = 32;
+
+class Device : public RefCounted<IDirect3DDevice8> {
+public:
+    // Creates the GL context on the window and sets the device up; null with *result set on failure.
+    static Device* Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFlags,
+                          D3DPRESENT_PARAMETERS* presentParameters, HRESULT* result);
+    ~Device() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) override;
+    HRESULT Present(const RECT*, const RECT*, HWND, const void*) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** vertexBuffer) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** indexBuffer) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                 UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertexIndices,
+                                   UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                   const void* vertexData, UINT stride) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT GetVertexShader(DWORD* handle) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
+    HRESULT GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** streamData, UINT* stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override;
+
+    SDL_Window* Window() const { return holder_->window; }
+    void MakeCurrent() const { holder_->MakeCurrent(); }
+
+private:
+    Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags);
+
+    struct LightSlot {
+        D3DLIGHT8 light;
+        bool enabled;
+    };
+
+    // Set-up and reset.
+    HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp);
+    void SetDefaultState();
+    void ReleaseBindings();
+    void InitGL();
+
+    // Draw-time translation (DeviceDraw.cpp).
+    HRESULT Draw(DWORD type, UINT primitiveCount, const BYTE* vertices, UINT vertexCount, UINT stride,
+                 const void* indices, UINT indexSize);
+    void ApplyRenderStates();
+    void ApplyTransforms(bool pretransformed);
+    void ApplyLighting(const FvfLayout& layout);
+    void ApplyLights();
+    void ApplyMaterial();
+    void ApplyStages(const FvfLayout& layout);
+    void ApplyStage(DWORD unit, const FvfLayout& layout);
+    void SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride);
+    void SetClientState(GLenum array, bool enable, bool* current);
+
+    IDirect3D8* parent_;
+    std::shared_ptr<ContextHolder> holder_;
+    DWORD behaviorFlags_;
+    D3DPRESENT_PARAMETERS pp_{};
+    D3DCAPS8 caps_{};
+    bool inScene_ = false;
+
+    // The shadow state.
+    DWORD renderStates_[kRenderStateCount];
+    DWORD stageStates_[kStages][kStageStateCount];
+    D3DMATRIX world_, view_, projection_, textureTransforms_[kStages];
+    D3DVIEWPORT8 viewport_{};
+    D3DMATERIAL8 material_{};
+    std::map<DWORD, LightSlot> lights_;
+    Texture* textures_[kStages] = {};
+    VertexBuffer* stream_ = nullptr;
+    UINT streamStride_ = 0;
+    IndexBuffer* indices_ = nullptr;
+    UINT baseVertex_ = 0;
+    DWORD fvf_ = 0;
+
+    // What has changed since it was last sent to GL.
+    bool renderStatesDirty_ = true;
+    bool projectionDirty_ = true;
+    bool modelViewDirty_ = true;
+    bool lightsDirty_ = true;
+    bool materialDirty_ = true;
+    bool viewportDirty_ = true;
+    bool stagesDirty_ = true;
+    int appliedPretransformed_ = -1;
+    int appliedLighting_ = -1;
+    GLenum appliedColorMaterial_ = 0;
+    DWORD appliedStageFvf_ = 0xFFFFFFFF;
+    DWORD appliedUnits_ = kStages;
+    DWORD maxUnits_ = kStages;
+    bool arrays_[4] = {};  // vertex, normal, colour, secondary colour
+    bool texArrays_[kStages] = {};
+    std::vector<float> positions_;  // pre-transformed positions with rhw folded in
+};
+
+}  // namespace d3d8gl

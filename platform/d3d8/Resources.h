@@ -1,0 +1,163 @@
+// The device's resources: vertex and index buffers and textures, each held in memory (readable whatever
+// the usage flags) and, for textures, mirrored in a GL texture object uploaded when it is next bound.
+#pragma once
+
+#include <d3d8.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "d3d8/GL.h"
+
+struct SDL_Window;
+
+namespace d3d8gl {
+
+class Device;
+
+// The GL context of one device. Resources keep it alive so that they can delete their GL objects after
+// the device itself is gone.
+struct ContextHolder {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;  // SDL_GLContext
+    Device* device = nullptr;  // null once the device is released
+    bool stagesDirty = true;   // a bound texture's contents or level of detail changed
+    ~ContextHolder();
+    void MakeCurrent() const;
+};
+
+// Reference counting shared by every interface object of the layer.
+template <class Interface>
+class RefCounted : public Interface {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override {
+        if (object) *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+template <class Interface>
+class Resource : public RefCounted<Interface> {
+public:
+    explicit Resource(std::shared_ptr<ContextHolder> holder) : holder_(std::move(holder)) {}
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+
+protected:
+    std::shared_ptr<ContextHolder> holder_;
+};
+
+// The last sampler values applied to a GL texture object, so that only changes are sent.
+struct SamplerState {
+    GLenum minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+    DWORD border = 0xFFFFFFFF;
+    GLint baseLevel = -1;
+    float anisotropy = -1.0f;
+};
+
+class Texture : public Resource<IDirect3DTexture8> {
+public:
+    Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height, UINT levels, DWORD usage,
+            D3DFORMAT format, D3DPOOL pool);
+    ~Texture() override;
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD lodNew) override;
+    DWORD GetLOD() override { return lod_; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    // Binds the GL texture to the active unit, uploading changed levels and applying the sampler states
+    // given (Direct3D keeps them per stage, GL per texture). Needs the device's context current.
+    struct Sampler {
+        GLenum minFilter, magFilter, wrapS, wrapT;
+        DWORD border;
+        DWORD maxMipLevel;
+        float anisotropy;
+    };
+    void Bind(const Sampler& sampler);
+    D3DFORMAT Format() const { return format_; }
+
+private:
+    struct Level {
+        UINT width, height;
+        std::vector<BYTE> bits;
+        bool dirty;
+    };
+    void Upload();
+
+    D3DFORMAT format_;
+    DWORD usage_;
+    D3DPOOL pool_;
+    std::vector<Level> levels_;
+    DWORD lod_ = 0;
+    GLuint name_ = 0;
+    bool dirty_ = true;
+    SamplerState applied_;
+};
+
+// Vertex and index buffers differ only in their descriptions.
+template <class Interface>
+class MemoryBuffer : public Resource<Interface> {
+public:
+    MemoryBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DPOOL pool)
+        : Resource<Interface>(std::move(holder)), data_(length), usage_(usage), pool_(pool) {}
+
+    D3DRESOURCETYPE GetType() override;
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD /*flags*/) override {
+        if (!data) return D3DERR_INVALIDCALL;
+        *data = nullptr;
+        if (offsetToLock > data_.size() || sizeToLock > data_.size() - offsetToLock) return D3DERR_INVALIDCALL;
+        *data = data_.data() + offsetToLock;
+        ++locks_;
+        return S_OK;
+    }
+    HRESULT Unlock() override {
+        if (locks_ == 0) return D3DERR_INVALIDCALL;
+        --locks_;
+        return S_OK;
+    }
+    const BYTE* Data() const { return data_.data(); }
+    UINT Size() const { return static_cast<UINT>(data_.size()); }
+
+protected:
+    std::vector<BYTE> data_;
+    DWORD usage_;
+    D3DPOOL pool_;
+    UINT locks_ = 0;
+};
+
+class VertexBuffer : public MemoryBuffer<IDirect3DVertexBuffer8> {
+public:
+    VertexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+        : MemoryBuffer(std::move(holder), length, usage, pool), fvf_(fvf) {}
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+private:
+    DWORD fvf_;
+};
+
+class IndexBuffer : public MemoryBuffer<IDirect3DIndexBuffer8> {
+public:
+    IndexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+        : MemoryBuffer(std::move(holder), length, usage, pool), format_(format) {}
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    D3DFORMAT Format() const { return format_; }
+    UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+
+private:
+    D3DFORMAT format_;
+};
+
+}  // namespace d3d8gl

@@ -1,0 +1,78 @@
+// The test control surface of the Direct3D layer.
+#include "testing/D3DTesting.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "d3d8/Control.h"
+#include "d3d8/Device.h"
+
+namespace D3DTesting {
+
+using d3d8gl::Control;
+
+void ResetAll() { Control() = d3d8gl::AdapterControl(); }
+
+void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes) {
+    Control().modesSet = true;
+    Control().modes = modes;
+}
+
+void SetDesktopMode(const D3DDISPLAYMODE& mode) {
+    Control().desktopSet = true;
+    Control().desktop = mode;
+}
+
+void SetVertexShaderVersion(DWORD version) {
+    Control().vertexShaderVersionSet = true;
+    Control().vertexShaderVersion = version;
+}
+
+void SetMultiSampleTypes(const std::vector<D3DMULTISAMPLE_TYPE>& types) {
+    DWORD mask = 1u << D3DMULTISAMPLE_NONE;
+    for (D3DMULTISAMPLE_TYPE type : types) mask |= 1u << type;
+    Control().multiSampleMask = mask;
+}
+
+void FailDirect3DCreate(bool fail) { Control().failCreate = fail; }
+void FailNextCreateDevice(int count) { Control().failCreateDevice = count; }
+const std::vector<DWORD>& CreateDeviceFlags() { return Control().createDeviceFlags; }
+void SetCooperativeLevel(HRESULT result) { Control().cooperativeLevel = result; }
+void FailNextReset(int count) { Control().failReset = count; }
+
+HWND CreateHiddenWindow(int width, int height) {
+    // Video and the GL library stay loaded for the rest of the process: unloading them would drop
+    // Mesa's driver with allocations it still holds, which the leak checker then reports against us.
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!ready) return nullptr;
+    d3d8gl::SetGLWindowAttributes();
+    SDL_Window* window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    d3d8gl::RegisterTestWindow(window);
+    return window;
+}
+
+void DestroyHiddenWindow(HWND window) {
+    SDL_Window* sdl = static_cast<SDL_Window*>(window);
+    d3d8gl::UnregisterTestWindow(sdl);
+    SDL_DestroyWindow(sdl);
+}
+
+std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height) {
+    auto* ours = static_cast<d3d8gl::Device*>(device);
+    ours->MakeCurrent();
+    SDL_GL_GetDrawableSize(ours->Window(), width, height);
+    std::vector<uint32_t> bottomUp(static_cast<size_t>(*width) * *height);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, *width, *height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    std::vector<uint32_t> topDown(bottomUp.size());
+    for (int row = 0; row < *height; ++row)
+        std::copy_n(&bottomUp[static_cast<size_t>(*height - 1 - row) * *width], *width,
+                    &topDown[static_cast<size_t>(row) * *width]);
+    return topDown;
+}
+
+}  // namespace D3DTesting

@@ -1,0 +1,90 @@
+// The D3DX8 matrix stack: a vector of matrices whose last entry is the top.
+#include "d3dx8math.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+class MatrixStack : public ID3DXMatrixStack {
+public:
+    MatrixStack() : m_stack(1) { D3DXMatrixIdentity(&m_stack.back()); }
+
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        if (object != nullptr) {
+            *object = nullptr;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        ULONG refs = --m_refs;
+        if (refs == 0) {
+            delete this;
+        }
+        return refs;
+    }
+
+    HRESULT Push() override
+    {
+        D3DXMATRIX top = m_stack.back();
+        m_stack.push_back(top);
+        return S_OK;
+    }
+    HRESULT Pop() override
+    {
+        if (m_stack.size() <= 1) {
+            return E_FAIL;
+        }
+        m_stack.pop_back();
+        return S_OK;
+    }
+    HRESULT LoadIdentity() override
+    {
+        D3DXMatrixIdentity(&m_stack.back());
+        return S_OK;
+    }
+    HRESULT LoadMatrix(const D3DXMATRIX* m) override
+    {
+        m_stack.back() = *m;
+        return S_OK;
+    }
+    HRESULT MultMatrix(const D3DXMATRIX* m) override
+    {
+        D3DXMatrixMultiply(&m_stack.back(), &m_stack.back(), m);
+        return S_OK;
+    }
+    HRESULT MultMatrixLocal(const D3DXMATRIX* m) override
+    {
+        D3DXMatrixMultiply(&m_stack.back(), m, &m_stack.back());
+        return S_OK;
+    }
+    HRESULT Translate(float x, float y, float z) override
+    {
+        D3DXMATRIX t;
+        return MultMatrix(D3DXMatrixTranslation(&t, x, y, z));
+    }
+    HRESULT TranslateLocal(float x, float y, float z) override
+    {
+        D3DXMATRIX t;
+        return MultMatrixLocal(D3DXMatrixTranslation(&t, x, y, z));
+    }
+    D3DXMATRIX* GetTop() override { return &m_stack.back(); }
+
+private:
+    std::vector<D3DXMATRIX> m_stack;
+    ULONG m_refs = 1;
+};
+
+}  // namespace
+
+HRESULT D3DXCreateMatrixStack(DWORD flags, LPD3DXMATRIXSTACK* stack)
+{
+    if (stack == nullptr || flags != 0) {
+        return E_INVALIDARG;
+    }
+    *stack = new (std::nothrow) MatrixStack();
+    return *stack != nullptr ? S_OK : E_OUTOFMEMORY;
+}

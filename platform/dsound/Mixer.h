@@ -1,0 +1,71 @@
+// The software mixer under our DirectSound: the state of a device and of its buffers, and the mixing of
+// every playing secondary buffer into interleaved stereo 16-bit output at the primary buffer's rate.
+// Everything here is guarded by MixerMutex(); SDL's audio callback and the test's Mix take it too.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <dsound.h>
+
+#include "testing/SoundTesting.h"
+
+namespace nolt {
+
+std::recursive_mutex& MixerMutex();
+bool ManualMixingRequested();
+
+struct BufferCore;
+
+struct DeviceCore {
+    DeviceCore();
+    ~DeviceCore();  // closes the SDL device; call without MixerMutex() held
+
+    bool Open(bool manual);            // opens SDL output unless manual
+    bool SetRate(DWORD samplesPerSec);  // reopens SDL output at a new rate
+    void MixInto(float* accumulator, uint32_t frames);
+
+    uint32_t sdlDevice = 0;
+    bool sdlAudio = false;
+    bool manual = false;
+    DWORD cooperativeLevel = 0;
+    WAVEFORMATEX primaryFormat{};
+    bool primary3D = false;
+    SoundTesting::Listener3D listener{};
+    SoundTesting::Listener3D listenerPending{};
+    std::vector<BufferCore*> buffers;
+};
+
+struct BufferCore {
+    std::shared_ptr<DeviceCore> device;
+    std::shared_ptr<std::vector<uint8_t>> data;
+    WAVEFORMATEX format{};
+    DWORD flags = 0;
+    bool playing = false;
+    bool looping = false;
+    bool lost = false;
+    uint64_t position = 0;  // in frames, 32.32 fixed point
+    LONG volume = 0;
+    LONG pan = 0;
+    DWORD frequency = 0;  // 0: the format's rate
+    std::vector<DSBPOSITIONNOTIFY> notifications;
+    SoundTesting::Params3D applied{};
+    SoundTesting::Params3D pending{};
+
+    DWORD FrameCount() const { return static_cast<DWORD>(data->size() / format.nBlockAlign); }
+    DWORD PlayCursor() const { return static_cast<DWORD>(position >> 32) * format.nBlockAlign; }
+    void Halt();  // stops and signals the stop notifications
+    void Mix(float* accumulator, uint32_t frames, DWORD mixRate);
+
+private:
+    void Passed(uint64_t fromByte, uint64_t toByte);
+    void Gains(float& left, float& right) const;
+    float Attenuation3D() const;
+    float Sample(DWORD frame, int channel) const;
+};
+
+void DefaultParams3D(SoundTesting::Params3D& params);
+void DefaultListener(SoundTesting::Listener3D& listener);
+
+}  // namespace nolt

@@ -1,0 +1,27 @@
+// Test controls of the Win32 layer: the performance counter, the keyboard layout and injected window
+// events. Injected events travel through SDL's event queue like real ones.
+#pragma once
+
+#include <windows.h>
+
+namespace platform {
+namespace testing {
+
+// The counter reports this frequency and stands at the value last set until it is set again.
+void SetCounterFrequency(LONGLONG ticksPerSecond);
+void SetCounterValue(LONGLONG ticks);
+// Back to the real steady clock.
+void UseRealCounter();
+
+// The two keyboard layouts of the layer and the choice of the current one.
+HKL LayoutUS();
+HKL LayoutGerman();
+void SetKeyboardLayout(HKL layout);
+
+// The window manager's actions on a window: the close button, activation and deactivation, a move.
+void InjectWindowClose(HWND window);
+void InjectWindowFocus(HWND window, bool active);
+void InjectWindowMove(HWND window, int x, int y);
+
+}  // namespace testing
+}  // namespace platform

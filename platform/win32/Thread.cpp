@@ -1,0 +1,228 @@
+// Events, threads, waits and critical sections over the C++ standard library. All signalled states live
+// under one mutex with one condition variable; the objects are few and waits are rare, so this stays simple
+// and lets the test surface see whether every worker thread has come to rest.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "testing/SoundTesting.h"
+#include "win32/KernelObject.h"
+#include "win32/thread.h"
+
+namespace nolt {
+namespace {
+
+std::condition_variable& SyncCondition()
+{
+    static std::condition_variable* condition = new std::condition_variable;
+    return *condition;
+}
+
+class EventObject : public KernelObject {
+public:
+    EventObject(bool manual, bool initial) : m_manual(manual), m_signalled(initial) {}
+    bool Signalled() const override { return m_signalled; }
+    void Acquired() override
+    {
+        if (!m_manual)
+            m_signalled = false;
+    }
+    void Set(bool on) { m_signalled = on; }
+
+private:
+    bool m_manual;
+    bool m_signalled;
+};
+
+class ThreadObject : public KernelObject {
+public:
+    bool Signalled() const override { return m_finished; }
+
+    bool m_finished = false;
+    DWORD m_exitCode = STILL_ACTIVE;
+    const std::vector<std::shared_ptr<KernelObject>>* m_waitingOn = nullptr;
+};
+
+// Threads started through CreateThread that have not ended yet.
+std::vector<ThreadObject*>& RunningThreads()
+{
+    static std::vector<ThreadObject*>* threads = new std::vector<ThreadObject*>;
+    return *threads;
+}
+
+thread_local ThreadObject* t_self = nullptr;
+
+bool AllWorkersAtRest()
+{
+    for (const ThreadObject* thread : RunningThreads()) {
+        if (!thread->m_waitingOn)
+            return false;
+        for (const auto& object : *thread->m_waitingOn)
+            if (object->Signalled())
+                return false;
+    }
+    return true;
+}
+
+bool SatisfyWait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD& result)
+{
+    if (waitAll) {
+        for (const auto& object : objects)
+            if (!object->Signalled())
+                return false;
+        for (const auto& object : objects)
+            object->Acquired();
+        result = WAIT_OBJECT_0;
+        return true;
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->Signalled()) {
+            objects[i]->Acquired();
+            result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+DWORD Wait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(SyncMutex());
+    DWORD result = WAIT_FAILED;
+    while (!SatisfyWait(objects, waitAll, result)) {
+        if (milliseconds == 0)
+            return WAIT_TIMEOUT;
+        if (t_self)
+            t_self->m_waitingOn = &objects;
+        SyncCondition().notify_all();
+        bool timedOut = false;
+        if (milliseconds == INFINITE)
+            SyncCondition().wait(lock);
+        else
+            timedOut = SyncCondition().wait_until(lock, deadline) == std::cv_status::timeout;
+        if (t_self)
+            t_self->m_waitingOn = nullptr;
+        if (timedOut && !SatisfyWait(objects, waitAll, result))
+            return WAIT_TIMEOUT;
+        if (timedOut)
+            return result;
+    }
+    return result;
+}
+
+std::shared_ptr<EventObject> LookupEvent(HANDLE event) { return LookupHandleAs<EventObject>(event); }
+
+BOOL SetEventState(HANDLE event, bool on)
+{
+    std::shared_ptr<EventObject> object = LookupEvent(event);
+    if (!object)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(SyncMutex());
+    object->Set(on);
+    NotifySync();
+    return TRUE;
+}
+
+}  // namespace
+
+void NotifySync() { SyncCondition().notify_all(); }
+
+}  // namespace nolt
+
+using nolt::KernelObject;
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->impl = new std::recursive_mutex; }
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section)
+{
+    delete static_cast<std::recursive_mutex*>(section->impl);
+    section->impl = nullptr;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursive_mutex*>(section->impl)->lock(); }
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section)
+{
+    static_cast<std::recursive_mutex*>(section->impl)->unlock();
+}
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
+{
+    return nolt::RegisterHandle(std::make_shared<nolt::EventObject>(manualReset != FALSE, initialState != FALSE));
+}
+
+BOOL SetEvent(HANDLE event) { return nolt::SetEventState(event, true); }
+BOOL ResetEvent(HANDLE event) { return nolt::SetEventState(event, false); }
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD,
+                    LPDWORD threadId)
+{
+    if (!start)
+        return nullptr;
+    auto object = std::make_shared<nolt::ThreadObject>();
+    {
+        std::lock_guard<std::mutex> lock(nolt::SyncMutex());
+        nolt::RunningThreads().push_back(object.get());
+    }
+    HANDLE handle = nolt::RegisterHandle(object);
+    if (threadId)
+        *threadId = static_cast<DWORD>(reinterpret_cast<uintptr_t>(handle));
+    std::thread([object, start, parameter] {
+        nolt::t_self = object.get();
+        const DWORD code = start(parameter);
+        std::lock_guard<std::mutex> lock(nolt::SyncMutex());
+        auto& running = nolt::RunningThreads();
+        for (auto it = running.begin(); it != running.end(); ++it) {
+            if (*it == object.get()) {
+                running.erase(it);
+                break;
+            }
+        }
+        object->m_exitCode = code;
+        object->m_finished = true;
+        nolt::NotifySync();
+    }).detach();
+    return handle;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
+{
+    auto object = nolt::LookupHandleAs<nolt::ThreadObject>(thread);
+    if (!object || !exitCode)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(nolt::SyncMutex());
+    *exitCode = object->m_exitCode;
+    return TRUE;
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects)
+        return WAIT_FAILED;
+    std::vector<std::shared_ptr<KernelObject>> held;
+    for (DWORD i = 0; i < count; ++i) {
+        held.push_back(nolt::LookupHandle(objects[i]));
+        if (!held.back())
+            return WAIT_FAILED;
+    }
+    return nolt::Wait(held, waitAll != FALSE, milliseconds);
+}
+
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+}
+
+namespace SoundTesting {
+
+bool WaitForWorkersAtRest()
+{
+    std::unique_lock<std::mutex> lock(nolt::SyncMutex());
+    // The limit only keeps a broken test from hanging the run; a healthy worker comes to rest at once.
+    return nolt::SyncCondition().wait_for(lock, std::chrono::seconds(20), nolt::AllWorkersAtRest);
+}
+
+}  // namespace SoundTesting
