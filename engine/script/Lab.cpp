@@ -1,6 +1,7 @@
 #include "engine/script/Lab.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/ByteOrder.h"
 #include "engine/frame/Proto.h"
 
 #include <cerrno>
@@ -10,18 +11,6 @@
 
 namespace
 {
-void PutUint32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetUint32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 void CopyText(char* field, size_t size, const char* text)
 {
     std::memset(field, 0, size);

@@ -1,25 +1,11 @@
 #include "engine/script/MemoryChunk.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/script/Scrambler.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
-
-namespace
-{
-void PutUint32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetUint32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-} // namespace
 
 CMemoryChunk::CMemoryChunk(CScrambler* scrambler) : m_pScrambler(scrambler) {}
 

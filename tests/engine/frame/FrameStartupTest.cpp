@@ -1,0 +1,145 @@
+// Start-up of the frame in a scratch game tree: the window as sysinit.vsc says (a missing file is created
+// with the defaults), the log named after AppName, the system cursor, and the program loop ending with 1
+// when the window is closed and 0 after Quit.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/frame/NoltGame.h"
+#include "testing/InputTesting.h"
+#include "testing/Win32Testing.h"
+#include "win32/SdlWindow.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the test inside a new folder with scripts/config/ and leaves it afterwards.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        m_Previous = here;
+        char pattern[] = "frame_tree_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        ASSERT_EQ(chdir(pattern), 0);
+        mkdir("scripts", 0755);
+        mkdir("scripts/config", 0755);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(m_Previous.c_str()), 0); }
+    void WriteSysInit(const std::string& body) {
+        std::ofstream("scripts/config/sysinit.vsc", std::ios::binary)
+            << "# NOLT Software Value Script\r\n\r\n[System]\r\n" << body << "\r\n";
+    }
+    std::string m_Previous;
+};
+
+// The program loop of the application: messages, then a frame per pass while running.
+int RunLoop(CNoltGame& game, int maxFrames, void (*onFrame)(CNoltGame&, int)) {
+    game.SetRunning(1);
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (game.IsRunning()) game.RunFrame();
+        onFrame(game, frame);
+    }
+    return -1;
+}
+
+TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
+    CNoltGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    const std::string settings = ReadFile("scripts/config/sysinit.vsc");
+    for (const char* key : {"AppName", "ResBaseX", "ResBaseY", "PosX", "Width", "PosY", "Height", "InputExclusive"}) {
+        EXPECT_NE(settings.find(key), std::string::npos) << key;
+    }
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(game.GetWindow(), &rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 640);
+    EXPECT_EQ(rect.bottom, 480);
+    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Game");
+    CGUIScale scale;
+    game.GetGUIScale(&scale);
+    EXPECT_EQ(scale.fResBaseX, 640.0f);
+    EXPECT_EQ(scale.fScaleX, 1.0f);
+    EXPECT_EQ(ShowCursor(TRUE), 0);  // InputExclusive 1 hid the cursor once
+    ShowCursor(FALSE);
+    EXPECT_NE(ReadFile("Game.log").find("CNoltGame::Init - End"), std::string::npos);
+}
+
+TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
+    WriteSysInit("AppName = \"Lab\"\r\nPosX = 10\r\nPosY = 20\r\nWidth = 320.7\r\nHeight = 200\r\n"
+                 "InputExclusive = 0\r\nResBaseX = 1024\r\nResBaseY = 768\r\n");
+    CNoltGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    RECT rect;
+    GetWindowRect(game.GetWindow(), &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right - rect.left, 320);
+    EXPECT_EQ(rect.bottom - rect.top, 200);
+    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Lab");
+    EXPECT_EQ(ShowCursor(FALSE), 0);  // InputExclusive 0 left the cursor shown
+    ShowCursor(TRUE);
+    CGUIScale scale;
+    game.GetGUIScale(&scale);
+    EXPECT_EQ(scale.fResBaseX, 1024.0f);
+    EXPECT_EQ(scale.fResBaseY, 768.0f);
+    const HWND window = game.GetWindow();
+    static HWND s_window;
+    s_window = window;
+    const int code = RunLoop(game, 10, [](CNoltGame&, int frame) {
+        if (frame == 2) platform::testing::InjectWindowClose(s_window);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(game.IsRunning());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_NE(ReadFile("Lab.log").find("Window creation .. ok"), std::string::npos);
+}
+
+TEST_F(StartupTest, QuitEndsTheLoopWithZeroWhateverTheCode) {
+    CNoltGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    const int code = RunLoop(game, 10, [](CNoltGame&, int frame) {
+        if (frame == 1) CNoltGame::Quit(5);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(game.IsRunning());
+}
+
+TEST_F(StartupTest, AWindowMoveReachesTheSizeMoveHooks) {
+    struct MoveGame : CNoltGame {
+        void OnEnterSizeMove() override { ++enter; }
+        void OnExitSizeMove() override { ++exit; }
+        int enter = 0, exit = 0;
+    } game;
+    ASSERT_EQ(game.Init(102), 0);
+    static HWND s_window;
+    s_window = game.GetWindow();
+    RunLoop(game, 3, [](CNoltGame&, int frame) {
+        if (frame == 0) platform::testing::InjectWindowMove(s_window, 40, 50);
+    });
+    EXPECT_EQ(game.enter, 1);
+    EXPECT_EQ(game.exit, 1);
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// One small scene per family of state, drawn on the real GL device (Mesa llvmpipe under SDL's offscreen
+// driver), checked at the pixels that show the rule and compared whole with its reference image.
+#include <cstring>
+
+#include "platform/d3d8/DeviceFixture.h"
+
+namespace {
+
+DWORD Bits(float value) {
+    DWORD bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// Left-handed orthographic projection of width x height units, z from zn to zf.
+D3DMATRIX Ortho(float width, float height, float zn, float zf) {
+    D3DMATRIX m = IdentityMatrix();
+    m._11 = 2.0f / width;
+    m._22 = 2.0f / height;
+    m._33 = 1.0f / (zf - zn);
+    m._43 = -zn / (zf - zn);
+    return m;
+}
+
+class ReferenceScene : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        CreateDevice();
+    }
+    void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device_->SetRenderState(state, value), S_OK); }
+    void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+        ASSERT_EQ(device_->SetTextureStageState(stage, type, value), S_OK);
+    }
+    // World units equal pixels, origin at the centre, y up; depth 0 to 10.
+    void UsePixelOrtho() {
+        const D3DMATRIX projection = Ortho(64, 64, 0, 10);
+        ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
+    }
+};
+
+TEST_F(ReferenceScene, ClearCoversTheViewportOrItsRectangles) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+    const D3DVIEWPORT8 viewport = {16, 16, 32, 32, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&viewport), S_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), S_OK);
+    const D3DRECT rect = {0, 0, 24, 24};  // cut to the viewport
+    ASSERT_EQ(device_->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+    EXPECT_EQ(Pixel(8, 8), 0x0000FFu);
+    EXPECT_EQ(Pixel(16, 16), 0x00FF00u);
+    EXPECT_EQ(Pixel(23, 23), 0x00FF00u);
+    EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
+    EXPECT_EQ(Pixel(47, 47), 0xFF0000u);
+    EXPECT_EQ(Pixel(48, 48), 0x0000FFu);
+    ExpectReference("clear_viewport");
+}
+
+TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels) {
+    Quad(8, 8, 24, 24, 0xFFFF0000);
+    Quad(24, 8, 40, 24, 0xFF00FF00);
+    EXPECT_EQ(Pixel(7, 8), 0u);
+    EXPECT_EQ(Pixel(8, 7), 0u);
+    EXPECT_EQ(Pixel(8, 8), 0xFF0000u);
+    EXPECT_EQ(Pixel(23, 23), 0xFF0000u);
+    EXPECT_EQ(Pixel(24, 8), 0x00FF00u);  // edges meet without a gap or an overlap
+    EXPECT_EQ(Pixel(39, 23), 0x00FF00u);
+    EXPECT_EQ(Pixel(40, 8), 0u);
+    EXPECT_EQ(Pixel(8, 24), 0u);
+    // A 4 x 4 texture drawn 1:1 puts each texel on one pixel (point sampling, the default).
+    std::vector<uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 16) << 16 | static_cast<uint32_t>(255 - i * 16);
+    ASSERT_EQ(device_->SetTexture(0, Texture(4, 4, texels)), S_OK);
+    Quad(40, 40, 44, 44, 0xFFFFFFFF);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(40 + i % 4, 40 + i / 4), texels[i] & 0xFFFFFF) << i;
+    ExpectReference("pretransformed_edges");
+}
+
+TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite) {
+    Quad(0, 0, 16, 16, 0xFFFF0000);
+    Quad(16, 0, 32, 16, 0xFF00FF00);
+    Quad(32, 0, 48, 16, 0xFF0000FF);
+    Quad(48, 0, 64, 16, 0xFF123456);
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 4), 0x00FF00u);
+    EXPECT_EQ(Pixel(36, 4), 0x0000FFu);
+    EXPECT_EQ(Pixel(52, 4), 0x123456u);
+    // Gouraud interpolation between corner colours, and flat shading taking the first vertex.
+    const ScreenVertex strip[4] = {{0, 20, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                                   {64, 20, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
+                                   {0, 40, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                                   {64, 40, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    ASSERT_EQ(device_->SetVertexShader(kFvfScreen), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex)), S_OK);
+    const ScreenVertex flat[3] = {{0, 44, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                  {64, 44, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                                  {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    Set(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, flat, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(Pixel(10, 50), 0x00FF00u);
+    EXPECT_EQ(Pixel(40, 46), 0x00FF00u);
+    ExpectReference("vertex_colours");
+}
+
+TEST_F(ReferenceScene, DepthTestWritesAndCulling) {
+    Set(D3DRS_LIGHTING, FALSE);
+    const D3DMATRIX projection = PerspectiveMatrix(1.5707963f, 1.0f, 1.0f, 10.0f);
+    ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
+    // Left: the near quad drawn first hides the far one. Right: the near quad writes no depth.
+    WorldQuad(-2, 0, 0, 2, 2, 0xFFFF0000);
+    WorldQuad(-4, 0, 0, 4, 4, 0xFF00FF00);
+    Set(D3DRS_ZWRITEENABLE, FALSE);
+    WorldQuad(0, 0, 2, 2, 2, 0xFFFF0000);
+    Set(D3DRS_ZWRITEENABLE, TRUE);
+    WorldQuad(0, 0, 4, 4, 4, 0xFF00FF00);
+    EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
+    EXPECT_EQ(Pixel(40, 24), 0x00FF00u);
+    // Bottom: a counter-clockwise quad is culled by default and drawn with CULL_CW, where the clockwise one goes.
+    const ColoredVertex ccw[4] = {{-2, -2, 2, 0xFFFFFF00, 0, 0}, {-0.1f, -2, 2, 0xFFFFFF00, 0, 0},
+                                  {-2, -0.1f, 2, 0xFFFFFF00, 0, 0}, {-0.1f, -0.1f, 2, 0xFFFFFF00, 0, 0}};
+    ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
+    EXPECT_EQ(Pixel(24, 40), 0u);
+    Set(D3DRS_CULLMODE, D3DCULL_CW);
+    WorldQuad(0.1f, -2, 2, -0.1f, 2, 0xFF00FFFF);
+    EXPECT_EQ(Pixel(40, 40), 0u);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
+    EXPECT_EQ(Pixel(24, 40), 0xFFFF00u);
+    ExpectReference("depth_culling");
+}
+
+TEST_F(ReferenceScene, TextureStageOperations) {
+    IDirect3DTexture8* green = Texture(1, 1, {0xFF80FF80});
+    IDirect3DTexture8* grey = Texture(1, 1, {0xFF404040});
+    IDirect3DTexture8* halfWhite = Texture(1, 1, {0x80FFFFFF});
+    IDirect3DTexture8* blue = Texture(1, 1, {0xFF0000FF});
+    // Default stage 0: texture times diffuse.
+    device_->SetTexture(0, green);
+    Quad(0, 0, 16, 16, 0xFFFF8040);
+    // ADD.
+    device_->SetTexture(0, grey);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    Quad(16, 0, 32, 16, 0xFF202080);
+    // SELECTARG1 of the texture factor, no texture.
+    device_->SetTexture(0, nullptr);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    Set(D3DRS_TEXTUREFACTOR, 0xFF336699);
+    Quad(32, 0, 48, 16, 0xFFFFFFFF);
+    // BLENDTEXTUREALPHA of texture and diffuse.
+    device_->SetTexture(0, halfWhite);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    Quad(48, 0, 64, 16, 0xFF000000);
+    // Two stages: diffuse selected, then the second stage's texture added.
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device_->SetTexture(1, blue);
+    Stage(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    Stage(1, D3DTSS_TEXCOORDINDEX, 0);
+    Quad(0, 16, 16, 32, 0xFFFF0000);
+    // Stage 0 disabled: the diffuse colour, textures or not.
+    Stage(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    Quad(16, 16, 32, 32, 0xFF00FF00);
+    // MODULATE2X and a complemented argument.
+    Stage(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    Stage(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetTexture(0, grey);
+    Quad(32, 16, 48, 32, 0xFFFFFFFF);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
+    Quad(48, 16, 64, 32, 0xFFFFFFFF);
+
+    const struct {
+        int x, y;
+        uint32_t rgb;
+    } expected[] = {{8, 8, 0x808020}, {24, 8, 0x6060C0}, {40, 8, 0x336699}, {56, 8, 0x808080},
+                    {8, 24, 0xFF00FF}, {24, 24, 0x00FF00}, {40, 24, 0x808080}, {56, 24, 0xBFBFBF}};
+    for (const auto& e : expected) {
+        const uint32_t p = Pixel(e.x, e.y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x << "," << e.y;
+    }
+    ExpectReference("texture_stages", 1);
+}
+
+TEST_F(ReferenceScene, SpecularIsAddedOnlyWhenEnabled) {
+    Quad(0, 0, 32, 32, 0xFF400000, 0xFF004000);
+    Set(D3DRS_SPECULARENABLE, TRUE);
+    Quad(32, 0, 64, 32, 0xFF400000, 0xFF004000);
+    EXPECT_EQ(Pixel(16, 16), 0x400000u);
+    EXPECT_EQ(Pixel(48, 16), 0x404000u);
+    ExpectReference("specular");
+}
+
+TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue) {
+    // Texel alphas 0x40, 0x80, 0x81, 0xC0 against a reference of 0x80.
+    device_->SetTexture(0, Texture(4, 1, {0x40FFFFFF, 0x80FFFFFF, 0x81FFFFFF, 0xC0FFFFFF}));
+    Set(D3DRS_ALPHATESTENABLE, TRUE);
+    Set(D3DRS_ALPHAREF, 0x80);
+    Set(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    Quad(0, 0, 64, 16, 0xFFFFFFFF);
+    Set(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    Quad(0, 16, 64, 32, 0xFFFFFFFF);
+    const uint32_t greater[4] = {0, 0, 0xFFFFFF, 0xFFFFFF}, greaterEqual[4] = {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Pixel(8 + 16 * i, 8), greater[i]) << i;
+        EXPECT_EQ(Pixel(8 + 16 * i, 24), greaterEqual[i]) << i;
+    }
+    ExpectReference("alpha_test");
+}
+
+TEST_F(ReferenceScene, BlendFactors) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    // The alpha comes from the vertex: without a texture, TEXTURE reads opaque white.
+    Stage(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    Stage(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Quad(0, 0, 21, 64, 0x80FF0000);
+    Set(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    Set(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    Quad(21, 0, 42, 64, 0xFF00FF00);
+    Set(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    Quad(42, 0, 64, 64, 0xFF808080);
+    const struct {
+        int x;
+        uint32_t rgb;
+    } expected[] = {{10, 0x80007F}, {30, 0x00FFFF}, {50, 0x00007F}};
+    for (const auto& e : expected) {
+        const uint32_t p = Pixel(e.x, 32);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x;
+    }
+    ExpectReference("blend", 1);
+}
+
+TEST_F(ReferenceScene, LinearVertexFogByEyeDistance) {
+    Set(D3DRS_LIGHTING, FALSE);
+    UsePixelOrtho();
+    Set(D3DRS_FOGENABLE, TRUE);
+    Set(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    Set(D3DRS_FOGCOLOR, 0xFF00FF00);
+    Set(D3DRS_FOGSTART, Bits(1.0f));
+    Set(D3DRS_FOGEND, Bits(5.0f));
+    WorldQuad(-32, -32, -11, 32, 1.0f, 0xFFFF0000);
+    WorldQuad(-11, -32, 11, 32, 3.0f, 0xFFFF0000);
+    WorldQuad(11, -32, 32, 32, 5.0f, 0xFFFF0000);
+    const uint32_t expected[3] = {0xFF0000, 0x808000, 0x00FF00};
+    const int xs[3] = {10, 32, 54};
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t p = Pixel(xs[i], 32);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 2) << i;
+    }
+    ExpectReference("fog", 2);
+}
+
+TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient) {
+    UsePixelOrtho();
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    ASSERT_EQ(device_->SetMaterial(&material), S_OK);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 0, 0, 1};
+    light.Direction = {0, 0, 1};  // travelling away from the viewer onto the quads' front faces
+    ASSERT_EQ(device_->SetLight(0, &light), S_OK);
+    ASSERT_EQ(device_->LightEnable(0, TRUE), S_OK);
+    Set(D3DRS_AMBIENT, 0xFF404040);
+    auto litQuad = [&](float x0, float x1, float nz) {
+        const LitVertex v[4] = {{x0, 32, 5, 0, 0, nz, 0, 0},
+                                {x1, 32, 5, 0, 0, nz, 0, 0},
+                                {x0, 0, 5, 0, 0, nz, 0, 0},
+                                {x1, 0, 5, 0, 0, nz, 0, 0}};
+        ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
+    };
+    litQuad(-32, -11, -1.0f);  // facing the light: full red plus ambient
+    litQuad(-11, 11, 1.0f);    // facing away: ambient only
+    // No normal: ambient only, the vertex colour standing in for the diffuse material.
+    WorldQuad(11, 0, 32, 32, 5, 0xFF00FF00);
+    // Light direction given in world space: a view turned half round must not move it.
+    const uint32_t expected[3] = {0xFF2020, 0x202020, 0x202020};
+    const int xs[3] = {10, 32, 54};
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t p = Pixel(xs[i], 16);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 1) << i;
+    }
+    ExpectReference("lighting", 1);
+}
+
+TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 255), S_OK);
+    Set(D3DRS_STENCILENABLE, TRUE);
+    Set(D3DRS_COLORWRITEENABLE, 0);
+    Set(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    const struct {
+        float x0, x1;
+        DWORD first, second;
+    } passes[] = {{0, 16, D3DSTENCILOP_INCR, D3DSTENCILOP_KEEP},      // 255 wraps to 0
+                  {16, 32, D3DSTENCILOP_INCRSAT, D3DSTENCILOP_KEEP},  // stays 255
+                  {32, 48, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR},     // 0 wraps back to 255
+                  {48, 64, D3DSTENCILOP_INCR, D3DSTENCILOP_DECRSAT}};  // 0 stays 0
+    for (const auto& p : passes) {
+        Set(D3DRS_STENCILPASS, p.first);
+        Quad(p.x0, 0, p.x1, 64, 0xFFFFFFFF);
+        Set(D3DRS_STENCILPASS, p.second);
+        Quad(p.x0, 0, p.x1, 64, 0xFFFFFFFF);
+    }
+    Set(D3DRS_COLORWRITEENABLE, 0xF);
+    Set(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    Set(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    Set(D3DRS_STENCILREF, 0);
+    Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    const uint32_t expected[4] = {0xFFFFFF, 0, 0, 0xFFFFFF};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(8 + 16 * i, 32), expected[i]) << i;
+    ExpectReference("stencil");
+}
+
+TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage) {
+    IDirect3DTexture8* texture = Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    device_->SetTexture(0, texture);
+    Quad(0, 0, 32, 32, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 2);  // wrap: the pattern twice
+    Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    Stage(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    Quad(32, 0, 64, 32, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 2);  // clamp: the last texel repeats
+    Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    Stage(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    Stage(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    Stage(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    Quad(0, 32, 32, 64, 0xFFFFFFFF, 0, 0.5f, 0.25f, 0.25f, 0.75f, 0.75f);  // the same texture, now blended
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(12, 4), 0x00FF00u);
+    EXPECT_EQ(Pixel(60, 60 - 32), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(36, 4), 0xFF0000u);
+    const uint32_t centre = Pixel(16, 48);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(centre, c), 0x80, 16) << c;
+    ExpectReference("sampler_states", 1);
+}
+
+TEST_F(ReferenceScene, TextureTransformTranslatesTwoComponentCoordinates) {
+    device_->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+    D3DMATRIX shift = IdentityMatrix();
+    shift._31 = 0.5f;  // the translation of 2-D coordinates sits in the third row
+    ASSERT_EQ(device_->SetTransform(D3DTS_TEXTURE0, &shift), S_OK);
+    Quad(0, 0, 64, 16, 0xFFFFFFFF);  // transform disabled: red | green
+    Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    Quad(0, 16, 64, 32, 0xFFFFFFFF);  // shifted half way: green | red
+    EXPECT_EQ(Pixel(16, 8), 0xFF0000u);
+    EXPECT_EQ(Pixel(48, 8), 0x00FF00u);
+    EXPECT_EQ(Pixel(16, 24), 0x00FF00u);
+    EXPECT_EQ(Pixel(48, 24), 0xFF0000u);
+    ExpectReference("texture_transform");
+}
+
+TEST_F(ReferenceScene, TextureFormats) {
+    const struct {
+        D3DFORMAT format;
+        uint32_t texel, rgb;
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 0xFF336699, 0x336699}, {D3DFMT_X8R8G8B8, 0x00FF8000, 0xFF8000},
+        {D3DFMT_R5G6B5, 0xFFFF0000, 0xFF0000},   {D3DFMT_A1R5G5B5, 0xFF00FF00, 0x00FF00},
+        {D3DFMT_A4R4G4B4, 0xFF0000FF, 0x0000FF}, {D3DFMT_L8, 0xFF808080, 0x808080},
+    };
+    // Blending by texture alpha shows that X8R8G8B8 reads as opaque whatever its alpha byte holds.
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (size_t i = 0; i < 6; ++i) {
+        device_->SetTexture(0, Texture(1, 1, {cases[i].texel}, cases[i].format));
+        const float x = static_cast<float>(i % 4) * 16, y = static_cast<float>(i / 4) * 16;
+        Quad(x, y, x + 16, y + 16, 0xFFFFFFFF);
+        EXPECT_EQ(Pixel(static_cast<int>(x) + 8, static_cast<int>(y) + 8), cases[i].rgb) << cases[i].format;
+    }
+    // One DXT1 block: colour 0 red, colour 1 blue, every index 0.
+    IDirect3DTexture8* dxt = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt), S_OK);
+    textures_.push_back(dxt);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(dxt->LockRect(0, &locked, nullptr, 0), S_OK);
+    const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
+    std::memcpy(locked.pBits, block, 8);
+    dxt->UnlockRect(0);
+    device_->SetTexture(0, dxt);
+    Quad(32, 16, 48, 32, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(40, 24), 0xFF0000u);
+    ExpectReference("texture_formats");
+}
+
+}  // namespace
