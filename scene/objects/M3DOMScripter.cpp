@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/frame/Proto.h"
 #include "engine/render/GfxHandler.h"
@@ -82,7 +83,10 @@ uint32_t M3DOMScripter::LoadFile(MO* mo, const char* path, const char* key, int 
 
 int M3DOMScripter::Parse(MO* mo, const char* text, int length, BYTE mode) {
     if (!text || length <= 0) return 0;
-    return ParseRange(mo, CScriptRange{text, text + length}, mode, false);
+    // The token reader looks at the character behind a range; a text from a level stream need not be
+    // terminated, so the parse reads a terminated copy.
+    std::string copy(text, static_cast<size_t>(length));
+    return ParseRange(mo, CScriptRange{copy.c_str(), copy.c_str() + copy.size()}, mode, false);
 }
 
 int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool startUp) {
