@@ -1,0 +1,96 @@
+// Drawing a tiny scene by render-pass groups under the offscreen driver, checked against a reference image.
+#include <gtest/gtest.h>
+
+#include <d3d8.h>
+#include <d3dx8math.h>
+
+#include "ModelBench.h"
+#include "engine/render/Nolt3D.h"
+#include "platform/d3d8/DeviceFixture.h"
+#include "scene/objects/M3DOMParticleList.h"
+#include "scene/objects/M3DOMTagTypeList.h"
+#include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DObject.h"
+#include "scene/objects/M3DObjectList.h"
+#include "scene/objects/MO.h"
+
+namespace {
+
+class SceneDrawTest : public ::testing::Test {
+protected:
+    SceneDrawTest()
+        : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
+          list(*world.GetObjectList()) {
+        bench.Model("m_triangle", {});
+    }
+
+    // A white triangle 3DO at (x, y) in render pass pass.
+    M3DObject* Triangle(float x, float y, DWORD pass) {
+        MO* mo = world.CreateMO("mo_triangle");
+        world.GetRoot()->AddChild(mo);
+        mo->POS = D3DXVECTOR3(x, y, 0);
+        M3DObject* o = mo->AddO("to_triangle", "m_triangle", D3DXVECTOR3(0, 0, 0));
+        EXPECT_NE(o, nullptr);
+        o->m_dwRenderPass = pass;
+        return o;
+    }
+
+    void BeginFrame() {
+        IDirect3DDevice8* device = bench.Renderer()->GetDevice();
+        D3DXMATRIX view, projection;
+        const D3DXVECTOR3 eye(0, 0, -2), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 0.1f, 10.0f);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+    }
+
+    std::vector<uint32_t> EndFrame() {
+        IDirect3DDevice8* device = bench.Renderer()->GetDevice();
+        device->EndScene();
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 64);
+        return pixels;
+    }
+
+    ModelBench bench;
+    double frameTime = 0.01;
+    double totalTime = 0.0;
+    M3DOMTagTypeList tagTypes;
+    M3DOMParticleList particles;
+    M3DOMWorld world;
+    M3DObjectList& list;
+};
+
+TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenOfVisibleObjectsAndMirroredOnesStayVisible) {
+    Triangle(-0.5f, 0.4f, 0);
+    M3DObject* turned = Triangle(0, 0.4f, 3);
+    turned->ROT = D3DXVECTOR3(0, 0, 3.1415927f);
+    Triangle(0.5f, 0.4f, 12);
+    M3DObject* hidden = Triangle(0.5f, -0.4f, 0);
+    hidden->VISIBLE = 0;
+    M3DObject* mirrored = Triangle(-0.5f, -0.4f, 5);
+    mirrored->m_pOwner->SCAL = D3DXVECTOR3(-1, 1, 1);
+    world.Update();
+
+    BeginFrame();
+    list.m_nDrawnCount = 0;
+    list.Render(0.0, 0);
+    EXPECT_EQ(list.m_nDrawnCount, 3);
+    ExpectMatchesReference(EndFrame(), 64, 64, "scene_groups", 2);
+
+    BeginFrame();
+    list.m_nDrawnCount = 0;
+    list.Render(0.0, 12);
+    EXPECT_EQ(list.m_nDrawnCount, 1);
+    std::vector<uint32_t> late = EndFrame();
+    EXPECT_NE(Rgb(late[20 * 64 + 48]), 0u) << "the pass-12 triangle on the right";
+    EXPECT_EQ(Rgb(late[20 * 64 + 16]), 0u);
+}
+
+}  // namespace
