@@ -1,0 +1,62 @@
+// The model description: the text format of README.md read into parts, tags and collision shapes.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "BuilderMath.h"
+
+// One animation key: the transform of a part or tag at one frame, acting in its own frame before its
+// placement. Frames between two keys take linearly interpolated values; frames outside hold the nearest.
+struct Key {
+    int frame = 0;
+    Vec3 move;
+    Vec3 rotate; // degrees
+    Vec3 scale{1, 1, 1};
+};
+
+// A placed item with a base transform (the move, rotate and scale lines in written order) and keys.
+struct Placed {
+    Mat4 base;
+    std::vector<Key> keys;
+    int line = 0;
+
+    Mat4 FrameMatrix(int frame) const; // key transform of that frame, then the base
+};
+
+enum class UvMode { Auto, Planar, Box, Cylinder, Sphere };
+
+struct PartDesc : Placed {
+    std::string shape;
+    std::vector<float> args;
+    UvMode uv = UvMode::Auto;
+    float uvScale[2] = {1, 1};
+    float uvOffset[2] = {0, 0};
+};
+
+struct TagDesc : Placed {
+    std::string name;
+};
+
+struct SphereDesc {
+    Vec3 center;
+    float radius = 0;
+};
+
+struct BoxDesc {
+    Vec3 center;
+    Vec3 half;
+    Vec3 rotate; // degrees
+};
+
+struct ModelDescription {
+    int frames = 1;
+    std::vector<PartDesc> parts;
+    std::vector<TagDesc> tags;
+    std::vector<SphereDesc> spheres;
+    std::vector<BoxDesc> boxes;
+};
+
+// Reads a description; on a fault |error| holds "line N: what".
+bool ParseDescription(std::istream& in, ModelDescription& out, std::string& error);
