@@ -41,6 +41,7 @@ CNoltGame::CNoltGame()
       m_fGUIScaleY(1.0f),
       m_hWnd(nullptr),
       m_bRunning(0),
+      m_nActive(0),
       m_bClassRegistered(false),
       m_bFirstFrame(true),
       m_dPrevTime(0.0) {}
@@ -235,6 +236,9 @@ LRESULT CALLBACK CNoltGame::WndProc(HWND window, UINT message, WPARAM wParam, LP
         PostQuitMessage(1);
         game->m_bRunning = 0;
         return 0;
+    case WM_ACTIVATE:
+        game->m_nActive = static_cast<int32_t>(wParam);
+        break;
     case WM_SETCURSOR:
         return game->OnSetCursor();
     case WM_CHAR:

@@ -71,6 +71,8 @@ public:
     double GetTotalTime() const { return m_dTotalTime; }
     int32_t IsRunning() const { return m_bRunning; }
     void SetRunning(int32_t running) { m_bRunning = running; }
+    // The last WM_ACTIVATE state (0 inactive).
+    int32_t GetActiveFlag() const { return m_nActive; }
     uint32_t GetClockShift() const { return m_nClockShift; }
     double GetClockPeriod() const { return m_dClockPeriod; }
 
@@ -93,6 +95,7 @@ protected:
     float m_fGUIScaleY;
     HWND m_hWnd;
     int32_t m_bRunning;
+    int32_t m_nActive;
     CNoltWnd m_RootWnd;
     CProto m_Log;
 

@@ -111,6 +111,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
         if (frame == 2) platform::testing::InjectWindowClose(s_window);
     });
     EXPECT_EQ(code, 1);
+    EXPECT_EQ(game.GetActiveFlag(), WA_ACTIVE);
     EXPECT_FALSE(game.IsRunning());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_NE(ReadFile("Lab.log").find("Window creation .. ok"), std::string::npos);
