@@ -10,7 +10,7 @@
 
 #include "engine/frame/Proto.h"
 #include "engine/render/GfxHandler.h"
-#include "engine/render/ShaderScriptLoader.h"
+#include "engine/render/ShaderScript.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DObject.h"

@@ -246,7 +246,7 @@ void M3DObject::DrawCollisionShapes() {
     }
     for (unsigned i = 0; i < model->GetBoxCount(); ++i) {
         const OrientedBox* b = model->GetBox(i);
-        m_pRenderer->DrawWireBox(b->centre, b->halfExtents, b->axes, DEBUG_COLOUR);
+        m_pRenderer->DrawWireBox(b->centre, b->halfExtents, b->axes[0], b->axes[1], b->axes[2], DEBUG_COLOUR);
     }
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
@@ -275,10 +275,10 @@ private:
 template <class F>
 void ForEachPass(CShader* shader, double time, F&& draw) {
     for (auto it = shader->GetPassIterator(); it.IsValid(); it.Next()) {
-        CShaderPass& pass = it.GetValue();
-        shader->BeginPass(&pass, &time);
+        const CShaderPass& pass = it.GetValue();
+        shader->BeginPass(pass, &time);
         draw();
-        shader->EndPass(&pass);
+        shader->EndPass(pass);
     }
 }
 
