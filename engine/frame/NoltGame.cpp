@@ -31,7 +31,6 @@ CNoltGame::CNoltGame()
     : m_hInstance(nullptr),
       m_pCmdLine(nullptr),
       m_nInputExclusive(1),
-      m_pSoundManager(nullptr),
       m_dClockPeriod(0.0),
       m_nClockShift(0),
       m_dTotalTime(0.0),
@@ -42,6 +41,7 @@ CNoltGame::CNoltGame()
       m_fGUIScaleY(1.0f),
       m_hWnd(nullptr),
       m_bRunning(0),
+      m_nActive(0),
       m_bClassRegistered(false),
       m_bFirstFrame(true),
       m_dPrevTime(0.0) {}
@@ -152,16 +152,16 @@ HRESULT CNoltGame::CreateMainWindow(int iconResourceId) {
     return 0;
 }
 
-// Until sound is built into the frame, start-up goes on without it, as it does when no sound device is
-// there: the sound manager slot stays empty.
+// A sound device that cannot be started is no reason to stop: the manager stays uninitialised and every
+// sound object is created silent.
 HRESULT CNoltGame::InitSound() {
     const int bits = Setting(m_SoundSettings, "BitsPerSample", 16.0f);
     const int rate = Setting(m_SoundSettings, "SamplesPerSecond", 22050.0f);
     const int channels = Setting(m_SoundSettings, "Channels", 2.0f);
     const int allow3D = Setting(m_SoundSettings, "3DPossible", 1.0f);
-    if (!m_pSoundManager) {
-        m_Log.Log(3, "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. not available, running without sound",
-                  bits, rate, channels, allow3D);
+    if (!m_SoundManager.Init(allow3D, m_hWnd, 0, channels, rate, bits, &m_Log)) {
+        m_Log.Log(3, "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. failed, running without sound", bits,
+                  rate, channels, allow3D);
         return E_FAIL;
     }
     return 0;
@@ -236,6 +236,9 @@ LRESULT CALLBACK CNoltGame::WndProc(HWND window, UINT message, WPARAM wParam, LP
         PostQuitMessage(1);
         game->m_bRunning = 0;
         return 0;
+    case WM_ACTIVATE:
+        game->m_nActive = static_cast<int32_t>(wParam);
+        break;
     case WM_SETCURSOR:
         return game->OnSetCursor();
     case WM_CHAR:

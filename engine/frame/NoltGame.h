@@ -1,5 +1,5 @@
 // The engine frame: the base of the application object. It owns the window and its window procedure, the
-// high-resolution clock, the input object, the sound-manager slot, the system settings, the root GUI
+// high-resolution clock, the input object, the sound manager, the system settings, the root GUI
 // window and the log, and runs one frame at a time: elapsed time from the clock, the virtual Update, then
 // the virtual Render.
 #pragma once
@@ -12,8 +12,7 @@
 #include "engine/gui/NoltWnd.h"
 #include "engine/input/NoltMiniInput.h"
 #include "engine/script/ValueScript.h"
-
-class SoundManager;
+#include "engine/sound/SoundManager.h"
 
 // The design resolution and the factor from design units to window pixels.
 struct CGUIScale {
@@ -63,7 +62,8 @@ public:
     void SetGUIScale(float x, float y);
 
     NoltMiniInput* GetInput() { return &m_Input; }
-    SoundManager* GetSoundManager() { return m_pSoundManager; }
+    // Its DirectSound device is null when sound could not be started.
+    SoundManager* GetSoundManager() { return &m_SoundManager; }
     CNoltWnd* GetRootWnd() { return &m_RootWnd; }
     CProto* GetLog() { return &m_Log; }
     CValueScript* GetSystemSettings() { return &m_SysSettings; }
@@ -71,6 +71,8 @@ public:
     double GetTotalTime() const { return m_dTotalTime; }
     int32_t IsRunning() const { return m_bRunning; }
     void SetRunning(int32_t running) { m_bRunning = running; }
+    // The last WM_ACTIVATE state (0 inactive).
+    int32_t GetActiveFlag() const { return m_nActive; }
     uint32_t GetClockShift() const { return m_nClockShift; }
     double GetClockPeriod() const { return m_dClockPeriod; }
 
@@ -82,7 +84,7 @@ protected:
     int32_t m_nInputExclusive;
     CValueScript m_SysSettings;
     CValueScript m_SoundSettings;
-    SoundManager* m_pSoundManager;  // null while the program runs without sound
+    SoundManager m_SoundManager;  // uninitialised while the program runs without sound
     double m_dClockPeriod;
     uint32_t m_nClockShift;
     double m_dTotalTime;
@@ -93,6 +95,7 @@ protected:
     float m_fGUIScaleY;
     HWND m_hWnd;
     int32_t m_bRunning;
+    int32_t m_nActive;
     CNoltWnd m_RootWnd;
     CProto m_Log;
 

@@ -61,19 +61,22 @@ int NoltMiniInput::Release(const char* message, HRESULT result) {
     return 0;
 }
 
-// The steps of one device; texts[0..4] name the step that failed. S_FALSE: the device is not attached.
+// The steps of one device; texts[0..4] name the step that failed (everything is released then).
+// S_FALSE: the device is not attached.
 HRESULT NoltMiniInput::OpenDevice(const GUID& guid, const DIDATAFORMAT& format, IDirectInputDevice8A** device,
                                   const char* const texts[5]) {
+    const auto fail = [this, texts](int step, HRESULT hr) {
+        Release(texts[step], hr);
+        return E_FAIL;
+    };
     HRESULT hr = m_pDI->GetDeviceStatus(guid);
-    if (FAILED(hr)) return Release(texts[0], hr), E_FAIL;
+    if (FAILED(hr)) return fail(0, hr);
     if (hr != DI_OK) return S_FALSE;
-    if (FAILED(hr = m_pDI->CreateDevice(guid, device, nullptr))) return Release(texts[1], hr), E_FAIL;
-    if (FAILED(hr = (*device)->SetDataFormat(&format))) return Release(texts[2], hr), E_FAIL;
-    if (FAILED(hr = (*device)->SetCooperativeLevel(m_hWnd, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) {
-        return Release(texts[3], hr), E_FAIL;
-    }
+    if (FAILED(hr = m_pDI->CreateDevice(guid, device, nullptr))) return fail(1, hr);
+    if (FAILED(hr = (*device)->SetDataFormat(&format))) return fail(2, hr);
+    if (FAILED(hr = (*device)->SetCooperativeLevel(m_hWnd, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) return fail(3, hr);
     DIPROPDWORD size = {{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, kBufferSize};
-    if (FAILED(hr = (*device)->SetProperty(DIPROP_BUFFERSIZE, &size.diph))) return Release(texts[4], hr), E_FAIL;
+    if (FAILED(hr = (*device)->SetProperty(DIPROP_BUFFERSIZE, &size.diph))) return fail(4, hr);
     (*device)->Acquire();
     return S_OK;
 }

@@ -287,6 +287,8 @@ HRESULT MultiStaticSoundbuffer::Play(DWORD flags, int& voice)
         voice = m_nNextVoice;
         m_nNextVoice = (m_nNextVoice + 1) % m_nCount;
     } else if (!ValidVoice(voice)) {
+        if (m_pLog)
+            m_pLog->Log(3, "MultiStaticSoundbuffer::Play(...) voice %d of %d does not exist", voice, m_nCount);
         return DSERR_INVALIDPARAM;
     }
     CStaticSoundbuffer& copy = m_pCopies[voice];

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "win32/SdlWindow.h"
+
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,8 +16,6 @@ std::set<SDL_Window*>& TestWindows() {
     static std::set<SDL_Window*> windows;
     return windows;
 }
-
-SDL_Window* (*g_resolver)(HWND) = nullptr;
 
 }  // namespace
 
@@ -40,10 +40,8 @@ void SetGLWindowAttributes() {
 SDL_Window* WindowFromHandle(HWND window) {
     SDL_Window* candidate = static_cast<SDL_Window*>(window);
     if (TestWindows().count(candidate)) return candidate;
-    return g_resolver ? g_resolver(window) : nullptr;
+    return platform::GetSdlWindow(window);
 }
-
-void SetWindowResolver(SDL_Window* (*resolver)(HWND window)) { g_resolver = resolver; }
 
 void RegisterTestWindow(SDL_Window* window) { TestWindows().insert(window); }
 

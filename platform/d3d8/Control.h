@@ -34,10 +34,8 @@ void FillCaps(D3DCAPS8* caps, DWORD textureUnits);
 // stencil, double buffer, a 2.1 compatibility context). Call before SDL_CreateWindow(SDL_WINDOW_OPENGL).
 void SetGLWindowAttributes();
 
-// The SDL window behind a window handle: a window made by the test surface, or one the window layer
-// answers for through the resolver it installs.
+// The SDL window behind a window handle: a window made by the test surface or one of the window layer.
 SDL_Window* WindowFromHandle(HWND window);
-void SetWindowResolver(SDL_Window* (*resolver)(HWND window));
 void RegisterTestWindow(SDL_Window* window);
 void UnregisterTestWindow(SDL_Window* window);
 

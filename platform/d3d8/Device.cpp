@@ -68,6 +68,9 @@ Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFla
         return nullptr;
     }
     holder->MakeCurrent();
+    int stencilBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+    if (stencilBits < 8) LogOnce("Direct3D: the window has no 8-bit stencil buffer; stencil tests will not work");
     Device* device = new Device(parent, holder, behaviorFlags);
     device->InitGL();
     *result = device->ApplyPresentParameters(pp);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "d3d8/Control.h"
 #include "d3d8/Device.h"
@@ -44,6 +45,9 @@ void FailNextReset(int count) { Control().failReset = count; }
 HWND CreateHiddenWindow(int width, int height) {
     // Video and the GL library stay loaded for the rest of the process: unloading them would drop
     // Mesa's driver with allocations it still holds, which the leak checker then reports against us.
+    // Mesa's software rasteriser draws on the calling thread alone: the same pixels, and no worker
+    // threads for the leak checker to stop at exit.
+    setenv("LP_NUM_THREADS", "0", 0);
     static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (!ready) return nullptr;
     d3d8gl::SetGLWindowAttributes();

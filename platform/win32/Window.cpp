@@ -179,6 +179,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
     window->visible = command != SW_HIDE;
     if (window->visible) {
         SDL_ShowWindow(window->sdl);
+        if (S().active != handle) PostMessageA(handle, WM_ACTIVATE, WA_ACTIVE, 0);
         S().active = handle;  // a shown top-level window becomes the active window
     } else {
         SDL_HideWindow(window->sdl);

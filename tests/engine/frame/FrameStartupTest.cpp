@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/frame/NoltGame.h"
 #include "testing/InputTesting.h"
@@ -111,6 +112,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
         if (frame == 2) platform::testing::InjectWindowClose(s_window);
     });
     EXPECT_EQ(code, 1);
+    EXPECT_EQ(game.GetActiveFlag(), WA_ACTIVE);
     EXPECT_FALSE(game.IsRunning());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_NE(ReadFile("Lab.log").find("Window creation .. ok"), std::string::npos);
@@ -140,6 +142,27 @@ TEST_F(StartupTest, AWindowMoveReachesTheSizeMoveHooks) {
     });
     EXPECT_EQ(game.enter, 1);
     EXPECT_EQ(game.exit, 1);
+}
+
+TEST_F(StartupTest, BaseUpdateRoutesTheInputThroughTheRootAndFailsWithIt) {
+    struct Target : CNoltWnd {
+        void OnKey(CInputEvent* event) override { keys.push_back(event->type); }
+        HRESULT Update(double) override { return fail ? E_FAIL : 0; }
+        std::vector<uint32_t> keys;
+        bool fail = false;
+    } target;
+    CNoltGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    game.GetRootWnd()->SetGame(&game);
+    game.GetRootWnd()->AddChild(&target);
+    CNoltWnd::SetFocus(&target);
+    platform::testing::InjectKey(DIK_K, true);
+    platform::testing::InjectKey(DIK_K, false);
+    EXPECT_EQ(game.Update(0.01), 0);
+    EXPECT_EQ(target.keys, (std::vector<uint32_t>{0, 2, 1}));
+    target.fail = true;
+    EXPECT_EQ(game.Update(0.01), E_FAIL);
+    CNoltWnd::SetFocus(nullptr);
 }
 
 }  // namespace

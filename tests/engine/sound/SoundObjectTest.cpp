@@ -89,6 +89,37 @@ TEST_F(SoundObjectTest, EffectsByNameOfEachTypeWithVoicesMarksAndTheEnableSwitch
     EXPECT_EQ(hit->Play(-1), -1);
 }
 
+TEST_F(SoundObjectTest, ALoopingVoiceSoundsUntilItsHandleIsStoppedAndAStoppedBufferIsRewound)
+{
+    WriteFile("ramp.wav", Wave(1, 16, 22050, Samples16({100, 200, 300, 400})));
+    ASSERT_EQ(handler.Load(Script("[HUM]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/blip.wav\"\nLoop = 1\n"
+                                  "MultiStatic = 1\nMultiStaticCount = 2\n\n"
+                                  "[ONCE]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/ramp.wav\"\n")
+                               .c_str()),
+              S_OK);
+    handler.Enable(1);
+    CSoundObject* hum = handler.Find("HUM");
+    CSoundObject* once = handler.Find("ONCE");
+    const int handle = hum->Play(-1);
+    const int other = hum->Play(-1);
+    ASSERT_EQ(handle, 0);
+    ASSERT_EQ(other, 1);
+    // The file holds 4 frames: the loops go on well past them.
+    EXPECT_EQ(SoundTesting::Mix(40)[78], 2000);
+    hum->Stop(handle);
+    EXPECT_EQ(hum->IsPlaying(handle), 0);
+    EXPECT_EQ(hum->IsPlaying(other), 1);
+    EXPECT_EQ(SoundTesting::Mix(1)[0], 1000);
+    hum->Stop(other);
+    EXPECT_EQ(SoundTesting::Mix(1)[0], 0);
+
+    once->Play(-1);
+    EXPECT_EQ(SoundTesting::Mix(2), (std::vector<int16_t>{100, 100, 200, 200}));
+    once->Stop(-1);
+    once->Play(-1);
+    EXPECT_EQ(SoundTesting::Mix(1)[0], 100);
+}
+
 TEST_F(SoundObjectTest, ThreeDKeysOfTheScriptAreSetDeferredOnTheBuffer)
 {
     const std::string script = Script(

@@ -1,0 +1,90 @@
+// The renderer: the Direct3D interface and device, the adapter's display modes, the presentation
+// parameters, the three shared vertex buffers all immediate drawing goes through, the world matrix
+// stack, the device's default material and the camera in use.
+#pragma once
+
+#include <d3d8.h>
+#include <d3dx8.h>
+
+#include <cstdint>
+
+#include "engine/core/PointerList.h"
+#include "engine/frame/Proto.h"
+
+class CCamera;
+
+typedef CPointerListT<D3DDISPLAYMODE> CDisplayModeList;
+
+class Nolt3D {
+public:
+    Nolt3D();
+    virtual ~Nolt3D();
+    Nolt3D(const Nolt3D&) = delete;
+    Nolt3D& operator=(const Nolt3D&) = delete;
+
+    // Builds everything; on a failure releases what it made and returns the failing code.
+    HRESULT Create(HWND window, int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
+                   D3DMULTISAMPLE_TYPE multiSample, BOOL vsync, uint32_t pnt1Count, uint32_t pct2Count,
+                   uint32_t prc2t1Count, CProto* log, BOOL vertexShader, BOOL lockableBackBuffer);
+    // Switches the device to another mode; the lockable-back-buffer choice of Create stays.
+    HRESULT Reset(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
+                  D3DMULTISAMPLE_TYPE multiSample, BOOL vsync);
+    // 1 usable, 0 lost (or its reset failed), -1 just reset.
+    int CheckDevice();
+    void ReleaseDeviceObjects();
+
+    HRESULT LoadTexture(const char* file, IDirect3DTexture8** texture);
+
+    // The first list record of that size whose format belongs to the depth's format set, or null.
+    const D3DDISPLAYMODE* FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const;
+
+    IDirect3DDevice8* GetDevice() const { return m_pDevice; }
+    ID3DXMatrixStack* GetMatrixStack() const { return m_pMatrixStack; }
+    CCamera* GetCamera() const { return m_pCamera; }
+    void SetCamera(CCamera* camera) { m_pCamera = camera; }
+    D3DPRESENT_PARAMETERS* GetPresentParams() { return &m_PresentParams; }
+    CDisplayModeList* GetDisplayModeList() { return &m_DisplayModes; }
+    const D3DMATERIAL8& GetDefaultMaterial() const { return m_DefaultMaterial; }
+
+    // The largest shared-buffer count accepted; larger requests are cut to it.
+    static constexpr uint32_t kMaxSharedVertices = 1u << 20;
+
+    // Read directly by the drawing code.
+    D3DCAPS8 m_Caps;
+    IDirect3DVertexBuffer8* m_pVBPNT1;
+    uint32_t m_nPNT1Count;
+    IDirect3DVertexBuffer8* m_pVBPCT2;
+    uint32_t m_nPCT2Count;
+    IDirect3DVertexBuffer8* m_pVBPRC2T1;
+    uint32_t m_nPRC2T1Count;
+
+private:
+    struct RequestedMode {
+        int32_t width;
+        int32_t height;
+        uint8_t bitsPerPixel;
+        BOOL fullScreen;
+        D3DMULTISAMPLE_TYPE multiSample;
+        BOOL vsync;
+        BOOL lockable;
+    };
+
+    HRESULT InitPresentParams();
+    void ListDisplayModes();
+    HRESULT CreateSharedBuffer(const char* name, uint32_t count, DWORD fvf, IDirect3DVertexBuffer8** buffer,
+                               uint32_t* capacity);
+    void SetSamplerDefaults();
+    // Logs "<step>... FAILED" (level 3), the code and an empty line, releases everything, returns the code.
+    HRESULT Fail(const char* step, HRESULT code);
+    void Log(int level, const char* text);
+
+    CProto* m_pLog;
+    IDirect3D8* m_pD3D;
+    IDirect3DDevice8* m_pDevice;
+    D3DPRESENT_PARAMETERS m_PresentParams;
+    D3DMATERIAL8 m_DefaultMaterial;
+    ID3DXMatrixStack* m_pMatrixStack;
+    CCamera* m_pCamera;
+    CDisplayModeList m_DisplayModes;
+    RequestedMode m_Requested;
+};
