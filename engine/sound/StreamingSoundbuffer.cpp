@@ -24,8 +24,8 @@ constexpr DWORD kStreamFlags =
 
 CStreamingSoundbuffer::CStreamingSoundbuffer()
     : m_pBuffer(nullptr), m_pNotify(nullptr), m_pFile(nullptr), m_Decoder(), m_bDecoderOpen(false),
-      m_bSilent(false), m_hSegmentEvent(nullptr), m_hStopEvent(nullptr), m_hWorker(nullptr), m_bPlaying(0),
-      m_bLoop(0), m_bEnding(0), m_nEndCountdown(0), m_dwBufferSize(0), m_dwWritePosition(0), m_dwSegmentSize(0),
+      m_bSilent(false), m_hSegmentEvent(nullptr), m_hStopEvent(nullptr), m_hWorker(nullptr), m_dwWorkerId(0),
+      m_bPlaying(0), m_bLoop(0), m_bEnding(0), m_nEndCountdown(0), m_dwBufferSize(0), m_dwWritePosition(0), m_dwSegmentSize(0),
       m_nSegmentCount(0)
 {
     InitializeCriticalSection(&m_Lock);
@@ -44,12 +44,12 @@ void CStreamingSoundbuffer::JoinWorker()
     WaitForSingleObject(m_hWorker, INFINITE);
     CloseHandle(m_hWorker);
     m_hWorker = nullptr;
+    m_dwWorkerId = 0;
 }
 
 void CStreamingSoundbuffer::Close()
 {
     Stop();
-    JoinWorker();
     ScopedLock lock(m_Lock);
     if (m_pNotify)
         m_pNotify->Release();
@@ -200,7 +200,6 @@ bool CStreamingSoundbuffer::FillLocked(DWORD offset, DWORD bytes)
 HRESULT CStreamingSoundbuffer::Play(int loop)
 {
     Stop();
-    JoinWorker();
     ScopedLock lock(m_Lock);
     if (!m_pBuffer)
         return m_bSilent ? S_OK : E_FAIL;
@@ -224,7 +223,7 @@ HRESULT CStreamingSoundbuffer::Play(int loop)
     ResetEvent(m_hStopEvent);
     m_dwWritePosition = 0;
     m_bPlaying = 1;
-    m_hWorker = CreateThread(nullptr, 0, WorkerMain, this, 0, nullptr);
+    m_hWorker = CreateThread(nullptr, 0, WorkerMain, this, 0, &m_dwWorkerId);
     if (!m_hWorker) {
         m_bPlaying = 0;
         return E_FAIL;
@@ -237,13 +236,19 @@ HRESULT CStreamingSoundbuffer::Play(int loop)
 
 HRESULT CStreamingSoundbuffer::Stop()
 {
-    ScopedLock lock(m_Lock);
-    if (!m_bPlaying)
-        return S_OK;
-    m_bPlaying = 0;
-    const HRESULT hr = m_pBuffer->Stop();  // signals the stop event: the worker ends
-    m_pBuffer->SetCurrentPosition(0);
-    ov_raw_seek(&m_Decoder, 0);
+    HRESULT hr = S_OK;
+    {
+        ScopedLock lock(m_Lock);
+        if (m_bPlaying) {
+            m_bPlaying = 0;
+            hr = m_pBuffer->Stop();  // signals the stop event: the worker ends
+            m_pBuffer->SetCurrentPosition(0);
+            ov_raw_seek(&m_Decoder, 0);
+        }
+    }
+    // The worker stops the stream itself at its end and must not wait for itself.
+    if (m_hWorker && GetCurrentThreadId() != m_dwWorkerId)
+        JoinWorker();
     return hr;
 }
 

@@ -27,7 +27,8 @@ public:
     HRESULT Open(LPDIRECTSOUND device, DWORD flags, const char* path, float seconds, int segmentCount);
     // Starts from the beginning of the file; 0 or an error.
     HRESULT Play(int loop);
-    // When playing: stops at position 0 and rewinds the decoder; the worker then ends by itself.
+    // When playing: stops at position 0 and rewinds the decoder. Called from any thread but the worker,
+    // it returns once the worker has ended, so that the caller may close or reopen the stream at once.
     HRESULT Stop();
     int IsPlaying() const { return m_bPlaying.load(); }
     void SetVolume(LONG volume);
@@ -58,6 +59,7 @@ private:
     HANDLE m_hSegmentEvent;
     HANDLE m_hStopEvent;
     HANDLE m_hWorker;
+    DWORD m_dwWorkerId;
     std::atomic<int> m_bPlaying;
     int m_bLoop;
     int m_bEnding;

@@ -52,6 +52,8 @@ bool GetListenerState(IDirectSound3DListener* listener, Listener3D* applied, Lis
 // Blocks until every thread made by CreateThread waits with none of its objects signalled, or has ended:
 // after a Mix that fired notifications, the workers have done their part. false if that never came.
 bool WaitForWorkersAtRest();
+// Threads made by CreateThread that have not ended.
+int RunningThreadCount();
 
 // WinMM: forget scripted answers, recorded commands and mixer lines (the machine without CD).
 void ResetWinMM();

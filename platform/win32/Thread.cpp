@@ -1,6 +1,7 @@
 // Events, threads, waits and critical sections over the C++ standard library. All signalled states live
 // under one mutex with one condition variable; the objects are few and waits are rare, so this stays simple
 // and lets the test surface see whether every worker thread has come to rest.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -53,6 +54,14 @@ std::vector<ThreadObject*>& RunningThreads()
 }
 
 thread_local ThreadObject* t_self = nullptr;
+thread_local DWORD t_id = 0;
+
+// Ids of threads not made by CreateThread; far from the handle values that CreateThread reports.
+DWORD NextForeignThreadId()
+{
+    static std::atomic<DWORD> next{0x80000000u};
+    return next++;
+}
 
 bool AllWorkersAtRest()
 {
@@ -168,10 +177,12 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
         nolt::RunningThreads().push_back(object.get());
     }
     HANDLE handle = nolt::RegisterHandle(object);
+    const DWORD id = static_cast<DWORD>(reinterpret_cast<uintptr_t>(handle));
     if (threadId)
-        *threadId = static_cast<DWORD>(reinterpret_cast<uintptr_t>(handle));
-    std::thread([object, start, parameter] {
+        *threadId = id;
+    std::thread([object, start, parameter, id] {
         nolt::t_self = object.get();
+        nolt::t_id = id;
         const DWORD code = start(parameter);
         std::lock_guard<std::mutex> lock(nolt::SyncMutex());
         auto& running = nolt::RunningThreads();
@@ -198,6 +209,13 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
     return TRUE;
 }
 
+DWORD GetCurrentThreadId()
+{
+    if (nolt::t_id == 0)
+        nolt::t_id = nolt::NextForeignThreadId();
+    return nolt::t_id;
+}
+
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects)
@@ -217,6 +235,12 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
 }
 
 namespace SoundTesting {
+
+int RunningThreadCount()
+{
+    std::lock_guard<std::mutex> lock(nolt::SyncMutex());
+    return static_cast<int>(nolt::RunningThreads().size());
+}
 
 bool WaitForWorkersAtRest()
 {

@@ -41,11 +41,13 @@ struct Relay {
     HANDLE go;
     HANDLE quit;
     std::atomic<int> rounds{0};
+    std::atomic<DWORD> id{0};
 };
 
 DWORD WINAPI RelayWorker(LPVOID parameter)
 {
     auto* relay = static_cast<Relay*>(parameter);
+    relay->id = GetCurrentThreadId();
     HANDLE events[2] = {relay->go, relay->quit};
     while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0)
         ++relay->rounds;
@@ -57,13 +59,17 @@ TEST(Threads, WorkerWakesPerSignalComesToRestAndItsHandleSignalsAtTheEnd)
     Relay relay;
     relay.go = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     relay.quit = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, RelayWorker, &relay, 0, nullptr);
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, RelayWorker, &relay, 0, &id);
     ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 1);
     for (int i = 1; i <= 3; ++i) {
         SetEvent(relay.go);
         ASSERT_TRUE(SoundTesting::WaitForWorkersAtRest());
         EXPECT_EQ(relay.rounds, i);
     }
+    EXPECT_EQ(relay.id, id);
+    EXPECT_NE(GetCurrentThreadId(), id);
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
@@ -71,7 +77,7 @@ TEST(Threads, WorkerWakesPerSignalComesToRestAndItsHandleSignalsAtTheEnd)
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 7u);
-    EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
     CloseHandle(thread);
     CloseHandle(relay.go);
     CloseHandle(relay.quit);

@@ -30,6 +30,8 @@ BOOL ResetEvent(HANDLE event);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+// The calling thread's id; for a thread made by CreateThread the id it reported.
+DWORD GetCurrentThreadId();
 #define STILL_ACTIVE 259u
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);

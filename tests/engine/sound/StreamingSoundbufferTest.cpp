@@ -96,6 +96,8 @@ TEST_F(StreamTest, AClipShorterThanTheBufferIsHeardOnceAndAnEndedStreamPlaysAgai
         ASSERT_TRUE(stream.IsPlaying());
         const std::vector<int16_t> heard = HearUntilStopped(4 * kBufferFrames);
         EXPECT_FALSE(stream.IsPlaying());
+        EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
+        EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // a stream that ended has no worker left
         ASSERT_GE(heard.size(), kBufferFrames);
         EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + decoded.size()), decoded);
         EXPECT_EQ(std::vector<int16_t>(heard.begin() + decoded.size(), heard.end()),
@@ -122,8 +124,10 @@ TEST_F(StreamTest, StopRewindsSoTheNextPlayStartsAtTheBeginning)
     Open(Clip("stop.ogg", 40000));
     ASSERT_EQ(stream.Play(0), S_OK);
     MixLeft(30000);
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 1);
     EXPECT_EQ(stream.Stop(), DS_OK);
     EXPECT_FALSE(stream.IsPlaying());
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // Stop returned after the worker ended
     EXPECT_EQ(stream.Stop(), S_OK);  // not playing: nothing to do
     EXPECT_EQ(SoundTesting::Mix(50), std::vector<int16_t>(100, 0));
     ASSERT_EQ(stream.Play(0), S_OK);
@@ -141,7 +145,7 @@ TEST_F(StreamTest, CloseWhilePlayingEndsTheWorkerAndReleasesTheBuffer)
     stream.Close();
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_EQ(SoundTesting::LiveBufferCount(), 0);
-    EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
     EXPECT_EQ(stream.Play(1), E_FAIL);  // closed
 }
 
