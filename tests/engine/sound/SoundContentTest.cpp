@@ -52,8 +52,9 @@ TEST(SoundContent, EveryEffectNamesABuiltFileOfTheRightKind)
         EXPECT_TRUE(type == "NOLTSOUND_SOUND_2D" || type == "NOLTSOUND_SOUND_3D" || type == "NOLTSOUND_MUSIC");
         const auto it = built.find(file);
         ASSERT_NE(it, built.end()) << file;
-        if (type == "NOLTSOUND_SOUND_3D")
+        if (type == "NOLTSOUND_SOUND_3D") {
             EXPECT_EQ(it->second, 1) << file;
+        }
         EXPECT_EQ(file.substr(file.size() - 4), type == "NOLTSOUND_MUSIC" ? ".ogg" : ".wav");
         delete section;
     }
