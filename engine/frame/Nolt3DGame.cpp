@@ -1,0 +1,126 @@
+#include "engine/frame/Nolt3DGame.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const k3DInitPath = "scripts/config/3dinit.vsc";
+
+int32_t Setting(CValueScript& script, const char* key, float defaultValue) {
+    return static_cast<int32_t>(script.GetFloat(key, defaultValue));
+}
+
+// A vertex count from the settings; a negative value means no buffer.
+uint32_t Count(CValueScript& script, const char* key, float defaultValue) {
+    return static_cast<uint32_t>(std::max(0, Setting(script, key, defaultValue)));
+}
+
+}  // namespace
+
+CNolt3DGame::CNolt3DGame() : m_bDeviceObjects(0), m_hrInit(E_FAIL), m_bStarted(false) {}
+
+CNolt3DGame::~CNolt3DGame() { m_Renderer.ReleaseDeviceObjects(); }
+
+HRESULT CNolt3DGame::Render() {
+    m_RootWnd.Render(this);
+    return 0;
+}
+
+HRESULT CNolt3DGame::Update(double elapsed) {
+    if (FAILED(CNoltGame::Update(elapsed))) return E_FAIL;
+    const int state = m_Renderer.CheckDevice();
+    if (state == 0) {
+        if (m_bDeviceObjects) {
+            InvalidateDeviceObjects();
+            m_bDeviceObjects = 0;
+        }
+        return 0;
+    }
+    if (!m_bDeviceObjects) {
+        RestoreDeviceObjects();
+        m_bDeviceObjects = 1;
+    }
+    if (state == -1) OnDeviceReset();
+    return 0;
+}
+
+void CNolt3DGame::Init() { m_hrInit = Init3D(); }
+
+void CNolt3DGame::Exit() {
+    if (FAILED(Shutdown())) CNoltGame::Quit(0);
+}
+
+void CNolt3DGame::SizeWindow(int32_t width, int32_t height, bool fullScreen) {
+    const DWORD style = fullScreen ? (WS_POPUP | WS_VISIBLE) : (WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(style));
+    RECT rect = {0, 0, width, height};
+    AdjustWindowRect(&rect, style, FALSE);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CNolt3DGame::ApplyGUIScale() {
+    // The back buffer's size, not the requested one: a fallback mode may differ from the settings.
+    const D3DPRESENT_PARAMETERS* pp = m_Renderer.GetPresentParams();
+    SetGUIScale(static_cast<float>(pp->BackBufferWidth) / m_fResBaseX,
+                static_cast<float>(pp->BackBufferHeight) / m_fResBaseY);
+    m_RootWnd.SetScale(m_fGUIScaleX, m_fGUIScaleY);
+}
+
+HRESULT CNolt3DGame::Init3D() {
+    m_Log.Log(1, "CNolt3DGame::Init - Start");
+    m_Log.Log(1, "\tLoading 3D-Init-Script .. ");
+    if (FAILED(m_3DSettings.Load(k3DInitPath, "3DInit"))) {
+        m_Log.Log(3, "\tFAILED");
+        return E_FAIL;
+    }
+    m_Log.Log(1, "\tOK");
+    const int32_t width = Setting(m_3DSettings, "Width", 640.0f);
+    const int32_t height = Setting(m_3DSettings, "Height", 480.0f);
+    const int32_t fullScreen = Setting(m_3DSettings, "Fullscreen", 0.0f);
+    SizeWindow(width, height, fullScreen != 0);
+    const int32_t lockable = Setting(m_3DSettings, "LockableBackBuffer", 0.0f);
+    const int32_t vertexShader = Setting(m_3DSettings, "VertexShader", 0.0f);
+    const uint32_t prc2t1 = Count(m_3DSettings, "PRC2T1Count", 8192.0f);
+    const uint32_t pct2 = Count(m_3DSettings, "PCT2Count", 2048.0f);
+    const uint32_t pnt1 = Count(m_3DSettings, "PNT1Count", 8192.0f);
+    const int32_t vsync = Setting(m_3DSettings, "VSync", 0.0f);
+    const int32_t multiSample = Setting(m_3DSettings, "MultiSampleType", 0.0f);
+    const int32_t bpp = Setting(m_3DSettings, "BPP", 32.0f);
+    if (m_Renderer.Create(m_hWnd, width, height, static_cast<uint8_t>(bpp), fullScreen != 0,
+                          static_cast<D3DMULTISAMPLE_TYPE>(multiSample), vsync != 0, pnt1, pct2, prc2t1, &m_Log,
+                          vertexShader != 0, lockable != 0) != 0)
+        return E_FAIL;
+    ApplyGUIScale();
+    m_bDeviceObjects = 1;
+    m_bStarted = true;
+    m_Log.Log(1, "CNolt3DGame::Init - End\n");
+    return 0;
+}
+
+HRESULT CNolt3DGame::ChangeDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
+                                       D3DMULTISAMPLE_TYPE multiSample, BOOL vsync) {
+    SizeWindow(width, height, fullScreen != FALSE);
+    if (FAILED(m_Renderer.Reset(width, height, bitsPerPixel, fullScreen, multiSample, vsync))) return E_FAIL;
+    m_3DSettings.SetFloat("Width", static_cast<float>(width));
+    m_3DSettings.SetFloat("Height", static_cast<float>(height));
+    m_3DSettings.SetFloat("BPP", static_cast<float>(bitsPerPixel));
+    m_3DSettings.SetFloat("Fullscreen", fullScreen ? 1.0f : 0.0f);
+    m_3DSettings.SetFloat("MultiSampleType", static_cast<float>(multiSample));
+    m_3DSettings.SetFloat("VSync", vsync ? 1.0f : 0.0f);
+    ApplyGUIScale();
+    OnDeviceReset();
+    return 0;
+}
+
+HRESULT CNolt3DGame::Shutdown() {
+    m_Renderer.ReleaseDeviceObjects();
+    // A start-up that did not complete saves nothing.
+    if (!m_bStarted) return 0;
+    m_Log.Log(1, "\tSaving 3D-Init-Script .. ");
+    if (FAILED(m_3DSettings.Save(k3DInitPath))) {
+        m_Log.Log(3, "\tFAILED");
+        return E_FAIL;
+    }
+    m_Log.Log(1, "\tOK");
+    return 0;
+}
