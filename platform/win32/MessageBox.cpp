@@ -1,6 +1,7 @@
 // Message boxes over SDL's message box, or on stderr when no display is there.
 
 #include "testing/MessageBoxTesting.h"
+#include "win32/Cp1252.h"
 
 #include <SDL.h>
 
@@ -37,33 +38,6 @@ int DefaultIndex(UINT type)
 {
     int index = static_cast<int>((type & MB_DEFMASK) >> 8);
     return index < ButtonsOf(type).count ? index : 0;
-}
-
-// The characters 0x80 to 0x9F of Windows-1252 as Unicode code points (0 where the code page has none).
-const unsigned short kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
-std::string Utf8FromCp1252(const char* text)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        unsigned code = *p;
-        if (code >= 0x80 && code < 0xA0)
-            code = kCp1252High[code - 0x80] ? kCp1252High[code - 0x80] : '?';
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
 }
 
 bool HasDisplay()
@@ -126,8 +100,8 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
         caption = "Error";
     if (g_hook)
         return g_hook(text, caption, type);
-    std::string utf8Text = Utf8FromCp1252(text);
-    std::string utf8Caption = Utf8FromCp1252(caption);
+    std::string utf8Text = platform::Utf8FromCp1252(text);
+    std::string utf8Caption = platform::Utf8FromCp1252(caption);
     if (HasDisplay()) {
         int answer = ShowSdlBox(utf8Text, utf8Caption, type);
         if (answer)

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "win32/Cp1252.h"
 #include "win32/Events.h"
 #include "win32/SdlWindow.h"
 
@@ -43,29 +44,6 @@ Window* Find(HWND handle) {
 std::string Lower(const char* text) {
     std::string out = text ? text : "";
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Window titles are Windows-1252; SDL takes UTF-8.
-std::string Utf8FromCp1252(const char* text) {
-    static const uint16_t k80to9F[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                         0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
-        uint32_t code = (*p >= 0x80 && *p < 0xA0) ? k80to9F[*p - 0x80] : *p;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
     return out;
 }
 
@@ -136,7 +114,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
     auto cls = S().classes.find(Lower(className));
     if (cls == S().classes.end() || width <= 0 || height <= 0 || !platform::EnsureSdlVideo()) return nullptr;
-    const std::string title = Utf8FromCp1252(windowName);
+    const std::string title = platform::Utf8FromCp1252(windowName);
     const Uint32 flags = SDL_WINDOW_HIDDEN | ((style & WS_CAPTION) ? 0 : SDL_WINDOW_BORDERLESS);
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!sdl) sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
@@ -224,7 +202,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
 BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
     Window* window = Find(handle);
     if (!window) return FALSE;
-    SDL_SetWindowTitle(window->sdl, Utf8FromCp1252(text).c_str());
+    SDL_SetWindowTitle(window->sdl, platform::Utf8FromCp1252(text).c_str());
     return TRUE;
 }
 

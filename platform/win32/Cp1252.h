@@ -1,0 +1,15 @@
+// Windows-1252, the game's one code page, and its conversion to what SDL takes (UTF-8).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The Unicode code point of a Windows-1252 byte; 0 for the five bytes the code page leaves undefined.
+uint32_t UnicodeFromCp1252(unsigned char byte);
+
+// A Windows-1252 text as UTF-8; undefined bytes become '?'. A null text gives an empty string.
+std::string Utf8FromCp1252(const char* text);
+
+} // namespace platform

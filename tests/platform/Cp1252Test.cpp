@@ -1,0 +1,22 @@
+#include "win32/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(Cp1252, Utf8OfEachByteRange)
+{
+    struct Case {
+        const char* cp1252;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"Lab 1", "Lab 1"},
+        {"\x80", "\xE2\x82\xAC"},        // euro sign from the 0x80..0x9F block
+        {"\x9F", "\xC5\xB8"},            // Y with diaeresis
+        {"Gr\xFC\xDF", "Gr\xC3\xBC\xC3\x9F"}, // Latin-1 range: u umlaut, sharp s
+        {"a\x81z", "a?z"},               // undefined byte
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Utf8FromCp1252(c.cp1252), c.utf8) << c.cp1252;
+    EXPECT_EQ(platform::Utf8FromCp1252(nullptr), "");
+}
