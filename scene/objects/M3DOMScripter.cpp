@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/frame/Proto.h"
-#include "engine/render/GfxHandler.h"
+#include "engine/render/GfxResource.h"
 #include "engine/render/ShaderScript.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMWorld.h"

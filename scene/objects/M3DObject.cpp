@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/GfxHandler.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
@@ -73,13 +74,13 @@ int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes) {
     delete[] m_pTags;
     m_pTags = nullptr;
     m_nTagCount = 0;
-    int count = model ? model->GetTagCount() : 0;
+    int count = model ? static_cast<int>(model->GetTagCount()) : 0;
     if (count <= 0) return 0;
     m_pTags = new CTag[count]{};
     for (int i = 0; i < count; ++i) {
         CTag& tag = m_pTags[i];
         tag.modelTag = i;
-        scenetext::CopyName(tag.name, sizeof(tag.name), model->GetTagName(i));
+        scenetext::CopyName(tag.name, sizeof(tag.name), model->GetTagName(static_cast<uint32_t>(i)));
         tag.owner = this;
         tag.type = tagTypes ? tagTypes->FindInName(tag.name) : nullptr;
     }
@@ -99,7 +100,9 @@ void M3DObject::UpdateTagTransforms() {
     for (int i = 0; i < m_nTagCount; ++i) {
         CTag& tag = m_pTags[i];
         D3DXMATRIX m;
-        D3DXMatrixMultiply(&m, model->GetTagMatrix(tag.modelTag, 0), &m_mWorld);
+        const D3DXMATRIX* tagMatrix = model->GetTagMatrix(static_cast<uint32_t>(tag.modelTag), 0);
+        if (!tagMatrix) continue;
+        D3DXMatrixMultiply(&m, tagMatrix, &m_mWorld);
         D3DXVec3TransformCoord(&tag.position, &origin, &m);
         D3DXVec3TransformNormal(&tag.direction, &zAxis, &m);
         tag.index = i;
@@ -205,12 +208,12 @@ int M3DObject::IntersectRay(const D3DXVECTOR3* origin, const D3DXVECTOR3* direct
     CModel* model = m_bBillboard ? nullptr : GetModel();
     if (!model) return 0;
     float distance = 0;
-    return model->IntersectRay(origin, direction, &m_mWorld, &distance) ? 1 : 0;
+    return model->IntersectRay(*origin, *direction, m_mWorld, &distance) ? 1 : 0;
 }
 
 int M3DObject::IsVisible(CFrustum* frustum) {
     CModel* model = m_bBillboard ? nullptr : GetModel();
-    return (model && model->IsVisible(&m_mWorld, frustum)) ? 1 : 0;
+    return (model && frustum && model->IsVisible(m_mWorld, *frustum)) ? 1 : 0;
 }
 
 void M3DObject::GetBoundingBox(D3DXVECTOR3* outMin, D3DXVECTOR3* outMax) {
@@ -229,9 +232,9 @@ void M3DObject::DrawModel(int frameA, int frameB, float blend) {
     int mirrored = IsMirrored();
     if (mirrored) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     if (frameA == frameB)
-        model->Render(device, frameA);
+        model->Render(device, static_cast<uint32_t>(frameA));
     else
-        model->RenderBlended(m_pRenderer, frameA, frameB, blend);
+        model->RenderBlended(m_pRenderer, static_cast<uint32_t>(frameA), static_cast<uint32_t>(frameB), blend);
     if (mirrored) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 }
 
@@ -240,13 +243,14 @@ void M3DObject::DrawCollisionShapes() {
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetTexture(0, nullptr);
-    for (unsigned i = 0; i < model->GetSphereCount(); ++i) {
+    for (uint32_t i = 0; i < model->GetSphereCount(); ++i) {
         const CCollisionSphere* s = model->GetSphere(i);
-        m_pRenderer->DrawWireSphere(s->centre, s->radius, DEBUG_COLOUR, DEBUG_SPHERE_SEGMENTS);
+        m_pRenderer->DrawWireSphere(D3DXVECTOR3(s->x, s->y, s->z), s->radius, DEBUG_COLOUR, DEBUG_SPHERE_SEGMENTS);
     }
-    for (unsigned i = 0; i < model->GetBoxCount(); ++i) {
+    for (uint32_t i = 0; i < model->GetBoxCount(); ++i) {
         const OrientedBox* b = model->GetBox(i);
-        m_pRenderer->DrawWireBox(b->centre, b->halfExtents, b->axes[0], b->axes[1], b->axes[2], DEBUG_COLOUR);
+        m_pRenderer->DrawWireBox(b->vCenter, D3DXVECTOR3(b->fHalfX, b->fHalfY, b->fHalfZ), b->vAxis[0], b->vAxis[1],
+                                 b->vAxis[2], DEBUG_COLOUR);
     }
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }

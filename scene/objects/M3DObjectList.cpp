@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/render/GfxHandler.h"
+#include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "scene/objects/ListWalk.h"
@@ -185,7 +185,7 @@ int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue) 
     if (!ma || !mb) return 0;
     if (a->VALUE == excludedValue || b->VALUE == excludedValue) return 0;
     if (a->VALUE == NEVER_OVERLAPS || b->VALUE == NEVER_OVERLAPS) return 0;
-    return ma->Intersects(&a->m_mWorld, mb, &b->m_mWorld) ? 1 : 0;
+    return ma->Intersects(a->m_mWorld, *mb, b->m_mWorld) ? 1 : 0;
 }
 
 int M3DObjectList::GetCount() const { return m_Objects.GetCount(); }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/render/GfxHandler.h"
+#include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "testing/D3DTesting.h"
 

@@ -5,7 +5,9 @@
 #include <d3dx8math.h>
 
 #include "ModelBench.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/Shader.h"
 #include "platform/d3d8/DeviceFixture.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
@@ -20,8 +22,15 @@ class SceneDrawTest : public ::testing::Test {
 protected:
     SceneDrawTest()
         : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
-          list(*world.GetObjectList()) {
+          list(*world.GetObjectList()),
+          camera(0, 0, -2, 0, 0, 0, 1, 0.1f, 10, 2, 0.7853982f, 1.0f, 0),
+          unlit(bench.Renderer()) {
         bench.Model("m_triangle", {});
+        camera.SetTarget(D3DXVECTOR3(0, 0, 0));
+        bench.Renderer()->SetCamera(&camera);
+        CShaderPass pass;
+        pass.m_bLighting = 0;
+        unlit.GetPasses().InsertCopy(pass);
     }
 
     // A white triangle 3DO at (x, y) in render pass pass.
@@ -37,12 +46,7 @@ protected:
 
     void BeginFrame() {
         IDirect3DDevice8* device = bench.Renderer()->GetDevice();
-        D3DXMATRIX view, projection;
-        const D3DXVECTOR3 eye(0, 0, -2), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 0.1f, 10.0f);
-        device->SetTransform(D3DTS_VIEW, &view);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
+        camera.Apply(bench.Renderer());
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->BeginScene();
@@ -65,9 +69,11 @@ protected:
     M3DOMParticleList particles;
     M3DOMWorld world;
     M3DObjectList& list;
+    CCamera camera;
+    CShader unlit;
 };
 
-TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenOfVisibleObjectsAndMirroredOnesStayVisible) {
+TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenMirroredObjectsAndBillboards) {
     Triangle(-0.5f, 0.4f, 0);
     M3DObject* turned = Triangle(0, 0.4f, 3);
     turned->ROT = D3DXVECTOR3(0, 0, 3.1415927f);
@@ -76,12 +82,19 @@ TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenOfVisibleObjectsAndMirroredOne
     hidden->VISIBLE = 0;
     M3DObject* mirrored = Triangle(-0.5f, -0.4f, 5);
     mirrored->m_pOwner->SCAL = D3DXVECTOR3(-1, 1, 1);
+    MO* boardMO = world.CreateMO("mo_board");
+    world.GetRoot()->AddChild(boardMO);
+    boardMO->POS = D3DXVECTOR3(0, -0.4f, 0);
+    M3DObject* board = boardMO->AddO("to_board", "Billboard", D3DXVECTOR3(0, 0, 0));
+    board->m_fBillboardWidth = 0.1f;
+    board->m_fBillboardHeight = 0.05f;
+    board->m_pShader = &unlit;
     world.Update();
 
     BeginFrame();
     list.m_nDrawnCount = 0;
     list.Render(0.0, 0);
-    EXPECT_EQ(list.m_nDrawnCount, 3);
+    EXPECT_EQ(list.m_nDrawnCount, 4);
     ExpectMatchesReference(EndFrame(), 64, 64, "scene_groups", 2);
 
     BeginFrame();
