@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/render/Nolt3D.h"
+
 CCamera::CCamera()
     : m_vEye(0.0f, 0.0f, 0.0f), m_vTarget(0.0f, 0.0f, 1.0f), m_vUp(0.0f, 1.0f, 0.0f),
       m_qOrientation(0.0f, 0.0f, 0.0f, 1.0f), m_fNear(1.0f), m_fFar(100.0f), m_fDistance(1.0f),
@@ -68,4 +70,14 @@ void CCamera::UpdateOrientationFromTarget()
     D3DXQuaternionRotationMatrix(&m_qOrientation, &rotation);
     D3DXVECTOR3 toTarget = m_vTarget - m_vEye;
     m_fDistance = D3DXVec3Length(&toTarget);
+}
+
+void CCamera::Apply(Nolt3D* renderer)
+{
+    if (m_bDirty) {
+        UpdateMatrices();
+    }
+    IDirect3DDevice8* device = renderer->GetDevice();
+    device->SetTransform(D3DTS_VIEW, &m_mView);
+    device->SetTransform(D3DTS_PROJECTION, &m_mProjection);
 }

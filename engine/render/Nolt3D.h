@@ -10,8 +10,10 @@
 
 #include "engine/core/PointerList.h"
 #include "engine/frame/Proto.h"
+#include "engine/render/SharedBuffer.h"
 
 class CCamera;
+class CFrustum;
 
 typedef CPointerListT<D3DDISPLAYMODE> CDisplayModeList;
 
@@ -45,6 +47,31 @@ public:
     D3DPRESENT_PARAMETERS* GetPresentParams() { return &m_PresentParams; }
     CDisplayModeList* GetDisplayModeList() { return &m_DisplayModes; }
     const D3DMATERIAL8& GetDefaultMaterial() const { return m_DefaultMaterial; }
+
+    // Immediate drawing through the shared buffers: D3DERR_INVALIDCALL (nothing drawn) when the buffer holds
+    // fewer vertices than the call needs, the code of a failed lock, else the result of the draw. Screen
+    // quads are pre-transformed; the others use the device's world matrix unless said otherwise.
+    HRESULT DrawQuad2D(const D3DXVECTOR3& position, float width, float height, D3DCOLOR colour, float uLeft,
+                       float vTop, float uRight, float vBottom);
+    HRESULT DrawRotatedQuad2D(const D3DXVECTOR3& centre, float width, float height, D3DCOLOR colour, float angle);
+    // A camera-facing quad at the position; the device's world matrix is put back afterwards.
+    HRESULT DrawBillboard(const D3DXVECTOR3& position, float halfWidth, float halfHeight, D3DCOLOR colour,
+                          CCamera* camera);
+    // Sets no texture on stage 0 and leaves it so.
+    HRESULT DrawWireBox(const D3DXVECTOR3& centre, const D3DXVECTOR3& halfExtents, const D3DXVECTOR3& axis0,
+                        const D3DXVECTOR3& axis1, const D3DXVECTOR3& axis2, D3DCOLOR colour);
+    HRESULT DrawWireSphere(const D3DXVECTOR3& centre, float radius, D3DCOLOR colour, uint32_t segments);
+    HRESULT DrawGridMesh(const void* points, uint32_t stride, uint32_t nx, uint32_t ny, int32_t smoothNormals,
+                         int32_t backSide);
+
+    // The ray under a screen point and the selection volume of a dragged rectangle, through the device's
+    // viewport, view and projection (the camera must have been applied since it last changed).
+    void GetPickRay(CCamera* camera, int x, int y, D3DXVECTOR3* origin, D3DXVECTOR3* direction);
+    void BuildFrustumFromRect(CCamera* camera, int left, int top, int right, int bottom, CFrustum* frustum);
+
+    SharedBuffer SharedPNT1() const { return SharedBuffer{m_pVBPNT1, m_nPNT1Count, kFvfPNT1}; }
+    SharedBuffer SharedPCT2() const { return SharedBuffer{m_pVBPCT2, m_nPCT2Count, kFvfPCT2}; }
+    SharedBuffer SharedPRC2T1() const { return SharedBuffer{m_pVBPRC2T1, m_nPRC2T1Count, kFvfPRC2T1}; }
 
     // The largest shared-buffer count accepted; larger requests are cut to it.
     static constexpr uint32_t kMaxSharedVertices = 1u << 20;

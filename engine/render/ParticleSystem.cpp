@@ -1,5 +1,8 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/render/DrawGeometry.h"
+#include "engine/render/Nolt3D.h"
+
 #include <crtrand.h>
 
 #include <cmath>
@@ -177,4 +180,19 @@ void CAffectorGravity::Apply(CParticle* particle, const double* dt, CParticleSys
         return;
     }
     particle->vVelocity.y -= static_cast<float>(m_fStrength * *dt);
+}
+
+HRESULT CParticleSystem::Render(Nolt3D* renderer, float w, float h, CCamera* camera)
+{
+    const SharedBuffer shared = renderer->SharedPCT2();
+    if (shared.capacity < m_nLive * 6) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (m_nLive == 0) {
+        return S_OK;
+    }
+    IDirect3DDevice8* device = renderer->GetDevice();
+    return DrawShared<VertexPCT2>(
+        device, shared, m_nLive * 6, [&](VertexPCT2* v) { return BuildParticleQuads(v, *this, w, h, *camera); },
+        [&](uint32_t written) { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, written / 3); });
 }

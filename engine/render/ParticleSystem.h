@@ -21,6 +21,7 @@ public:
     virtual ~CParticleNode() = default;
 
     void SetPosition(float x, float y, float z) { m_vPosition = D3DXVECTOR3(x, y, z); }
+    void SetPosition(const D3DVECTOR& point) { m_vPosition = point; }
     // Turns the node about Z so that its local -X axis points along d in the X-Y plane. A zero vector
     // leaves the rotation as it is.
     void SetDirection(const D3DXVECTOR3& d);

@@ -1,6 +1,9 @@
 // The point array's camera-facing ribbon and its distance to a point in the play plane.
 #include "engine/core/Vec3Array.h"
 
+#include "engine/render/DrawGeometry.h"
+#include "engine/render/Nolt3D.h"
+
 #include <cfloat>
 
 namespace {
@@ -35,4 +38,18 @@ float CVec3Array::GetDistanceSq(float x, float y) const
         }
     }
     return best;
+}
+
+HRESULT CVec3Array::DrawRibbon(Nolt3D* renderer, const float* eye, float width, D3DCOLOR colour) const
+{
+    if (m_nCount < 2) {
+        return D3DERR_INVALIDCALL;
+    }
+    const uint32_t vertices = 2 * static_cast<uint32_t>(m_nCount) + (IsClosed() ? 2 : 0);
+    IDirect3DDevice8* device = renderer->GetDevice();
+    const D3DXVECTOR3 viewer(eye[0], eye[1], eye[2]);
+    return DrawShared<VertexPCT2>(
+        device, renderer->SharedPCT2(), vertices,
+        [&](VertexPCT2* v) { return BuildRibbon(v, *this, viewer, width, colour); },
+        [&](uint32_t written) { return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, written - 2); });
 }

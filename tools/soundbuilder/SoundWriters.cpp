@@ -1,7 +1,9 @@
 #include "SoundWriters.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,25 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// Decodes the written file again: it must give back every frame that went in.
+bool CheckOgg(const std::string& path, long frames, int channels)
+{
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) < 0) {
+        std::fprintf(stderr, "soundbuilder: %s does not decode\n", path.c_str());
+        return false;
+    }
+    const ogg_int64_t decoded = ov_pcm_total(&vf, -1);
+    const int decodedChannels = ov_info(&vf, -1)->channels;
+    ov_clear(&vf);
+    if (decoded != frames || decodedChannels != channels) {
+        std::fprintf(stderr, "soundbuilder: %s decodes to %lld frames of %d channels, not %ld of %d\n", path.c_str(),
+                     static_cast<long long>(decoded), decodedChannels, frames, channels);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -104,8 +125,8 @@ bool WriteOgg(const std::string& path, const std::vector<float>& samples, int ra
 
     const size_t frames = samples.size() / channels;
     const size_t chunk = 1024;
-    for (size_t done = 0; done <= frames; done += chunk) {
-        const size_t n = done < frames ? std::min(chunk, frames - done) : 0;
+    for (size_t done = 0;;) {
+        const size_t n = std::min(chunk, frames - done);
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i)
@@ -125,6 +146,7 @@ bool WriteOgg(const std::string& path, const std::vector<float>& samples, int ra
         }
         if (n == 0)
             break;
+        done += n;
     }
     while (ogg_stream_flush(&stream, &page))
         write(page);
@@ -133,5 +155,6 @@ bool WriteOgg(const std::string& path, const std::vector<float>& samples, int ra
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    return ok;
+    file.reset();
+    return ok && CheckOgg(path, static_cast<long>(frames), channels);
 }

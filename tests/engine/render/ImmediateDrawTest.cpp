@@ -108,6 +108,36 @@ TEST_F(ImmediateDraw, RotatedSpriteAndText)
     ExpectReference("render_text2d");
 }
 
+TEST_F(ImmediateDraw, CameraFacingText)
+{
+    ApplyCamera(&camera_);
+    // A camera turned a little about Y: the text still faces it.
+    camera_.SetPosition(D3DXVECTOR3(-2, 0, -5));
+    camera_.SetTarget(D3DXVECTOR3(0, 0, 0));
+    camera_.UpdateMatrices();
+    ApplyCamera(&camera_);
+    std::vector<uint32_t> texels(16 * 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            texels[y * 16 + x] = x < 8 ? (y < 4 ? 0xFFFF0000u : 0xFFFFFFFFu) : ((x + y) % 2 ? 0xFF0000FFu : 0xFFFFFF00u);
+        }
+    }
+    device_->SetTexture(0, Texture(16, 8, texels));
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    CFontCell cells[256] = {};
+    cells[0] = CFontCell{0, 0, 0, 8};
+    cells['A'] = CFontCell{0, 0, 8, 8};
+    cells['B'] = CFontCell{8, 0, 8, 8};
+    const TextLayout layout{cells, 16, 8, 0.25f, 0.25f, 1.0f};
+    D3DXMATRIX w;
+    device_->SetTransform(D3DTS_WORLD, CameraFacingMatrix(&w, camera_, D3DXVECTOR3(-2, -1, 0)));
+    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 18, D3DPT_TRIANGLELIST, 3, 0, [&](VertexPCT2* v) {
+                  return BuildText3D(v, "ABA", 3, layout, 0xFFFFFFFFu);
+              }));
+    ExpectReference("render_text3d", 2);
+}
+
 TEST_F(ImmediateDraw, BillboardAndWireShapes)
 {
     ApplyCamera(&camera_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/sound/SoundFixtures.h"
 
 namespace {
@@ -162,6 +164,24 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
     EXPECT_EQ(manager.Set3DMode(1), 1);
     ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, nullptr));
     EXPECT_EQ(applied.mode, DS3DMODE_NORMAL);
+}
+
+TEST(SoundManagerDevice, WithoutALogTheManagerWritesItsOwnAnd2DModeHasNoListener)
+{
+    test_files::TempDir dir;
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    SoundTesting::SetManualMixing(true);
+    {
+        SoundManager manager;
+        ASSERT_EQ(manager.Init(0, nullptr, 0, 2, 22050, 16, nullptr), 1);
+        EXPECT_EQ(manager.GetSound().GetListener(), nullptr);
+        EXPECT_NE(manager.GetDirectSound(), nullptr);
+        manager.GetSound().SetListenerRolloffFactor(0, DS3D_DEFERRED);  // nothing without a listener
+        EXPECT_EQ(manager.Set3DMode(1), 1);
+    }
+    EXPECT_NE(test_files::Read("SoundManager.log").find("DirectSoundobject succesful created"), std::string::npos);
+    std::filesystem::current_path(previous);
 }
 
 TEST(SoundManagerDevice, WithoutADeviceTheManagerStaysUninitialisedAndHandsOutNothing)

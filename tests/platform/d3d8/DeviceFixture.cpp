@@ -190,3 +190,18 @@ void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int he
         std::remove(actualPath.c_str());
     }
 }
+
+bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb, bool bmp) {
+    std::vector<unsigned char> rgba;
+    for (uint32_t p : argb) {
+        rgba.push_back(static_cast<unsigned char>(p >> 16));
+        rgba.push_back(static_cast<unsigned char>(p >> 8));
+        rgba.push_back(static_cast<unsigned char>(p));
+        rgba.push_back(static_cast<unsigned char>(p >> 24));
+    }
+    if (bmp) {
+        const std::vector<unsigned char> rgb = ToRgb(argb);
+        return stbi_write_bmp(path.c_str(), width, height, 3, rgb.data()) != 0;
+    }
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
