@@ -14,6 +14,7 @@
 
 class CBitmapFont;
 class CCamera;
+class CModel;
 class CFrustum;
 
 typedef CPointerListT<D3DDISPLAYMODE> CDisplayModeList;
@@ -36,7 +37,10 @@ public:
     int CheckDevice();
     void ReleaseDeviceObjects();
 
+    // The loaders of the resource handlers; each logs "loading FILE... OK" or "... FAILED (code)".
     HRESULT LoadTexture(const char* file, IDirect3DTexture8** texture);
+    HRESULT LoadFont(const char* file, CBitmapFont** font);
+    HRESULT LoadModel(const char* file, CModel** model);
 
     // The first list record of that size whose format belongs to the depth's format set, or null.
     const D3DDISPLAYMODE* FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const;
@@ -120,6 +124,11 @@ private:
     void SetSamplerDefaults();
     // Logs "<step>... FAILED" (level 3), the code and an empty line, releases everything, returns the code.
     HRESULT Fail(const char* step, HRESULT code);
+    // Logs the outcome of loading a file and returns the code.
+    HRESULT LogLoad(const char* file, HRESULT code);
+    // A new object loaded by load(object); null in *out and the code on failure.
+    template <class T, class Load>
+    HRESULT LoadObject(const char* file, T** out, Load load);
     void Log(int level, const char* text);
 
     CProto* m_pLog;
