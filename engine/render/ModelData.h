@@ -11,13 +11,13 @@
 struct CModelData {
     CModelHeader header{};
     std::vector<uint16_t> indices;      // 3 T, each below V
-    std::vector<CModelVertex> vertices; // F x V, frame after frame
+    std::vector<VertexPNT1> vertices; // F x V, frame after frame
     std::vector<std::string> tagNames;  // G names, at most 15 characters each
-    std::vector<D3DMATRIX> tagMatrices; // F x G: all tags of frame 0, then frame 1, ...
+    std::vector<D3DXMATRIX> tagMatrices; // F x G: all tags of frame 0, then frame 1, ...
     // Per vertex its weight pairs (only when the weights flag is set); no drawing uses them.
     std::vector<std::vector<CModelWeight>> weights;
     std::vector<CCollisionSphere> spheres;
-    std::vector<CCollisionBox> boxes;
+    std::vector<OrientedBox> boxes;
 
     // Reads a whole file image. Every count, index and length is checked against the bytes present; on a
     // fault the result is false, |error| says what is wrong and this object is left empty. A wrong magic
@@ -28,11 +28,11 @@ struct CModelData {
     bool ParseFile(const char* path, std::string& error);
     void Clear();
 
-    const CModelVertex* FrameVertices(uint32_t frame) const
+    const VertexPNT1* FrameVertices(uint32_t frame) const
     {
         return vertices.data() + static_cast<size_t>(frame) * header.vertexCount;
     }
-    const D3DMATRIX* FrameTagMatrices(uint32_t frame) const
+    const D3DXMATRIX* FrameTagMatrices(uint32_t frame) const
     {
         return tagMatrices.data() + static_cast<size_t>(frame) * header.tagCount;
     }

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-#include "d3d8/mathtypes.h"
+#include <d3dx8math.h>
+
+#include "engine/render/Frustum.h"
+#include "engine/render/Vertices.h"
 
 namespace ukv1 {
 
@@ -38,13 +41,8 @@ struct CModelHeader {
 };
 static_assert(sizeof(CModelHeader) == ukv1::kHeaderSize, "UKV1 header is 92 bytes");
 
-// One vertex as stored in the file; the same layout as the renderer's PNT1 vertex.
-struct CModelVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-};
-static_assert(sizeof(CModelVertex) == ukv1::kVertexSize, "UKV1 vertex is 32 bytes");
+// Vertices are stored in the renderer's PNT1 layout.
+static_assert(sizeof(VertexPNT1) == ukv1::kVertexSize, "UKV1 vertex is 32 bytes");
 
 struct CCollisionSphere {
     float x, y, z;
@@ -52,15 +50,8 @@ struct CCollisionSphere {
 };
 static_assert(sizeof(CCollisionSphere) == ukv1::kSphereSize, "UKV1 sphere is 16 bytes");
 
-// A collision box as stored in the file: centre, half extents and the three unit axes.
-struct CCollisionBox {
-    float center[3];
-    float halfExtents[3];
-    float axisX[3];
-    float axisY[3];
-    float axisZ[3];
-};
-static_assert(sizeof(CCollisionBox) == ukv1::kBoxSize, "UKV1 box is 60 bytes");
+// A collision box is stored as an OrientedBox: centre, half extents and the three unit axes.
+static_assert(sizeof(OrientedBox) == ukv1::kBoxSize, "UKV1 box is 60 bytes");
 
 // One weight pair of a vertex; the file gives no meaning to the two values.
 struct CModelWeight {
@@ -69,4 +60,4 @@ struct CModelWeight {
 };
 static_assert(sizeof(CModelWeight) == ukv1::kWeightPairSize, "UKV1 weight pair is 8 bytes");
 
-static_assert(sizeof(D3DMATRIX) == ukv1::kMatrixSize, "UKV1 tag matrix is a D3DMATRIX");
+static_assert(sizeof(D3DXMATRIX) == ukv1::kMatrixSize, "UKV1 tag matrix is a D3DXMATRIX");

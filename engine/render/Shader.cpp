@@ -1,6 +1,7 @@
 #include "engine/render/Shader.h"
 
 #include "engine/render/Geometry.h"
+#include "engine/render/Nolt3D.h"
 
 CShaderStage::CShaderStage(uint32_t index)
     : m_nColorOp(DefaultColorOp(index)), m_nColorArg1(D3DTA_TEXTURE), m_nColorArg2(D3DTA_CURRENT),
@@ -79,6 +80,17 @@ void CShader::StageMatrix(const CShaderStage& s, float t, D3DXMATRIX* out) const
     D3DXMatrixMultiply(out, out, &rotation);
     D3DXMatrixMultiply(out, out, &translation);
     D3DXMatrixMultiply(out, out, &m_CentrePlus);
+}
+
+HRESULT CShader::BeginPass(const CShaderPass& pass, const double* time)
+{
+    return BeginPass(m_pRenderer->GetDevice(), m_pRenderer->m_Caps.MaxTextureBlendStages, pass, time);
+}
+
+void CShader::EndPass(const CShaderPass& pass)
+{
+    EndPass(m_pRenderer->GetDevice(), m_pRenderer->m_Caps.MaxTextureBlendStages, m_pRenderer->GetDefaultMaterial(),
+            pass);
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/frame/Proto.h"
+#include "engine/render/GfxResource.h"
+#include "engine/render/TextureHandle.h"
 
 namespace {
 
@@ -392,6 +394,15 @@ void CShaderScriptLoader::Log(int level, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     m_pLog->Log(level, "%s", text);
+}
+
+HRESULT CShaderScriptLoader::Load(const char* path, CGfxHandler* gfx)
+{
+    return Load(path, [gfx](const char* file) -> IDirect3DTexture8* {
+        CGfxResource* resource = gfx ? gfx->GetOrLoad(file, CGfxResource::kTexture) : nullptr;
+        CTextureHandle* texture = resource ? resource->GetTexture() : nullptr;
+        return texture ? texture->GetTexture() : nullptr;
+    });
 }
 
 HRESULT CShaderScriptLoader::Load(const char* path, const TextureLookup& textures)

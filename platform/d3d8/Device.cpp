@@ -481,7 +481,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     Texture* ours = static_cast<Texture*>(texture);
     if (textures_[stage] != ours) {
         Rebind(textures_[stage], ours);
-        stagesDirty_ = true;
+        texturesDirty_ = true;
     }
     return S_OK;
 }

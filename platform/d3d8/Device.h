@@ -97,6 +97,7 @@ private:
     void ApplyMaterial();
     void ApplyStages(const FvfLayout& layout);
     void ApplyStage(DWORD unit, const FvfLayout& layout);
+    void BindStageTexture(DWORD unit);
     void SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride);
     void SetClientState(GLenum array, bool enable, bool* current);
 
@@ -129,6 +130,7 @@ private:
     bool materialDirty_ = true;
     bool viewportDirty_ = true;
     bool stagesDirty_ = true;
+    bool texturesDirty_ = true;  // only the bound textures changed
     int appliedPretransformed_ = -1;
     int appliedLighting_ = -1;
     GLenum appliedColorMaterial_ = 0;
@@ -138,6 +140,15 @@ private:
     bool arrays_[4] = {};  // vertex, normal, colour, secondary colour
     bool texArrays_[kStages] = {};
     std::vector<float> positions_;  // pre-transformed positions with rhw folded in
+    struct ArrayKey {
+        const BYTE* base;
+        UINT stride;
+        DWORD fvf;
+        int lighting;
+        DWORD units;
+        DWORD texIndex[kStages];
+    };
+    ArrayKey appliedArrays_{};
 };
 
 }  // namespace d3d8gl

@@ -365,7 +365,18 @@ void Device::ApplyMaterial() {
 }
 
 void Device::ApplyStages(const FvfLayout& layout) {
-    if (!stagesDirty_ && !holder_->stagesDirty && appliedStageFvf_ == fvf_) return;
+    const bool full = stagesDirty_ || appliedStageFvf_ != fvf_;
+    if (!full && !texturesDirty_ && !holder_->stagesDirty) return;
+    if (!full) {
+        // Only textures changed (bound, filled or given another level of detail): rebind them.
+        for (DWORD unit = 0; unit < appliedUnits_; ++unit) {
+            if (appliedUnits_ > 1) glActiveTexture(GL_TEXTURE0 + unit);
+            BindStageTexture(unit);
+        }
+        if (appliedUnits_ > 1) glActiveTexture(GL_TEXTURE0);
+        texturesDirty_ = holder_->stagesDirty = false;
+        return;
+    }
     DWORD units = 0;
     while (units < maxUnits_ && stageStates_[units][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++units;
     for (DWORD unit = 0; unit < units; ++unit) ApplyStage(unit, layout);
@@ -379,25 +390,30 @@ void Device::ApplyStages(const FvfLayout& layout) {
     glActiveTexture(GL_TEXTURE0);
     appliedUnits_ = units;
     appliedStageFvf_ = fvf_;
-    stagesDirty_ = false;
+    stagesDirty_ = texturesDirty_ = false;
     holder_->stagesDirty = false;
+}
+
+void Device::BindStageTexture(DWORD unit) {
+    const DWORD* ss = stageStates_[unit];
+    if (!textures_[unit]) {
+        glBindTexture(GL_TEXTURE_2D, WhiteTexture());
+        return;
+    }
+    const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+    const Texture::Sampler sampler = {
+        MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER], 2), MagFilter(ss[D3DTSS_MAGFILTER]),
+        AddressMode(ss[D3DTSS_ADDRESSU]), AddressMode(ss[D3DTSS_ADDRESSV]), ss[D3DTSS_BORDERCOLOR],
+        ss[D3DTSS_MAXMIPLEVEL],
+        anisotropic ? static_cast<float>(std::clamp<DWORD>(ss[D3DTSS_MAXANISOTROPY], 1, 16)) : 1.0f};
+    textures_[unit]->Bind(sampler);
 }
 
 void Device::ApplyStage(DWORD unit, const FvfLayout& layout) {
     const DWORD* ss = stageStates_[unit];
     glActiveTexture(GL_TEXTURE0 + unit);
     glEnable(GL_TEXTURE_2D);
-    if (textures_[unit]) {
-        const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-        const Texture::Sampler sampler = {
-            MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER], 2), MagFilter(ss[D3DTSS_MAGFILTER]),
-            AddressMode(ss[D3DTSS_ADDRESSU]), AddressMode(ss[D3DTSS_ADDRESSV]), ss[D3DTSS_BORDERCOLOR],
-            ss[D3DTSS_MAXMIPLEVEL],
-            anisotropic ? static_cast<float>(std::clamp<DWORD>(ss[D3DTSS_MAXANISOTROPY], 1, 16)) : 1.0f};
-        textures_[unit]->Bind(sampler);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, WhiteTexture());
-    }
+    BindStageTexture(unit);
     const Combiner color = MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1],
                                         ss[D3DTSS_COLORARG2], false);
     const Combiner alpha = MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1],
@@ -457,6 +473,14 @@ void Device::SetClientState(GLenum array, bool enable, bool* current) {
 }
 
 void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride) {
+    // The same vertices in the same layout as the last draw need no new pointers.
+    ArrayKey key{vertices, stride, fvf_, appliedLighting_, appliedUnits_, {}};
+    for (DWORD unit = 0; unit < kStages; ++unit) key.texIndex[unit] = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
+    if (!layout.pretransformed && std::memcmp(&key, &appliedArrays_, sizeof key) == 0) {
+        if (layout.diffuse < 0) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        return;
+    }
+    appliedArrays_ = key;
     const GLsizei step = static_cast<GLsizei>(stride);
     SetClientState(GL_VERTEX_ARRAY, true, &arrays_[0]);
     bool folded = false;

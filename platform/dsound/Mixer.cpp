@@ -32,7 +32,17 @@ float Gain(LONG hundredthsOfDecibel)
     return static_cast<float>(std::pow(10.0, hundredthsOfDecibel / 2000.0));
 }
 
-float Length(const D3DVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(const D3DVECTOR& v) { return std::sqrt(Dot(v, v)); }
+D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+D3DVECTOR Normalised(const D3DVECTOR& v)
+{
+    const float length = Length(v);
+    return length > 0.0f ? D3DVECTOR{v.x / length, v.y / length, v.z / length} : v;
+}
 
 // Turns the float sums into 16-bit output, records it when capturing, and hands it to the caller.
 void Finish(const std::vector<float>& accumulator, int16_t* out)
@@ -130,7 +140,7 @@ bool DeviceCore::Open(bool manualMixing)
 
 bool DeviceCore::SetRate(DWORD samplesPerSec)
 {
-    if (manual)
+    if (manual || (sdlDevice && openRate == samplesPerSec))
         return true;
     if (sdlDevice)
         SDL_CloseAudioDevice(sdlDevice);
@@ -142,6 +152,7 @@ bool DeviceCore::SetRate(DWORD samplesPerSec)
     want.callback = AudioCallback;
     want.userdata = this;
     sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    openRate = sdlDevice ? samplesPerSec : 0;
     if (sdlDevice)
         SDL_PauseAudioDevice(sdlDevice, 0);
     return sdlDevice != 0;
@@ -176,30 +187,50 @@ void BufferCore::Passed(uint64_t fromByte, uint64_t toByte)
     }
 }
 
-float BufferCore::Attenuation3D() const
+// The source relative to the listener, in the listener's frame (x right, y up, z front).
+D3DVECTOR BufferCore::RelativePosition() const
 {
-    if (!(flags & DSBCAPS_CTRL3D) || applied.mode == DS3DMODE_DISABLE)
-        return 1.0f;
     const SoundTesting::Listener3D& ear = device->listener;
-    D3DVECTOR rel = applied.position;
-    if (applied.mode == DS3DMODE_NORMAL)
-        rel = {rel.x - ear.position.x, rel.y - ear.position.y, rel.z - ear.position.z};
+    if (applied.mode == DS3DMODE_HEADRELATIVE)
+        return applied.position;
+    const D3DVECTOR d = {applied.position.x - ear.position.x, applied.position.y - ear.position.y,
+                         applied.position.z - ear.position.z};
+    const D3DVECTOR right = Normalised(Cross(ear.top, ear.front));
+    const D3DVECTOR up = Normalised(ear.top);
+    const D3DVECTOR front = Normalised(ear.front);
+    return {Dot(d, right), Dot(d, up), Dot(d, front)};
+}
+
+// Distance attenuation (inverse distance with the listener's rolloff between the minimum and maximum
+// distance) and left/right balance from the direction. Cones and Doppler are not rendered.
+void BufferCore::Spatial(float& left, float& right) const
+{
+    left = right = 1.0f;
+    if (!(flags & DSBCAPS_CTRL3D) || applied.mode == DS3DMODE_DISABLE)
+        return;
+    const D3DVECTOR rel = RelativePosition();
     float distance = Length(rel);
+    float gain = 1.0f;
     if (distance >= applied.maxDistance) {
         if (flags & DSBCAPS_MUTE3DATMAXDISTANCE)
-            return 0.0f;
+            gain = 0.0f;
         distance = applied.maxDistance;
     }
-    if (distance <= applied.minDistance || applied.minDistance <= 0.0f)
-        return 1.0f;
-    return applied.minDistance / (applied.minDistance + ear.rolloff * (distance - applied.minDistance));
+    if (distance > applied.minDistance && applied.minDistance > 0.0f)
+        gain *= applied.minDistance /
+                (applied.minDistance + device->listener.rolloff * (distance - applied.minDistance));
+    const float balance = distance > 0.0f ? std::clamp(rel.x / Length(rel), -1.0f, 1.0f) : 0.0f;
+    left = gain * std::min(1.0f, 1.0f - balance);
+    right = gain * std::min(1.0f, 1.0f + balance);
 }
 
 void BufferCore::Gains(float& left, float& right) const
 {
-    const float gain = Gain(volume) * Attenuation3D();
-    left = gain * (pan > 0 ? Gain(-pan) : 1.0f);
-    right = gain * (pan < 0 ? Gain(pan) : 1.0f);
+    float spatialLeft, spatialRight;
+    Spatial(spatialLeft, spatialRight);
+    const float gain = Gain(volume);
+    left = gain * spatialLeft * (pan > 0 ? Gain(-pan) : 1.0f);
+    right = gain * spatialRight * (pan < 0 ? Gain(pan) : 1.0f);
 }
 
 float BufferCore::Sample(DWORD frame, int channel) const

@@ -27,6 +27,7 @@ struct DeviceCore {
     void MixInto(float* accumulator, uint32_t frames);
 
     uint32_t sdlDevice = 0;
+    DWORD openRate = 0;  // the rate SDL's output was opened with
     bool sdlAudio = false;
     bool manual = false;
     DWORD cooperativeLevel = 0;
@@ -61,7 +62,8 @@ struct BufferCore {
 private:
     void Passed(uint64_t fromByte, uint64_t toByte);
     void Gains(float& left, float& right) const;
-    float Attenuation3D() const;
+    D3DVECTOR RelativePosition() const;
+    void Spatial(float& left, float& right) const;
     float Sample(DWORD frame, int channel) const;
 };
 

@@ -273,6 +273,17 @@ TEST_F(DirectSoundTest, Deferred3DSettingsWaitForTheCommit)
     EXPECT_EQ(applied.position.z, 4.0f);
     EXPECT_EQ(SoundTesting::Mix(1)[0], 4000 / 7);  // 1 / (1 + 2 * (4 - 1))
 
+    // To the listener's right (with the default orientation, front +z and top +y): heard on the right only.
+    EXPECT_EQ(b3d->SetPosition(4, 0, 0, DS3D_IMMEDIATE), DS_OK);
+    std::vector<int16_t> out = SoundTesting::Mix(1);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 4000 / 7);
+    // Turned round (front -z), the same source is on the left.
+    EXPECT_EQ(listener->SetOrientation(0, 0, -1, 0, 1, 0, DS3D_IMMEDIATE), DS_OK);
+    out = SoundTesting::Mix(1);
+    EXPECT_EQ(out[0], 4000 / 7);
+    EXPECT_EQ(out[1], 0);
+
     EXPECT_EQ(b3d->SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE), DS_OK);
     EXPECT_EQ(SoundTesting::Mix(1)[0], 4000);
     SoundTesting::Listener3D ear;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "d3d8/mathtypes.h"
+#include <d3dx8math.h>
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -90,9 +90,9 @@ struct Mat4 {
         return Normalized(det < 0 ? out * -1.0f : out);
     }
 
-    D3DMATRIX ToD3D() const
+    D3DXMATRIX ToD3D() const
     {
-        D3DMATRIX r;
+        D3DXMATRIX r;
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 r.m[i][j] = m[i][j];

@@ -59,23 +59,17 @@ void Header(CModelData& out, const ModelDescription& desc, uint32_t faces, uint3
     h.weightsFlag = 0;
 }
 
-CCollisionBox MakeBox(const BoxDesc& b)
+OrientedBox MakeBox(const BoxDesc& b)
 {
     const Mat4 r = Mat4::Rotation(b.rotate);
-    CCollisionBox box{};
+    OrientedBox box{};
+    box.vCenter = D3DXVECTOR3(b.center.x, b.center.y, b.center.z);
+    box.fHalfX = b.half.x;
+    box.fHalfY = b.half.y;
+    box.fHalfZ = b.half.z;
     const Vec3 axes[3] = {r.Direction({1, 0, 0}), r.Direction({0, 1, 0}), r.Direction({0, 0, 1})};
-    float* out[3] = {box.axisX, box.axisY, box.axisZ};
-    for (int i = 0; i < 3; ++i) {
-        out[i][0] = axes[i].x;
-        out[i][1] = axes[i].y;
-        out[i][2] = axes[i].z;
-    }
-    box.center[0] = b.center.x;
-    box.center[1] = b.center.y;
-    box.center[2] = b.center.z;
-    box.halfExtents[0] = b.half.x;
-    box.halfExtents[1] = b.half.y;
-    box.halfExtents[2] = b.half.z;
+    for (int i = 0; i < 3; ++i)
+        box.vAxis[i] = D3DXVECTOR3(axes[i].x, axes[i].y, axes[i].z);
     return box;
 }
 
@@ -126,7 +120,7 @@ bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& erro
     uint32_t base = 0;
     for (ShapeMesh& mesh : meshes) {
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-            const CModelVertex& v = out.vertices[base + i];
+            const VertexPNT1& v = out.vertices[base + i];
             mesh.vertices[i].position = {v.x, v.y, v.z};
             mesh.vertices[i].normal = {v.nx, v.ny, v.nz};
         }
@@ -155,14 +149,14 @@ std::vector<uint8_t> WriteModel(const CModelData& model)
     Put(out, model.header);
     for (uint16_t index : model.indices)
         Put(out, static_cast<uint32_t>(index));
-    for (const CModelVertex& v : model.vertices)
+    for (const VertexPNT1& v : model.vertices)
         Put(out, v);
     for (const std::string& name : model.tagNames) {
         char field[ukv1::kTagNameSize] = {};
         std::strncpy(field, name.c_str(), sizeof field - 1);
         Put(out, field);
     }
-    for (const D3DMATRIX& m : model.tagMatrices)
+    for (const D3DXMATRIX& m : model.tagMatrices)
         Put(out, m);
     if (model.header.weightsFlag)
         for (const auto& pairs : model.weights) {
@@ -175,7 +169,7 @@ std::vector<uint8_t> WriteModel(const CModelData& model)
         Put(out, static_cast<uint32_t>(model.boxes.size()));
         for (const CCollisionSphere& s : model.spheres)
             Put(out, s);
-        for (const CCollisionBox& b : model.boxes)
+        for (const OrientedBox& b : model.boxes)
             Put(out, b);
     }
     return out;

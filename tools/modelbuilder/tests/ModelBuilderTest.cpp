@@ -17,12 +17,12 @@ bool Build(const std::string& text, CModelData& model, std::string& error)
     return ParseDescription(in, desc, error) && BuildModel(desc, model, error);
 }
 
-Vec3 Pos(const CModelVertex& v) { return {v.x, v.y, v.z}; }
+Vec3 Pos(const VertexPNT1& v) { return {v.x, v.y, v.z}; }
 
 // Signed volume of frame |frame|; positive when every face is wound clockwise seen from outside.
 double Volume(const CModelData& m, uint32_t frame)
 {
-    const CModelVertex* v = m.FrameVertices(frame);
+    const VertexPNT1* v = m.FrameVertices(frame);
     double sum = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         const Vec3 a = Pos(v[m.indices[i]]), b = Pos(v[m.indices[i + 1]]), c = Pos(v[m.indices[i + 2]]);
@@ -34,9 +34,9 @@ double Volume(const CModelData& m, uint32_t frame)
 // Every triangle faces where its vertex normals point.
 void ExpectFacesFollowNormals(const CModelData& m, uint32_t frame)
 {
-    const CModelVertex* v = m.FrameVertices(frame);
+    const VertexPNT1* v = m.FrameVertices(frame);
     for (size_t i = 0; i < m.indices.size(); i += 3) {
-        const CModelVertex &a = v[m.indices[i]], &b = v[m.indices[i + 1]], &c = v[m.indices[i + 2]];
+        const VertexPNT1 &a = v[m.indices[i]], &b = v[m.indices[i + 1]], &c = v[m.indices[i + 2]];
         const Vec3 facing = Cross(Pos(b) - Pos(a), Pos(c) - Pos(a));
         const Vec3 n{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
         ASSERT_GT(Dot(facing, n), 0) << "triangle " << i / 3;
@@ -75,7 +75,7 @@ TEST(ModelBuilder, WrittenFileReadsBackAsBuilt)
     EXPECT_EQ((std::vector<std::string>{"Hook", "Power"}), read.tagNames);
 
     // Box part: 24 vertices first; frame 1 lies half way between the keys (y = 2), placed at x + 1.
-    const CModelVertex* f1 = read.FrameVertices(1);
+    const VertexPNT1* f1 = read.FrameVertices(1);
     float minX = 1e9f, maxY = -1e9f;
     for (int i = 0; i < 24; ++i) {
         minX = std::fmin(minX, f1[i].x);
@@ -98,9 +98,9 @@ TEST(ModelBuilder, WrittenFileReadsBackAsBuilt)
     EXPECT_FLOAT_EQ(3.0f, read.spheres[0].z);
     EXPECT_FLOAT_EQ(0.5f, read.spheres[0].radius);
     ASSERT_EQ(1u, read.boxes.size());
-    EXPECT_FLOAT_EQ(0.25f, read.boxes[0].halfExtents[1]);
-    EXPECT_NEAR(1.0f, read.boxes[0].axisX[1], 1e-6); // X axis turned onto +y
-    EXPECT_NEAR(-1.0f, read.boxes[0].axisY[0], 1e-6);
+    EXPECT_FLOAT_EQ(0.25f, read.boxes[0].fHalfY);
+    EXPECT_NEAR(1.0f, read.boxes[0].vAxis[0].y, 1e-6); // X axis turned onto +y
+    EXPECT_NEAR(-1.0f, read.boxes[0].vAxis[1].x, 1e-6);
 }
 
 struct ShapeCase {
@@ -144,7 +144,7 @@ TEST(ModelBuilder, GearHasItsTeethAndThickness)
     // 40 outline points: two caps and four vertices per side quad.
     EXPECT_EQ(40u * 2 + 40u * 4, m.header.vertexCount);
     float rmin = 1e9f, rmax = 0, zmin = 1e9f, zmax = -1e9f;
-    for (const CModelVertex& v : m.vertices) {
+    for (const VertexPNT1& v : m.vertices) {
         const float r = std::hypot(v.x, v.y);
         rmin = std::fmin(rmin, r);
         rmax = std::fmax(rmax, r);
@@ -163,7 +163,7 @@ TEST(ModelBuilder, UvMappingScalesAndOffsets)
     CModelData m;
     std::string error;
     ASSERT_TRUE(Build("part box 2 2 2\nuv planar 0.5 0.25 0.5 0.5", m, error)) << error;
-    for (const CModelVertex& v : m.vertices) {
+    for (const VertexPNT1& v : m.vertices) {
         EXPECT_FLOAT_EQ(v.x * 0.5f + 0.5f, v.u);
         EXPECT_FLOAT_EQ(-v.y * 0.25f + 0.5f, v.v);
     }

@@ -1,0 +1,238 @@
+#include "engine/render/GfxResource.h"
+
+#include <string>
+
+#include "engine/render/BitmapFont.h"
+#include "engine/render/Model.h"
+#include "engine/render/Nolt3D.h"
+#include "engine/render/TextureHandle.h"
+#include "engine/script/ValueScript.h"
+
+namespace {
+
+// Loads an object of the kind T (a model with the renderer's device, or a font) and deletes it again when
+// its load fails. The renderer's own logging loaders take this place once the renderer offers them.
+template <typename T, typename LoadFn>
+HRESULT LoadObject(T** out, LoadFn load)
+{
+    *out = new T;
+    const HRESULT hr = load(**out);
+    if (FAILED(hr)) {
+        delete *out;
+        *out = nullptr;
+    }
+    return hr;
+}
+
+} // namespace
+
+CGfxResource::~CGfxResource()
+{
+    Unload();
+}
+
+HRESULT CGfxResource::LoadFromScript(CValueScript& section, Nolt3D* renderer)
+{
+    m_pRenderer = renderer;
+    m_Name = section.GetName().GetBuffer() ? section.GetName().GetBuffer() : "";
+    const std::string type = section.GetString("Type", "Err::NoType").GetBuffer();
+    const std::string file = section.GetString("File", "Err::NoFile").GetBuffer();
+    if (file == "Err::NoFile")
+        return E_FAIL;
+    if (type == "NOLT3D_GFX_MODEL")
+        return LoadModel(file.c_str());
+    if (type == "NOLT3D_GFX_TEXTURE")
+        return LoadTexture(file.c_str());
+    if (type == "NOLT3D_GFX_FONT")
+        return LoadFont(file.c_str());
+    return type == "Err::NoType" ? E_FAIL : S_OK;
+}
+
+HRESULT CGfxResource::Load(const char* file, int32_t type, Nolt3D* renderer)
+{
+    m_pRenderer = renderer;
+    m_Name = file;
+    m_File = file;
+    switch (type) {
+    case kModel:
+        return LoadModel(file);
+    case kTexture:
+        return LoadTexture(file);
+    case kFont:
+        return LoadFont(file);
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT CGfxResource::Loaded(const char* file, void* object)
+{
+    m_pObject = object;
+    m_bLoaded = 1;
+    m_File = file;
+    return S_OK;
+}
+
+HRESULT CGfxResource::LoadModel(const char* file)
+{
+    Unload();
+    m_nType = kModel;
+    CModel* model = nullptr;
+    if (FAILED(LoadObject(&model, [&](CModel& m) { return m.Load(m_pRenderer->GetDevice(), file); })))
+        return E_FAIL;
+    return Loaded(file, model);
+}
+
+HRESULT CGfxResource::LoadTexture(const char* file)
+{
+    Unload();
+    m_nType = kTexture;
+    CTextureHandle* texture = new CTextureHandle;
+    if (FAILED(texture->Load(m_pRenderer, file))) {
+        delete texture;
+        return E_FAIL;
+    }
+    return Loaded(file, texture);
+}
+
+HRESULT CGfxResource::LoadFont(const char* file)
+{
+    Unload();
+    m_nType = kFont;
+    CBitmapFont* font = nullptr;
+    if (FAILED(LoadObject(&font, [&](CBitmapFont& f) { return f.Load(file); })))
+        return E_FAIL;
+    return Loaded(file, font);
+}
+
+void CGfxResource::Unload()
+{
+    if (m_bLoaded) {
+        switch (m_nType) {
+        case kModel:
+            static_cast<CModel*>(m_pObject)->Release();
+            delete static_cast<CModel*>(m_pObject);
+            break;
+        case kTexture:
+            static_cast<CTextureHandle*>(m_pObject)->Release();
+            delete static_cast<CTextureHandle*>(m_pObject);
+            break;
+        case kFont:
+            static_cast<CBitmapFont*>(m_pObject)->Clear();
+            delete static_cast<CBitmapFont*>(m_pObject);
+            break;
+        }
+    }
+    m_pObject = nullptr;
+    m_bLoaded = 0;
+}
+
+CModel* CGfxResource::GetModel() const
+{
+    return m_bLoaded && m_nType == kModel ? static_cast<CModel*>(m_pObject) : nullptr;
+}
+
+CTextureHandle* CGfxResource::GetTexture() const
+{
+    return m_bLoaded && m_nType == kTexture ? static_cast<CTextureHandle*>(m_pObject) : nullptr;
+}
+
+CBitmapFont* CGfxResource::GetFont() const
+{
+    return m_bLoaded && m_nType == kFont ? static_cast<CBitmapFont*>(m_pObject) : nullptr;
+}
+
+CGfxHandler::CGfxHandler() : m_pResources(nullptr), m_pRenderer(nullptr) {}
+
+CGfxHandler::~CGfxHandler()
+{
+    Clear();
+    delete m_pResources;
+}
+
+void CGfxHandler::Init(Nolt3D* renderer)
+{
+    Clear();
+    delete m_pResources;
+    m_pResources = new CPointerListT<CGfxResource*>(1);
+    m_pRenderer = renderer;
+}
+
+HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
+{
+    CPointerList sections(1);
+    CValueScript::LoadAll(path, &sections);
+    HRESULT result = S_OK;
+    for (POSITION p = sections.GetHeadPosition(); p;) {
+        CValueScript* section = static_cast<CValueScript*>(sections.GetNext(p));
+        if (SUCCEEDED(result)) {
+            if (prefix) {
+                const std::string file = section->GetString("File", "Err::NoGfxFile").GetBuffer();
+                section->SetString("File", (prefix + file).c_str());
+            }
+            CGfxResource* resource = new CGfxResource;
+            if (FAILED(resource->LoadFromScript(*section, m_pRenderer))) {
+                delete resource;
+                result = E_FAIL;
+            } else {
+                m_pResources->AddTail(resource);
+            }
+        }
+        delete section;
+    }
+    sections.RemoveAll();
+    return result;
+}
+
+CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
+{
+    // Searched by file and type together, so one file held once per type is found whatever the order.
+    for (POSITION p = m_pResources->GetHeadPosition(); p;) {
+        CGfxResource* resource = m_pResources->GetNext(p);
+        if (resource->GetType() == type && resource->GetFile() == file)
+            return resource;
+    }
+    CGfxResource* resource = new CGfxResource;
+    if (FAILED(resource->Load(file, type, m_pRenderer))) {
+        delete resource;
+        return nullptr;
+    }
+    m_pResources->AddTail(resource);
+    return resource;
+}
+
+CGfxResource* CGfxHandler::FindByName(const char* text) const
+{
+    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
+        CGfxResource* resource = m_pResources->GetNext(p);
+        if (resource->GetName() == text)
+            return resource;
+    }
+    return nullptr;
+}
+
+CGfxResource* CGfxHandler::FindByFile(const char* text) const
+{
+    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
+        CGfxResource* resource = m_pResources->GetNext(p);
+        if (resource->GetFile() == text)
+            return resource;
+    }
+    return nullptr;
+}
+
+void CGfxHandler::SetTextureLOD(DWORD level)
+{
+    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;)
+        if (CTextureHandle* texture = m_pResources->GetNext(p)->GetTexture())
+            texture->GetTexture()->SetLOD(level);
+}
+
+void CGfxHandler::Clear()
+{
+    if (!m_pResources)
+        return;
+    for (POSITION p = m_pResources->GetHeadPosition(); p;)
+        delete m_pResources->GetNext(p);
+    m_pResources->RemoveAll();
+}

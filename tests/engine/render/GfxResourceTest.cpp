@@ -1,0 +1,199 @@
+// Graphics scripts, resources by name and file, on-demand loads, texture detail, font metrics files.
+#include <gtest/gtest.h>
+
+#include "ModelBytes.h"
+#include "TestFiles.h"
+#include "engine/render/BitmapFont.h"
+#include "engine/render/GfxResource.h"
+#include "engine/render/Model.h"
+#include "engine/render/Nolt3D.h"
+#include "engine/render/TextureHandle.h"
+#include "testing/D3DTesting.h"
+
+namespace {
+
+// A 24-bit BMP of width x height grey pixels.
+std::string Bitmap(int width, int height)
+{
+    const int row = (width * 3 + 3) & ~3;
+    std::string b(54 + row * height, '\x80');
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()), 4);
+    put(6, 0, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(30, 0, 4);
+    put(34, row * height, 4);
+    put(38, 2835, 4);
+    put(42, 2835, 4);
+    put(46, 0, 4);
+    put(50, 0, 4);
+    return b;
+}
+
+std::string FontFile(uint16_t height)
+{
+    std::string f(CBitmapFont::kFileSize, '\0');
+    f[0] = static_cast<char>(height);
+    f[2 + 6 * 'A'] = 10;     // x
+    f[4 + 6 * 'A'] = 20;     // y
+    f[6 + 6 * 'A'] = 7;      // width
+    f[2 + 6 * 0xE4 + 1] = 1; // x of a-umlaut is 256
+    return f;
+}
+
+class GfxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        D3DTesting::ResetAll();
+        window_ = D3DTesting::CreateHiddenWindow(64, 64);
+        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16,
+                                         nullptr, FALSE, FALSE));
+        handler_.Init(&renderer_);
+        WriteModelFile(dir_ / "crate.ukv", ModelBytes());
+        test_files::Write(dir_ / "wood.bmp", Bitmap(8, 4));
+        test_files::Write(dir_ / "menu.fnt", FontFile(40));
+    }
+    void TearDown() override
+    {
+        handler_.Clear();
+        renderer_.ReleaseDeviceObjects();
+        D3DTesting::DestroyHiddenWindow(window_);
+    }
+    std::string Section(const char* name, const char* type, const std::string& file)
+    {
+        std::string s = std::string("[") + name + "]\n";
+        if (type)
+            s += std::string("Type = \"") + type + "\"\n";
+        if (!file.empty())
+            s += "File = \"" + file + "\"\n";
+        return s;
+    }
+    HRESULT Script(const std::string& sections, const char* prefix = nullptr)
+    {
+        test_files::Write(dir_ / "gfx.vsc", "# NOLT Software Value Script\n" + sections);
+        return handler_.LoadScript((dir_ / "gfx.vsc").c_str(), prefix);
+    }
+
+    test_files::TempDir dir_;
+    HWND window_ = nullptr;
+    Nolt3D renderer_;
+    CGfxHandler handler_;
+};
+
+TEST_F(GfxTest, ScriptLoadsEveryKindBySectionAndFindsThemByNameAndFile)
+{
+    ASSERT_EQ(S_OK, Script(Section("MODEL_CRATE", "NOLT3D_GFX_MODEL", dir_ / "crate.ukv") +
+                           Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") +
+                           Section("FONT_MENU_FONT", "NOLT3D_GFX_FONT", dir_ / "menu.fnt") +
+                           Section("LATER", "SOMETHING_ELSE", dir_ / "crate.ukv")));
+    EXPECT_EQ(4, handler_.GetCount());
+    CGfxResource* model = handler_.FindByName("MODEL_CRATE");
+    ASSERT_NE(nullptr, model);
+    ASSERT_NE(nullptr, model->GetModel());
+    EXPECT_TRUE(model->GetModel()->IsValid());
+    EXPECT_EQ(nullptr, model->GetTexture());
+    EXPECT_EQ(model, handler_.FindByFile((dir_ / "crate.ukv").c_str()));
+
+    CTextureHandle* texture = handler_.FindByName("TEXTURE_WOOD")->GetTexture();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(8u, texture->GetWidth());
+    EXPECT_EQ(4u, texture->GetHeight());
+
+    CBitmapFont* font = handler_.FindByName("FONT_MENU_FONT")->GetFont();
+    ASSERT_NE(nullptr, font);
+    const CFontCell& a = font->GetCell('A');
+    EXPECT_EQ(10, a.x);
+    EXPECT_EQ(20, a.y);
+    EXPECT_EQ(7, a.width);
+    EXPECT_EQ(40, a.height);
+    EXPECT_EQ(256, font->GetCell(0xE4).x);
+
+    // An unknown type stays as an unloaded resource; names are case-sensitive.
+    CGfxResource* later = handler_.FindByName("LATER");
+    ASSERT_NE(nullptr, later);
+    EXPECT_FALSE(later->IsLoaded());
+    EXPECT_EQ(nullptr, later->GetModel());
+    EXPECT_EQ(nullptr, handler_.FindByName("model_crate"));
+}
+
+TEST_F(GfxTest, FailingEntryStopsTheScriptAndKeepsWhatCameBefore)
+{
+    const struct {
+        const char* what;
+        std::string section;
+    } cases[] = {
+        {"missing file", Section("BAD", "NOLT3D_GFX_TEXTURE", dir_ / "none.bmp")},
+        {"no File key", Section("BAD", "NOLT3D_GFX_TEXTURE", "")},
+        {"no Type key", Section("BAD", nullptr, dir_ / "wood.bmp")},
+        {"broken model", Section("BAD", "NOLT3D_GFX_MODEL", dir_ / "wood.bmp")},
+        {"short font", Section("BAD", "NOLT3D_GFX_FONT", dir_ / "gfx.vsc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler_.Clear();
+        EXPECT_EQ(E_FAIL, Script(Section("FIRST", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") + c.section +
+                                 Section("AFTER", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp")));
+        EXPECT_EQ(1, handler_.GetCount());
+        EXPECT_NE(nullptr, handler_.FindByName("FIRST"));
+        EXPECT_EQ(nullptr, handler_.FindByName("AFTER"));
+    }
+    handler_.Clear();
+    EXPECT_EQ(S_OK, handler_.LoadScript((dir_ / "no_such.vsc").c_str(), nullptr));
+    EXPECT_EQ(0, handler_.GetCount());
+}
+
+TEST_F(GfxTest, PrefixGoesInFrontOfEveryFile)
+{
+    ASSERT_EQ(S_OK, Script(Section("WOOD", "NOLT3D_GFX_TEXTURE", "wood.bmp"), (dir_ / "").c_str()));
+    EXPECT_STREQ((dir_ / "wood.bmp").c_str(), handler_.FindByName("WOOD")->GetFile().GetBuffer());
+    // Without a File the prefixed default is tried, and fails.
+    EXPECT_EQ(E_FAIL, Script(Section("NONE", "NOLT3D_GFX_TEXTURE", ""), (dir_ / "").c_str()));
+}
+
+TEST_F(GfxTest, OnDemandLoadsOncePerFileAndType)
+{
+    const std::string file = dir_ / "wood.bmp";
+    CGfxResource* first = handler_.GetOrLoad(file.c_str(), CGfxResource::kTexture);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ(file.c_str(), first->GetName().GetBuffer());
+    EXPECT_EQ(first, handler_.GetOrLoad(file.c_str(), CGfxResource::kTexture));
+    EXPECT_EQ(1, handler_.GetCount());
+    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), CGfxResource::kModel)); // not a model
+    EXPECT_EQ(nullptr, handler_.GetOrLoad((dir_ / "none.bmp").c_str(), CGfxResource::kTexture));
+    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), 7));
+    EXPECT_EQ(1, handler_.GetCount());
+}
+
+TEST_F(GfxTest, TextureDetailLevelReachesEveryTexture)
+{
+    ASSERT_EQ(S_OK, Script(Section("A", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") +
+                           Section("M", "NOLT3D_GFX_MODEL", dir_ / "crate.ukv")));
+    CGfxResource* extra = handler_.GetOrLoad((dir_ / "wood.bmp").c_str(), CGfxResource::kTexture);
+    handler_.SetTextureLOD(2);
+    EXPECT_EQ(2u, handler_.FindByName("A")->GetTexture()->GetTexture()->GetLOD());
+    EXPECT_EQ(2u, extra->GetTexture()->GetTexture()->GetLOD());
+}
+
+TEST(BitmapFont, ShortOrMissingMetricsFileLeavesNoCells)
+{
+    test_files::TempDir dir;
+    test_files::Write(dir / "short.fnt", FontFile(40).substr(0, 1537));
+    CBitmapFont font;
+    EXPECT_EQ(E_FAIL, font.Load((dir / "short.fnt").c_str()));
+    EXPECT_EQ(0, font.GetCell('A').width);
+    EXPECT_EQ(0, font.GetCell('A').height);
+    EXPECT_EQ(E_FAIL, font.Load((dir / "none.fnt").c_str()));
+}
+
+} // namespace
