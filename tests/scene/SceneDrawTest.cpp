@@ -107,3 +107,28 @@ TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenMirroredObjectsAndBillboards) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneDrawTest, ShadowPassRebuildsOnlyMovedVolumesOfVisibleCasters) {
+    ASSERT_EQ(bench.Renderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
+    M3DObject* caster = Triangle(0, 0, 0);
+    M3DObject* dynamic = Triangle(0.5f, 0, 0);
+    dynamic->DYN_SHADOW = 1;
+    Triangle(-0.5f, 0, 0)->m_bCastsShadow = 0;
+    Triangle(0, 0.5f, 0)->VISIBLE = 0;
+    world.Update();
+    BeginFrame();
+    list.RenderShadowVolumes();
+    EXPECT_EQ(list.m_nVolumesRebuilt, 2);
+    EXPECT_EQ(caster->m_bMoved, 0);
+    world.Update();
+    list.RenderShadowVolumes();
+    EXPECT_EQ(list.m_nVolumesRebuilt, 1) << "only the dynamic shadow moved";
+    list.SetShadowDirty(1);
+    list.RenderShadowVolumes();
+    EXPECT_EQ(list.m_nVolumesRebuilt, 2);
+    EndFrame();
+}
+
+}  // namespace
