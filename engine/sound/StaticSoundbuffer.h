@@ -44,7 +44,6 @@ public:
     DWORD GetFlags() const { return m_dwFlags; }
     LPDIRECTSOUNDBUFFER GetBuffer() const { return m_pBuffer; }
     LPDIRECTSOUND3DBUFFER Get3DBuffer() const { return m_p3DBuffer; }
-    bool IsPlayingState() const { return m_bPlaying; }
 
 private:
     // Reads and parses the file; logs with the given level and text when it is no WAVE file.
