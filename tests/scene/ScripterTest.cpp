@@ -228,6 +228,10 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
     lever->GetO(1)->ID = 5;
     MO* handle = lever->GetChild(0);
     handle->POSREL = D3DXVECTOR3(0.25f, 0, 0);
+    handle->m_bRelativeRotation = 1;
+    handle->ROTREL = D3DXVECTOR3(0, 0, 0.5f);
+    handle->CONNECTED_TO = 3;
+    handle->VALF = -1.5f;
     const std::string saved = Written(sceneRoot);
     int objects = scene.GetObjectList()->GetCount();
     int mos = scene.GetRoot()->CountDescendants();
@@ -237,6 +241,10 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
     lever->GOAL = 0;
     lever->GetO(1)->ID = -1;
     handle->POSREL = D3DXVECTOR3(3, 3, 3);
+    handle->m_bRelativeRotation = 0;
+    handle->ROTREL = D3DXVECTOR3(0, 0, 0);
+    handle->CONNECTED_TO = -1;
+    handle->VALF = 0;
     ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::MODE_UPDATE), 0);
     EXPECT_EQ(scene.GetRoot()->CountDescendants(), mos) << "nothing is made twice";
     EXPECT_EQ(scene.GetObjectList()->GetCount(), objects);
