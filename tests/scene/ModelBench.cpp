@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -21,7 +24,7 @@ void Put(std::ofstream& out, const T& value) {
 }
 
 // A UKV1 file of version 2: one triangle per frame, the tags, and one collision sphere.
-void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames) {
+void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames) {
     std::ofstream out(path, std::ios::binary);
     out.write("UKV1", 4);
     Put(out, uint32_t{2});
@@ -51,6 +54,14 @@ void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float
     Put(out, uint32_t{0});
     const float sphere[4] = {0, 0, 0, sphereRadius};
     out.write(reinterpret_cast<const char*>(sphere), sizeof(sphere));
+}
+
+// Tests run side by side in one folder and may write the same model: each writes its own file and
+// renames it over the model's, so that a reader never sees a half-written one.
+void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames) {
+    const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+    WriteModelFile(temporary, tags, sphereRadius, frames);
+    EXPECT_EQ(std::rename(temporary.c_str(), path.c_str()), 0) << path;
 }
 
 }  // namespace
