@@ -69,6 +69,22 @@ public:
     HRESULT DrawGridMesh(const void* points, uint32_t stride, uint32_t nx, uint32_t ny, int32_t smoothNormals,
                          int32_t backSide);
 
+    // Bitmap-font text, six vertices per byte (a line feed starts a new line on the screen; in the scene it
+    // is drawn as its own cell). Texture and blending are the caller's. An empty text succeeds at once.
+    HRESULT DrawText2D(const D3DXVECTOR3& position, const char* text, uint32_t length, CBitmapFont* font,
+                       uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour, float scaleX, float scaleY,
+                       float spacing);
+    // The screen text laid out as DrawText2D does, every vertex then transformed by the matrix.
+    HRESULT DrawTextTransformed(const D3DXVECTOR3& position, const D3DXMATRIX& matrix, const char* text,
+                                uint32_t length, CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight,
+                                D3DCOLOR colour, float scaleX, float scaleY, float spacing);
+    // The sum over all bytes of (cell width x scale + spacing x scale).
+    float GetTextWidth(const char* text, uint32_t length, CBitmapFont* font, float scale, float spacing);
+    // Camera-facing text whose bottom-left corner is the position; leaves its own world matrix set.
+    HRESULT DrawText3D(const D3DXVECTOR3& position, CCamera* camera, const char* text, uint32_t length,
+                       CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour,
+                       float scaleX, float scaleY, float spacing);
+
     // The ray under a screen point and the selection volume of a dragged rectangle, through the device's
     // viewport, view and projection (the camera must have been applied since it last changed).
     void GetPickRay(CCamera* camera, int x, int y, D3DXVECTOR3* origin, D3DXVECTOR3* direction);
