@@ -4,9 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/render/BitmapFont.h"
+#include "engine/render/Model.h"
 #include "engine/render/Vertices.h"
 
 namespace {
@@ -297,11 +300,36 @@ void Nolt3D::ReleaseDeviceObjects() {
     ReleaseOf(m_pD3D);
 }
 
-HRESULT Nolt3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
-    const HRESULT hr = D3DXCreateTextureFromFileA(m_pDevice, file, texture);
+HRESULT Nolt3D::LogLoad(const char* file, HRESULT code) {
     if (m_pLog) {
-        if (SUCCEEDED(hr)) m_pLog->Log(1, "%s", Printf("loading %s... OK", file).c_str());
-        else m_pLog->Log(3, "%s", Printf("loading %s... FAILED (%X)", file, static_cast<unsigned>(hr)).c_str());
+        if (SUCCEEDED(code)) m_pLog->Log(1, "%s", Printf("loading %s... OK", file).c_str());
+        else m_pLog->Log(3, "%s", Printf("loading %s... FAILED (%X)", file, static_cast<unsigned>(code)).c_str());
     }
-    return hr;
+    return code;
+}
+
+HRESULT Nolt3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
+    return LogLoad(file, D3DXCreateTextureFromFileA(m_pDevice, file, texture));
+}
+
+template <class T, class Load>
+HRESULT Nolt3D::LoadObject(const char* file, T** out, Load load) {
+    *out = nullptr;
+    T* object = new (std::nothrow) T;
+    if (!object) return LogLoad(file, E_OUTOFMEMORY);
+    const HRESULT hr = load(*object);
+    if (FAILED(hr)) {
+        delete object;
+        return LogLoad(file, hr);
+    }
+    *out = object;
+    return LogLoad(file, S_OK);
+}
+
+HRESULT Nolt3D::LoadFont(const char* file, CBitmapFont** font) {
+    return LoadObject(file, font, [&](CBitmapFont& f) { return f.Load(file); });
+}
+
+HRESULT Nolt3D::LoadModel(const char* file, CModel** model) {
+    return LoadObject(file, model, [&](CModel& m) { return m.Load(m_pDevice, file); });
 }

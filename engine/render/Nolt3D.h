@@ -12,7 +12,9 @@
 #include "engine/frame/Proto.h"
 #include "engine/render/SharedBuffer.h"
 
+class CBitmapFont;
 class CCamera;
+class CModel;
 class CFrustum;
 
 typedef CPointerListT<D3DDISPLAYMODE> CDisplayModeList;
@@ -35,7 +37,10 @@ public:
     int CheckDevice();
     void ReleaseDeviceObjects();
 
+    // The loaders of the resource handlers; each logs "loading FILE... OK" or "... FAILED (code)".
     HRESULT LoadTexture(const char* file, IDirect3DTexture8** texture);
+    HRESULT LoadFont(const char* file, CBitmapFont** font);
+    HRESULT LoadModel(const char* file, CModel** model);
 
     // The first list record of that size whose format belongs to the depth's format set, or null.
     const D3DDISPLAYMODE* FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const;
@@ -63,6 +68,22 @@ public:
     HRESULT DrawWireSphere(const D3DXVECTOR3& centre, float radius, D3DCOLOR colour, uint32_t segments);
     HRESULT DrawGridMesh(const void* points, uint32_t stride, uint32_t nx, uint32_t ny, int32_t smoothNormals,
                          int32_t backSide);
+
+    // Bitmap-font text, six vertices per byte (a line feed starts a new line on the screen; in the scene it
+    // is drawn as its own cell). Texture and blending are the caller's. An empty text succeeds at once.
+    HRESULT DrawText2D(const D3DXVECTOR3& position, const char* text, uint32_t length, CBitmapFont* font,
+                       uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour, float scaleX, float scaleY,
+                       float spacing);
+    // The screen text laid out as DrawText2D does, every vertex then transformed by the matrix.
+    HRESULT DrawTextTransformed(const D3DXVECTOR3& position, const D3DXMATRIX& matrix, const char* text,
+                                uint32_t length, CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight,
+                                D3DCOLOR colour, float scaleX, float scaleY, float spacing);
+    // The sum over all bytes of (cell width x scale + spacing x scale).
+    float GetTextWidth(const char* text, uint32_t length, CBitmapFont* font, float scale, float spacing);
+    // Camera-facing text whose bottom-left corner is the position; leaves its own world matrix set.
+    HRESULT DrawText3D(const D3DXVECTOR3& position, CCamera* camera, const char* text, uint32_t length,
+                       CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour,
+                       float scaleX, float scaleY, float spacing);
 
     // The ray under a screen point and the selection volume of a dragged rectangle, through the device's
     // viewport, view and projection (the camera must have been applied since it last changed).
@@ -103,6 +124,11 @@ private:
     void SetSamplerDefaults();
     // Logs "<step>... FAILED" (level 3), the code and an empty line, releases everything, returns the code.
     HRESULT Fail(const char* step, HRESULT code);
+    // Logs the outcome of loading a file and returns the code.
+    HRESULT LogLoad(const char* file, HRESULT code);
+    // A new object loaded by load(object); null in *out and the code on failure.
+    template <class T, class Load>
+    HRESULT LoadObject(const char* file, T** out, Load load);
     void Log(int level, const char* text);
 
     CProto* m_pLog;

@@ -2,6 +2,9 @@
 // list, the presentation parameters in the awkward cases, device loss and reset, and the texture loader.
 #include "engine/render/Nolt3D.h"
 
+#include "engine/render/BitmapFont.h"
+#include "engine/render/Model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -270,12 +273,26 @@ TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails) {
     EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);  // the mode in effect
 }
 
-TEST_F(RendererTest, TextureLoaderLogsItsFile) {
+TEST_F(RendererTest, LoadersLogTheirFileAndHandBackOnlyWhatLoaded) {
     ASSERT_EQ(Create(), S_OK);
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
     EXPECT_TRUE(FAILED(renderer_.LoadTexture("no/such/100%s.png", &texture)));
     EXPECT_EQ(texture, nullptr);
-    ExpectLogInOrder({"loading no/such/100%s.png... FAILED (8876086C)"});
+    CBitmapFont* font = reinterpret_cast<CBitmapFont*>(1);
+    EXPECT_EQ(renderer_.LoadFont("no/such/font.fnt", &font), E_FAIL);
+    EXPECT_EQ(font, nullptr);
+    CModel* model = reinterpret_cast<CModel*>(1);
+    EXPECT_TRUE(FAILED(renderer_.LoadModel("no/such/model.ukv", &model)));
+    EXPECT_EQ(model, nullptr);
+
+    const std::string fontPath = ::testing::TempDir() + "metrics.fnt";
+    std::ofstream(fontPath, std::ios::binary) << std::string(CBitmapFont::kFileSize, '\1');
+    ASSERT_EQ(renderer_.LoadFont(fontPath.c_str(), &font), S_OK);
+    ASSERT_NE(font, nullptr);
+    delete font;
+    std::remove(fontPath.c_str());
+    ExpectLogInOrder({"loading no/such/100%s.png... FAILED (8876086C)", "loading no/such/font.fnt... FAILED (80004005)",
+                      "loading no/such/model.ukv... FAILED (", "loading " + fontPath + "... OK"});
 }
 
 }  // namespace

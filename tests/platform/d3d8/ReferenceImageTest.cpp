@@ -391,4 +391,149 @@ TEST_F(ReferenceScene, TextureFormats) {
     ExpectReference("texture_formats");
 }
 
+TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex) {
+    Set(D3DRS_LIGHTING, FALSE);
+    Set(D3DRS_CULLMODE, D3DCULL_NONE);
+    UsePixelOrtho();
+    ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
+    // Lines through pixel centres, so that each covers exactly one row or column.
+    const ColoredVertex lines[4] = {{-30, 29.5f, 1, 0xFFFF0000, 0, 0}, {-2, 29.5f, 1, 0xFFFF0000, 0, 0},
+                                    {-30, 19.5f, 1, 0xFF00FF00, 0, 0}, {-2, 19.5f, 1, 0xFF00FF00, 0, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(ColoredVertex)), S_OK);
+    const ColoredVertex strip[3] = {{2, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 29.5f, 1, 0xFF0000FF, 0, 0},
+                                    {29.5f, 19.5f, 1, 0xFF0000FF, 0, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ColoredVertex)), S_OK);
+    const ColoredVertex points[2] = {{-20.5f, 10.5f, 1, 0xFFFFFFFF, 0, 0}, {-10.5f, 10.5f, 1, 0xFFFFFF00, 0, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(ColoredVertex)), S_OK);
+    const ColoredVertex fan[4] = {{16, 10, 1, 0xFFFF00FF, 0, 0}, {4, 16, 1, 0xFFFF00FF, 0, 0}, {28, 16, 1, 0xFFFF00FF, 0, 0},
+                                  {28, 4, 1, 0xFFFF00FF, 0, 0}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ColoredVertex)), S_OK);
+    // Two frames of a quad in one vertex buffer; the base vertex picks the second (green) one.
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ColoredVertex), D3DUSAGE_WRITEONLY, kFvfColored, D3DPOOL_MANAGED, &vb), S_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), S_OK);
+    ColoredVertex* v = reinterpret_cast<ColoredVertex*>(data);
+    for (int frame = 0; frame < 2; ++frame) {
+        const D3DCOLOR c = frame ? 0xFF00FF00 : 0xFFFF0000;
+        v[4 * frame + 0] = {-28, -4, 1, c, 0, 0};
+        v[4 * frame + 1] = {28, -4, 1, c, 0, 0};
+        v[4 * frame + 2] = {-28, -28, 1, c, 0, 0};
+        v[4 * frame + 3] = {28, -28, 1, c, 0, 0};
+    }
+    vb->Unlock();
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device_->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), S_OK);
+    const WORD indices[6] = {0, 1, 2, 1, 3, 2};
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    device_->SetStreamSource(0, vb, sizeof(ColoredVertex));
+    device_->SetIndices(ib, 4);
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+    vb->Release();
+    ib->Release();
+    EXPECT_EQ(Pixel(32, 48), 0x00FF00u);
+    EXPECT_EQ(Pixel(12, 2), 0xFF0000u);   // the first line, one pixel wide
+    EXPECT_EQ(Pixel(12, 12), 0x00FF00u);
+    EXPECT_EQ(Pixel(61, 6), 0x0000FFu);   // the strip's second segment, going down
+    EXPECT_EQ(Pixel(11, 21), 0xFFFFFFu);  // a point
+    ExpectReference("primitives");
+}
+
+TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn) {
+    // Three levels of three colours: red 4 x 4, green 2 x 2, blue 1 x 1.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    textures_.push_back(texture);
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (UINT level = 0; level < 3; ++level) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), S_OK);
+        const UINT size = 4 >> level;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x) std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, &colours[level], 4);
+        texture->UnlockRect(level);
+    }
+    device_->SetTexture(0, texture);
+    Stage(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    Quad(0, 0, 16, 16, 0xFFFFFFFF);  // magnified: level 0
+    texture->SetLOD(1);
+    Quad(16, 0, 32, 16, 0xFFFFFFFF);
+    texture->SetLOD(0);
+    Stage(0, D3DTSS_MAXMIPLEVEL, 2);
+    Quad(32, 0, 48, 16, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(8, 8), 0xFF0000u);
+    EXPECT_EQ(Pixel(24, 8), 0x00FF00u);
+    EXPECT_EQ(Pixel(40, 8), 0x0000FFu);
+    ExpectReference("texture_lod");
+}
+
+TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias) {
+    Set(D3DRS_LIGHTING, FALSE);
+    UsePixelOrtho();
+    // Camera-space position as texture coordinates, scaled onto a 2 x 2 texture: the quad shows the
+    // texels by where it is on screen, not by its own coordinates.
+    device_->SetTexture(0, Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+    Stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    D3DMATRIX scale = IdentityMatrix();
+    scale._11 = 1.0f / 64;
+    scale._22 = -1.0f / 64;  // v grows downwards
+    scale._41 = 0.5f;  // generated coordinates carry their translation in the fourth row
+    scale._42 = 0.5f;
+    ASSERT_EQ(device_->SetTransform(D3DTS_TEXTURE0, &scale), S_OK);
+    WorldQuad(-32, 0, 0, 32, 5, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(8, 8), 0xFF0000u);
+    EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
+    Stage(0, D3DTSS_TEXCOORDINDEX, 0);
+    Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device_->SetTexture(0, nullptr);
+    // Wireframe: only the edges of the quad are drawn.
+    Set(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    WorldQuad(4, 4, 28, 28, 5, 0xFF00FF00);
+    Set(D3DRS_FILLMODE, D3DFILL_SOLID);
+    EXPECT_EQ(Pixel(48, 16), 0u);
+    // Depth bias: the second quad, at the same depth, wins only with a bias.
+    WorldQuad(-32, -32, 0, -4, 5, 0xFFFF0000);
+    WorldQuad(-32, -32, 0, -4, 5, 0xFF0000FF);  // LESSEQUAL: equal depth passes
+    Set(D3DRS_ZFUNC, D3DCMP_LESS);
+    WorldQuad(-32, -32, 0, -4, 5, 0xFF00FF00);  // equal depth fails without a bias
+    Set(D3DRS_ZBIAS, 4);
+    WorldQuad(4, -32, 32, -4, 5, 0xFFFF0000);
+    Set(D3DRS_ZBIAS, 0);
+    WorldQuad(4, -32, 32, -4, 5, 0xFF00FFFF);  // drawn without the bias: behind the biased one
+    Set(D3DRS_ZBIAS, 8);
+    WorldQuad(4, -32, 32, -4, 5, 0xFFFFFF00);  // nearer than both
+    EXPECT_EQ(Pixel(16, 48), 0x0000FFu);
+    EXPECT_EQ(Pixel(48, 48), 0xFFFF00u);
+    ExpectReference("texgen_fill_bias");
+}
+
+TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing) {
+    Set(D3DRS_LIGHTING, FALSE);
+    UsePixelOrtho();
+    // A viewport with depth range [0.9, 1] puts everything behind what a full-range one draws.
+    D3DVIEWPORT8 far = {0, 0, 64, 64, 0.9f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&far), S_OK);
+    WorldQuad(-32, 0, 32, 32, 1, 0xFFFF0000);
+    D3DVIEWPORT8 full = {0, 0, 64, 64, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&full), S_OK);
+    WorldQuad(-32, 0, 0, 32, 8, 0xFF00FF00);  // depth 0.8: in front of the far-range quad
+    EXPECT_EQ(Pixel(16, 16), 0x00FF00u);
+    EXPECT_EQ(Pixel(48, 16), 0xFF0000u);
+    // MIRROR reflects the texture at each repeat; BORDER shows the stage's border colour outside.
+    device_->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+    Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
+    Quad(0, 32, 32, 48, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 1);
+    Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_BORDER);
+    Stage(0, D3DTSS_BORDERCOLOR, 0xFF0000FF);
+    Quad(32, 32, 64, 48, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 1);
+    const uint32_t mirror[4] = {0xFF0000, 0x00FF00, 0x00FF00, 0xFF0000};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(4 + 8 * i, 40), mirror[i]) << i;
+    EXPECT_EQ(Pixel(36, 40), 0xFF0000u);
+    EXPECT_EQ(Pixel(60, 40), 0x0000FFu);
+    ExpectReference("viewport_address");
+}
+
 }  // namespace
