@@ -8,24 +8,6 @@
 #include "engine/render/TextureHandle.h"
 #include "engine/script/ValueScript.h"
 
-namespace {
-
-// Loads an object of the kind T (a model with the renderer's device, or a font) and deletes it again when
-// its load fails. The renderer's own logging loaders take this place once the renderer offers them.
-template <typename T, typename LoadFn>
-HRESULT LoadObject(T** out, LoadFn load)
-{
-    *out = new T;
-    const HRESULT hr = load(**out);
-    if (FAILED(hr)) {
-        delete *out;
-        *out = nullptr;
-    }
-    return hr;
-}
-
-} // namespace
-
 CGfxResource::~CGfxResource()
 {
     Unload();
@@ -78,7 +60,7 @@ HRESULT CGfxResource::LoadModel(const char* file)
     Unload();
     m_nType = kModel;
     CModel* model = nullptr;
-    if (FAILED(LoadObject(&model, [&](CModel& m) { return m.Load(m_pRenderer->GetDevice(), file); })))
+    if (FAILED(m_pRenderer->LoadModel(file, &model)))
         return E_FAIL;
     return Loaded(file, model);
 }
@@ -100,7 +82,7 @@ HRESULT CGfxResource::LoadFont(const char* file)
     Unload();
     m_nType = kFont;
     CBitmapFont* font = nullptr;
-    if (FAILED(LoadObject(&font, [&](CBitmapFont& f) { return f.Load(file); })))
+    if (FAILED(m_pRenderer->LoadFont(file, &font)))
         return E_FAIL;
     return Loaded(file, font);
 }

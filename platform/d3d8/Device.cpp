@@ -95,6 +95,13 @@ void Device::InitGL() {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Stages without a texture still run their operations in Direct3D: they sample opaque white.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &holder_->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 }
 
 HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {

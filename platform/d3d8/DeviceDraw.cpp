@@ -25,21 +25,6 @@ void ColorValue(const D3DCOLORVALUE& c, float out[4]) {
     out[3] = c.a;
 }
 
-GLuint WhiteTexture() {
-    // One opaque white texel for stages without a texture: their operations still run, as in Direct3D.
-    static thread_local GLuint name = 0;
-    static thread_local void* context = nullptr;
-    if (name && context == SDL_GL_GetCurrentContext() && glIsTexture(name)) return name;
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    context = SDL_GL_GetCurrentContext();
-    return name;
-}
-
 void SetCombiner(const Combiner& c, GLenum combine, GLenum source0, GLenum operand0, GLenum scale) {
     glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(c.combine));
     for (GLenum i = 0; i < 3; ++i) {
@@ -397,7 +382,7 @@ void Device::ApplyStages(const FvfLayout& layout) {
 void Device::BindStageTexture(DWORD unit) {
     const DWORD* ss = stageStates_[unit];
     if (!textures_[unit]) {
-        glBindTexture(GL_TEXTURE_2D, WhiteTexture());
+        glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
         return;
     }
     const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;

@@ -23,6 +23,7 @@ struct ContextHolder {
     void* context = nullptr;  // SDL_GLContext
     Device* device = nullptr;  // null once the device is released
     bool stagesDirty = true;   // a bound texture's contents or level of detail changed
+    GLuint whiteTexture = 0;   // one opaque white texel, bound to stages that have no texture
     ~ContextHolder();
     void MakeCurrent() const;
 };

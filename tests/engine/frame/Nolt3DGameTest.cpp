@@ -168,4 +168,17 @@ TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing) {
     EXPECT_NE(ReadFile("Game.log").find("  creating Direct3D device... FAILED"), std::string::npos);
 }
 
+TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts) {
+    const std::string shipped = ReadFile(std::string(NOLT_FIXTURES) + "/../../content/scripts/config/3dinit.vsc");
+    ASSERT_FALSE(shipped.empty());
+    std::ofstream("scripts/config/3dinit.vsc", std::ios::binary) << shipped;
+    HookGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    ASSERT_EQ(game.Init3D(), 0);
+    // Particle pools of up to 2,500 particles at six vertices each; texts of up to 5,000 characters.
+    EXPECT_GE(game.GetRenderer()->m_nPCT2Count, 2500u * 6);
+    EXPECT_GE(game.GetRenderer()->m_nPRC2T1Count, 5000u * 6);
+    EXPECT_EQ(game.GetRenderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
+}
+
 }  // namespace

@@ -21,10 +21,10 @@ struct TestFont {
         for (CFontCell& cell : cells) {
             cell = CFontCell{0, 0, 0, 10};
         }
-        cells['A'] = CFontCell{0, 0, 8, 10};
-        cells['B'] = CFontCell{8, 0, 6, 10};
-        cells['C'] = CFontCell{14, 0, 5, 10};
-        cells['\n'] = CFontCell{40, 0, 3, 10};
+        cells[static_cast<uint8_t>('A')] = CFontCell{0, 0, 8, 10};
+        cells[static_cast<uint8_t>('B')] = CFontCell{8, 0, 6, 10};
+        cells[static_cast<uint8_t>('C')] = CFontCell{14, 0, 5, 10};
+        cells[static_cast<uint8_t>('\n')] = CFontCell{40, 0, 3, 10};
         cells[200] = CFontCell{20, 10, 4, 10};
     }
     TextLayout Layout(float scaleX, float scaleY, float spacing) const

@@ -92,8 +92,8 @@ TEST_F(ImmediateDraw, RotatedSpriteAndText)
     device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     CFontCell cells[256] = {};
     cells[0] = CFontCell{0, 0, 0, 8};
-    cells['A'] = CFontCell{0, 0, 8, 8};
-    cells['B'] = CFontCell{8, 0, 8, 8};
+    cells[static_cast<uint8_t>('A')] = CFontCell{0, 0, 8, 8};
+    cells[static_cast<uint8_t>('B')] = CFontCell{8, 0, 8, 8};
     const TextLayout layout{cells, 16, 8, 1.0f, 1.0f, 2.0f};
     ASSERT_EQ(S_OK, Draw<VertexPRC2T1>(screen_, 6 * 4, D3DPT_TRIANGLELIST, 3, 0, [&](VertexPRC2T1* v) {
                   return BuildText2D(v, D3DXVECTOR3(3.5f, 3.5f, 0.5f), "AB\nA", 4, layout, 0xFFFFFFFFu, nullptr);
@@ -127,8 +127,8 @@ TEST_F(ImmediateDraw, CameraFacingText)
     device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     CFontCell cells[256] = {};
     cells[0] = CFontCell{0, 0, 0, 8};
-    cells['A'] = CFontCell{0, 0, 8, 8};
-    cells['B'] = CFontCell{8, 0, 8, 8};
+    cells[static_cast<uint8_t>('A')] = CFontCell{0, 0, 8, 8};
+    cells[static_cast<uint8_t>('B')] = CFontCell{8, 0, 8, 8};
     const TextLayout layout{cells, 16, 8, 0.25f, 0.25f, 1.0f};
     D3DXMATRIX w;
     device_->SetTransform(D3DTS_WORLD, CameraFacingMatrix(&w, camera_, D3DXVECTOR3(-2, -1, 0)));

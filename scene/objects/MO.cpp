@@ -1,0 +1,542 @@
+#include "scene/objects/MO.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "scene/objects/ListWalk.h"
+#include "scene/objects/M3DOMParticleList.h"
+#include "scene/objects/M3DOMTagTypeList.h"
+#include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DObject.h"
+#include "scene/objects/M3DObjectList.h"
+#include "scene/objects/SceneText.h"
+
+namespace {
+
+const float TWO_PI = 6.2831855f;
+const float ARRIVE_DISTANCE = 0.00001f;
+const float SNAP_DISTANCE = 0.04f;
+const int BKS_BREAKABLE = 3;
+const int FIRST_KEPT_CODE = 250;
+
+void WrapAngles(D3DXVECTOR3& v) {
+    v.x = std::fmod(v.x, TWO_PI);
+    v.y = std::fmod(v.y, TWO_PI);
+    v.z = std::fmod(v.z, TWO_PI);
+}
+
+D3DXVECTOR3 Scaled(const D3DXVECTOR3& v, const D3DXVECTOR3& s) { return D3DXVECTOR3(v.x * s.x, v.y * s.y, v.z * s.z); }
+
+bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
+
+}  // namespace
+
+MO::MO(M3DOMWorld* world) : m_Children(20), m_pWorld(world), m_Os(5), m_ParticleRecords(5) {
+    MO* root = world ? world->GetRoot() : nullptr;
+    if (root) SetTimes(root->m_pTotalTime, root->m_pFrameTime);
+}
+
+MO::~MO() { Clear(); }
+
+void MO::Clear() {
+    RemoveAllOs();
+    RemoveParticleSystems();
+    DeleteChildren();
+}
+
+void MO::DeleteChildren() {
+    listwalk::Each<MO>(m_Children, [](MO* child) {
+        child->DeleteChildren();
+        delete child;
+    });
+    m_Children.RemoveAll();
+}
+
+void MO::RemoveChild(MO* child, int deleteFlag) {
+    auto pos = m_Children.Find(child, nullptr);
+    if (!pos) return;
+    m_Children.RemoveAt(pos);
+    if (deleteFlag) {
+        child->DeleteChildren();
+        delete child;
+    }
+}
+
+void MO::RemoveO(M3DObject* o) {
+    if (!listwalk::RemoveAll(m_Os, o)) return;
+    if (m_pWorld) m_pWorld->GetObjectList()->Remove(o);
+}
+
+void MO::RemoveAllOs() {
+    while (m_Os.GetCount() > 0) RemoveO(listwalk::At<M3DObject>(m_Os, 0));
+}
+
+void MO::AddChild(MO* child) {
+    m_Children.AddTail(child);
+    child->m_pParent = this;
+}
+
+M3DObject* MO::AddO(const char* name, const char* modelName, D3DXVECTOR3 posRel) {
+    M3DObject* o = m_pWorld->GetObjectList()->Add(name, modelName, posRel, this);
+    if (o) AppendO(o);
+    return o;
+}
+
+void MO::AppendO(M3DObject* o) { m_Os.AddTail(o); }
+
+MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture, BYTE flag) {
+    auto* record = new MOParticleRecord{m_pWorld->GetParticleList()->Add(type, texture, flag), id, 0};
+    m_ParticleRecords.AddTail(record);
+    return record;
+}
+
+MOParticleRecord* MO::GetParticleRecord(int id) {
+    MOParticleRecord* found = nullptr;
+    listwalk::Any<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+        if (r->id == id) found = r;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void MO::RemoveParticleSystems() {
+    listwalk::Each<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+        if (m_pWorld && m_pWorld->GetParticleList()) m_pWorld->GetParticleList()->Remove(r->entry);
+        delete r;
+    });
+    m_ParticleRecords.RemoveAll();
+}
+
+MO* MO::GetTopAncestor() {
+    MO* top = m_pParent;
+    while (top && top->m_pParent) top = top->m_pParent;
+    return top;
+}
+
+int MO::GetChildCount() const { return m_Children.GetCount(); }
+
+MO* MO::GetChild(int index) { return listwalk::At<MO>(m_Children, index); }
+
+int MO::GetChildIndex(MO* child) {
+    int index = 0;
+    bool found = listwalk::Any<MO>(m_Children, [&](MO* c) {
+        if (c == child) return true;
+        ++index;
+        return false;
+    });
+    return found ? index : -1;
+}
+
+MO* MO::FindChild(MO* mo) { return m_Children.Find(mo, nullptr) ? mo : nullptr; }
+
+MO* MO::FindChildConnectedTo(MO* mo) {
+    MO* found = nullptr;
+    listwalk::Any<MO>(m_Children, [&](MO* c) {
+        if (c->m_pLinkedMO == mo) found = c;
+        return found != nullptr;
+    });
+    return found;
+}
+
+MO* MO::FindByName(const char* name, int startIndex) {
+    if (StrEqual(name, "..")) return m_pParent;
+    for (MO* child = GetChild(startIndex); child; child = GetChild(++startIndex)) {
+        if (StrEqual(child->NAME, name)) return child;
+        if (MO* deeper = child->FindByName(name, 0)) return deeper;
+    }
+    return nullptr;
+}
+
+MO* MO::FindByPath(MO** first, const char* path) {
+    MO* current = this;
+    bool isFirst = true;
+    const char* segment = path;
+    while (*segment) {
+        const char* slash = std::strchr(segment, '/');
+        size_t length = slash ? static_cast<size_t>(slash - segment) : std::strlen(segment);
+        if (length > 0) {
+            current = current->FindByName(std::string(segment, length).c_str(), 0);
+            if (isFirst && first) *first = current;
+            isFirst = false;
+            if (!current) return nullptr;
+        }
+        segment += length;
+        if (*segment == '/') ++segment;
+    }
+    return current;
+}
+
+MO* MO::FindByBks(int value) {
+    for (MO* mo = this; mo; mo = mo->m_pParent)
+        if (mo->BKS == value) return mo;
+    return nullptr;
+}
+
+MO* MO::FindAncestorByName(const char* name) {
+    for (MO* mo = this; mo; mo = mo->m_pParent)
+        if (StrEqual(mo->NAME, name)) return mo;
+    return nullptr;
+}
+
+int MO::CountDescendants() {
+    int count = 0;
+    listwalk::Each<MO>(m_Children, [&](MO* c) { count += 1 + c->CountDescendants(); });
+    return count;
+}
+
+int MO::GetOCount() const { return m_Os.GetCount(); }
+
+M3DObject* MO::GetO(int index) { return listwalk::At<M3DObject>(m_Os, index); }
+
+M3DObject* MO::FindOByName(const char* name) {
+    M3DObject* found = nullptr;
+    listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+        if (StrEqual(o->m_szName, name)) found = o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void MO::Update(MO* parent) {
+    if (m_bFrozen) return;
+    D3DXVECTOR3& current = m_bRelativePosition ? POSREL : POS;
+    D3DXVECTOR3& target = m_bRelativePosition ? m_vPosRelTarget : m_vPosTarget;
+    double dt = FrameTime();
+    if (VELOCITY != 0.0f) {
+        m_bArrived = 0;
+        D3DXVECTOR3 d = target - current;
+        float distance = D3DXVec3Length(&d);
+        if (distance < ARRIVE_DISTANCE) {
+            m_vMotionDir = D3DXVECTOR3(0, 0, 0);
+            m_bArrived = 1;
+            current = target;
+        } else {
+            float stepLength = static_cast<float>(VELOCITY * dt);
+            D3DXVECTOR3 u = d / distance;
+            D3DXVECTOR3 step = u * stepLength;
+            if (D3DXVec3Length(&step) < distance) {
+                m_vMotionDir = u;
+            } else {
+                m_vMotionDir = D3DXVECTOR3(0, 0, 0);
+                current = target;
+                m_bArrived = 1;
+            }
+            current += m_vMotionDir * stepLength;
+        }
+    }
+    if (parent && m_bRelativePosition) {
+        D3DXVECTOR3 offset = m_bUnscaledOffset ? POSREL : Scaled(POSREL, SCAL);
+        D3DXVECTOR3 targetOffset = m_bUnscaledOffset ? m_vPosRelTarget : Scaled(m_vPosRelTarget, SCAL);
+        POS = parent->POS + offset;
+        m_vPosTarget = parent->m_vPosTarget + targetOffset;
+    }
+    if (parent && m_bRelativeRotation) ROT = parent->ROT + ROTREL;
+    ROT += m_vAngularVelocity * static_cast<float>(dt);
+    WrapAngles(ROT);
+    UpdateChildren();
+    UpdateOs();
+}
+
+void MO::UpdateChildren() {
+    listwalk::Each<MO>(m_Children, [this](MO* c) { c->Update(this); });
+}
+
+void MO::UpdateOs() {
+    listwalk::Each<M3DObject>(m_Os, [this](M3DObject* o) {
+        o->m_vWorldPos = POS + Scaled(o->POSREL, SCAL);
+        o->m_vWorldRot = ROT + o->ROT;
+        o->m_vInheritedScale = SCAL;
+    });
+}
+
+void MO::SyncTarget() {
+    if (m_bRelativePosition)
+        m_vPosRelTarget = POSREL;
+    else
+        m_vPosTarget = POS;
+}
+
+void MO::SetScale(float x, float y, float z, int ownFlag) {
+    if (ownFlag) SCAL = D3DXVECTOR3(x, y, z);
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->m_vInheritedScale = D3DXVECTOR3(x, y, z); });
+    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetScale(x, y, z, 1); });
+}
+
+void MO::SetVisible(BYTE flag) {
+    m_bVisible = flag;
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->VISIBLE = flag; });
+    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetVisible(flag); });
+}
+
+void MO::SetHit(BYTE flag) {
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->HIT = flag; });
+    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetHit(flag); });
+}
+
+void MO::SetWorld(M3DOMWorld* world) {
+    listwalk::Each<MO>(m_Children, [&](MO* c) {
+        c->m_pWorld = world;
+        c->SetWorld(world);
+    });
+}
+
+void MO::GetCenter(D3DXVECTOR3* center) {
+    D3DXVECTOR3 lo(9999, 9999, 9999), hi(-9999, -9999, -9999);
+    struct Widen {
+        D3DXVECTOR3& lo;
+        D3DXVECTOR3& hi;
+        void operator()(MO* mo) const {
+            listwalk::Each<MO>(mo->GetChildren(), *this);
+            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+                if (!o->GetModel()) return;
+                D3DXVECTOR3 a, b;
+                o->GetBoundingBox(&a, &b);
+                D3DXVec3Minimize(&lo, &lo, &a);
+                D3DXVec3Maximize(&hi, &hi, &b);
+            });
+        }
+    };
+    Widen{lo, hi}(this);
+    *center = lo + (hi - lo) * 0.5f;
+}
+
+void MO::SetName(const char* name) { scenetext::CopyName(NAME, sizeof(NAME), name); }
+
+void MO::SetTimes(double* totalTime, double* frameTime) {
+    m_pTotalTime = totalTime;
+    m_pFrameTime = frameTime;
+}
+
+template <class F>
+bool MO::VisitTags(F&& visit) {
+    bool stop = listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+        for (int i = 0; i < o->GetTagCount(); ++i)
+            if (visit(o->GetTag(i))) return true;
+        return false;
+    });
+    return stop || listwalk::Any<MO>(m_Children, [&](MO* c) { return c->VisitTags(visit); });
+}
+
+namespace {
+bool HasCode(const CTag* tag, int code) { return tag->type && tag->type->code == code; }
+}  // namespace
+
+int MO::CountTagsOfType(int code) {
+    int count = 0;
+    VisitTags([&](CTag* t) {
+        if (HasCode(t, code)) ++count;
+        return false;
+    });
+    return count;
+}
+
+CTag* MO::FindTagInSubtree(int code, int n) {
+    CTag* found = nullptr;
+    VisitTags([&](CTag* t) {
+        if (HasCode(t, code) && n-- == 0) found = t;
+        return found != nullptr;
+    });
+    return found;
+}
+
+int MO::IndexOfTag(int code, CTag* tag) {
+    int index = 0;
+    bool found = VisitTags([&](CTag* t) {
+        if (!HasCode(t, code)) return false;
+        if (t == tag) return true;
+        ++index;
+        return false;
+    });
+    return found ? index : -1;
+}
+
+CTag* MO::FindTagByName(const char* text) {
+    CTag* found = nullptr;
+    VisitTags([&](CTag* t) {
+        if (std::strstr(t->name, text)) found = t;
+        return found != nullptr;
+    });
+    return found;
+}
+
+float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other) {
+    float best = M3DObject::NO_DISTANCE;
+    struct Search {
+        float& best;
+        CTag** outTag;
+        M3DObject** outO;
+        CTag* other;
+        void operator()(MO* mo) const {
+            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+                CTag* tag = nullptr;
+                float d = o->FindNearestTag(&tag, other);
+                if (d < best) {
+                    best = d;
+                    if (outTag) *outTag = tag;
+                    if (outO) *outO = o;
+                }
+            });
+            listwalk::Each<MO>(mo->GetChildren(), *this);
+        }
+    };
+    Search{best, outTag, outO, other}(this);
+    return best;
+}
+
+void MO::SetTagValues(int code, DWORD value) {
+    VisitTags([&](CTag* t) {
+        if (HasCode(t, code) && t->connected) t->lockedMark = value;
+        return false;
+    });
+}
+
+int MO::ConnectTags(MO* other) {
+    int count = 0;
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* a) {
+        for (int i = 0; i < a->GetTagCount(); ++i) {
+            CTag* ta = a->GetTag(i);
+            listwalk::Any<M3DObject>(other->m_Os, [&](M3DObject* b) {
+                for (int j = 0; j < b->GetTagCount() && !ta->connected; ++j) {
+                    CTag* tb = b->GetTag(j);
+                    if (ta == tb || tb->connected) continue;
+                    if (M3DObject::TagDistance(ta, tb) < SNAP_DISTANCE) {
+                        ta->connected = tb;
+                        tb->connected = ta;
+                        count += 2;
+                    }
+                }
+                return ta->connected != nullptr;
+            });
+        }
+    });
+    return count;
+}
+
+int MO::ConnectAllTags(MO* other) {
+    int count = 0;
+    listwalk::Each<MO>(m_Children, [&](MO* c) {
+        count += c->ConnectAllTags(other);
+        listwalk::Each<MO>(other->m_Children, [&](MO* d) {
+            if (c == d) return;
+            count += c->ConnectTags(d);
+            count += c->ConnectAllTags(d);
+        });
+    });
+    return count;
+}
+
+void MO::DisconnectAllTags() {
+    VisitTags([](CTag* t) {
+        if (t->connected) {
+            t->connected->connected = nullptr;
+            t->connected = nullptr;
+        }
+        return false;
+    });
+}
+
+int MO::DisconnectBks3Tags() {
+    int count = 0;
+    VisitTags([&](CTag* t) {
+        CTag* partner = t->connected;
+        if (!partner || !partner->type || partner->type->code >= FIRST_KEPT_CODE) return false;
+        MO* partnerMO = partner->owner ? partner->owner->m_pOwner : nullptr;
+        if (!partnerMO || !partnerMO->FindByBks(BKS_BREAKABLE)) return false;
+        partner->connectorValue = 0;
+        partner->connected = nullptr;
+        t->connected = nullptr;
+        count += 2;
+        return false;
+    });
+    return count;
+}
+
+void MO::CopyFieldsFrom(const MO& s) {
+    ID = s.ID;
+    VALN = s.VALN;
+    m_nVoiceHandle = s.m_nVoiceHandle;
+    std::memcpy(NAME, s.NAME, sizeof(NAME));
+    BKS = s.BKS;
+    COUNT = s.COUNT;
+    m_pFuzeCurve = s.m_pFuzeCurve;
+    m_pPhysicsBody = s.m_pPhysicsBody;
+    POS = s.POS;
+    POSREL = s.POSREL;
+    m_vPosTarget = s.m_vPosTarget;
+    m_vPosRelTarget = s.m_vPosRelTarget;
+    m_vMotionDir = s.m_vMotionDir;
+    m_vGameA = s.m_vGameA;
+    ROT = s.ROT;
+    ROTREL = s.ROTREL;
+    m_vAngularVelocity = s.m_vAngularVelocity;
+    VALF = s.VALF;
+    m_fStartVALF = s.m_fStartVALF;
+    m_bRelativePosition = s.m_bRelativePosition;
+    m_bRelativeRotation = s.m_bRelativeRotation;
+    VELOCITY = s.VELOCITY;
+    m_bArrived = s.m_bArrived;
+    SCAL = s.SCAL;
+    m_bUnscaledOffset = s.m_bUnscaledOffset;
+    m_vGameB = s.m_vGameB;
+    m_pTotalTime = s.m_pTotalTime;
+    m_pFrameTime = s.m_pFrameTime;
+    m_dTimeStamp = s.m_dTimeStamp;
+    m_bVisible = s.m_bVisible;
+    GOAL = s.GOAL;
+    m_bEventGoalReached = s.m_bEventGoalReached;
+    m_bTargetGoalReached = s.m_bTargetGoalReached;
+    TAGSNAP = s.TAGSNAP;
+    m_pLinkedMO = s.m_pLinkedMO;
+    CONNECTED_TO = s.CONNECTED_TO;
+    m_bMark = s.m_bMark;
+    FIXED = s.FIXED;
+    m_bFrozen = s.m_bFrozen;
+    UNLOCKED = s.UNLOCKED;
+    VALB = s.VALB;
+}
+
+MO* MO::Clone(M3DOMWorld* world, MO* parent) {
+    MO* copy = new MO(world);
+    copy->CopyFieldsFrom(*this);
+    copy->m_pParent = parent;
+    listwalk::Each<MO>(m_Children, [&](MO* c) { copy->m_Children.AddTail(c->Clone(world, copy)); });
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) {
+        M3DObject* oc = o->Clone(copy, world->GetTagTypes());
+        copy->AppendO(oc);
+        world->GetObjectList()->Append(oc);
+    });
+    return copy;
+}
+
+void MO::Write(char*& text, int indent) {
+    using scenetext::Line;
+    using scenetext::Vec;
+    Line(text, indent, "%s", NAME);
+    Line(text, indent, "{");
+    int in = indent + 1;
+    if (m_bRelativePosition)
+        Line(text, in, "POSREL %s", Vec(POSREL).c_str());
+    else if (!IsZero(POS))
+        Line(text, in, "POS %s", Vec(POS).c_str());
+    if (m_bRelativeRotation)
+        Line(text, in, "ROTREL xyz %s", Vec(ROTREL).c_str());
+    else if (!IsZero(ROT))
+        Line(text, in, "ROT xyz %s", Vec(ROT).c_str());
+    if (!IsOne(SCAL)) Line(text, in, "SCAL %s", Vec(SCAL).c_str());
+    if (ID != 0) Line(text, in, "ID %d", ID);
+    if (BKS != 0) Line(text, in, "BKS %d", BKS);
+    if (VALF != 0) Line(text, in, "VALF %f", VALF);
+    if (VALN != 0) Line(text, in, "VALN %d", VALN);
+    if (GOAL != 0) Line(text, in, "GOAL %d", GOAL);
+    if (COUNT != 1) Line(text, in, "COUNT %d", COUNT);
+    if (TAGSNAP != 0) Line(text, in, "TAGSNAP %d", TAGSNAP);
+    if (CONNECTED_TO != -1) Line(text, in, "CONNECTED_TO %d", CONNECTED_TO);
+    if (FIXED != 0) Line(text, in, "FIXED %d", FIXED);
+    if (UNLOCKED != 0) Line(text, in, "UNLOCKED %d", UNLOCKED);
+    if (VALB != 0) Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->Write(text, in); });
+    listwalk::Each<MO>(m_Children, [&](MO* c) { c->Write(text, in); });
+    Line(text, indent, "}");
+}
