@@ -4,6 +4,7 @@
 
 #include <d3dx8math.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,10 @@ public:
 
     Nolt3D* Renderer();
     CGfxHandler* Gfx();
-    // A model resource named name: one triangle, the tags, and a collision sphere at the origin.
-    CGfxResource* Model(const char* name, const std::vector<TagSpec>& tags, float sphereRadius = 0.5f);
+    // A model resource named name: one triangle, the tags, and a collision sphere at the origin. Frame f
+    // has the triangle moved by f x 0.5 along x; the tags stay.
+    CGfxResource* Model(const char* name, const std::vector<TagSpec>& tags, float sphereRadius = 0.5f,
+                        uint32_t frames = 1);
 
 private:
     struct Impl;

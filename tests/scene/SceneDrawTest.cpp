@@ -132,3 +132,46 @@ TEST_F(SceneDrawTest, ShadowPassRebuildsOnlyMovedVolumesOfVisibleCasters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which frame of the two-frame model is on the screen: frame 0 at the centre, frame 1 to the right.
+int DrawnFrame(const std::vector<uint32_t>& pixels) {
+    const bool centre = Rgb(pixels[36 * 64 + 32]) != 0;
+    const bool right = Rgb(pixels[36 * 64 + 51]) != 0;
+    return centre == right ? -1 : (centre ? 0 : 1);
+}
+
+TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFrameZero) {
+    bench.Model("m_frames", {}, 0.5f, 2);
+    MO* mo = world.CreateMO("mo_frames");
+    world.GetRoot()->AddChild(mo);
+    M3DObject* o = mo->AddO("to_frames", "m_frames", D3DXVECTOR3(0, 0, 0));
+    ASSERT_NE(o, nullptr);
+    o->m_nFrameA = o->m_nFrameB = 1;
+    world.Update();
+    const struct {
+        const char* what;
+        bool withShader;
+        bool setFrame;
+        int frame;
+    } cases[] = {
+        {"own drawing, frame A", false, false, 1},
+        {"given shader, blend 0", true, false, 0},
+        {"given shader after SetFrame", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setFrame) o->SetFrame(1);
+        BeginFrame();
+        if (c.withShader)
+            EXPECT_EQ(o->RenderWithShader(&unlit, 0.0), 1);
+        else
+            EXPECT_EQ(o->Render(0, 0.0), 1);
+        EXPECT_EQ(DrawnFrame(EndFrame()), c.frame);
+    }
+    o->VISIBLE = 0;
+    EXPECT_EQ(o->RenderWithShader(&unlit, 0.0), 0);
+}
+
+}  // namespace

@@ -19,7 +19,10 @@
 
 namespace {
 
-const char* const LOG_PATH = "scripter_test.log";
+// One log file per test: ctest runs the tests of this suite side by side in one folder.
+std::string LogPath() {
+    return std::string("scripter_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+}
 
 std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,7 +40,7 @@ void ExpectPos(const D3DXVECTOR3& v, float x, float y, float z) {
 class ScripterTest : public ::testing::Test {
 protected:
     ScripterTest()
-        : log(LOG_PATH, nullptr), manager(nullptr, nullptr, nullptr, &log, &frameTime, &totalTime),
+        : logPath(LogPath()), log(logPath.c_str(), nullptr), manager(nullptr, nullptr, nullptr, &log, &frameTime, &totalTime),
           scripter(*manager.GetScripter()), scene(*manager.GetSceneWorld()), templates(*manager.GetTemplateWorld()) {
         scripterquit::Reset();
     }
@@ -51,7 +54,7 @@ protected:
         scene.GetRoot()->AddChild(mo);
         return mo;
     }
-    std::string Log() { return ReadFile(LOG_PATH); }
+    std::string Log() { return ReadFile(logPath.c_str()); }
     static std::string Written(MO* mo) {
         char* text = nullptr;
         mo->Write(text, 0);
@@ -63,6 +66,7 @@ protected:
 
     double frameTime = 0.01;
     double totalTime = 0.0;
+    std::string logPath;
     CProto log;
     M3DOManager manager;
     M3DOMScripter& scripter;
@@ -228,6 +232,10 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
     lever->GetO(1)->ID = 5;
     MO* handle = lever->GetChild(0);
     handle->POSREL = D3DXVECTOR3(0.25f, 0, 0);
+    handle->m_bRelativeRotation = 1;
+    handle->ROTREL = D3DXVECTOR3(0, 0, 0.5f);
+    handle->CONNECTED_TO = 3;
+    handle->VALF = -1.5f;
     const std::string saved = Written(sceneRoot);
     int objects = scene.GetObjectList()->GetCount();
     int mos = scene.GetRoot()->CountDescendants();
@@ -237,6 +245,10 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
     lever->GOAL = 0;
     lever->GetO(1)->ID = -1;
     handle->POSREL = D3DXVECTOR3(3, 3, 3);
+    handle->m_bRelativeRotation = 0;
+    handle->ROTREL = D3DXVECTOR3(0, 0, 0);
+    handle->CONNECTED_TO = -1;
+    handle->VALF = 0;
     ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::MODE_UPDATE), 0);
     EXPECT_EQ(scene.GetRoot()->CountDescendants(), mos) << "nothing is made twice";
     EXPECT_EQ(scene.GetObjectList()->GetCount(), objects);
@@ -285,8 +297,9 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack) {
     mo->POSREL = D3DXVECTOR3(1.5f, 0, -3);
     mo->VALF = 0.125f;
     mo->UNLOCKED = 1;
-    ASSERT_GT(scripter.Save(mo, "saved_scene.fsc"), 0u);
-    const std::string text = ReadFile("saved_scene.fsc");
+    const std::string path = logPath + ".fsc";
+    ASSERT_GT(scripter.Save(mo, path.c_str()), 0u);
+    const std::string text = ReadFile(path.c_str());
     EXPECT_EQ(text, Written(mo));
     MO* other = Scene("mo_other");
     ASSERT_GT(Parse(other, text, M3DOMScripter::MODE_UPDATE), 0);
