@@ -1,5 +1,7 @@
 #include "engine/frame/Nolt3DGame.h"
 
+#include <d3d8/window.h>
+
 #include <algorithm>
 
 namespace {
@@ -42,6 +44,11 @@ HRESULT CNolt3DGame::Update(double elapsed) {
     }
     if (state == -1) OnDeviceReset();
     return 0;
+}
+
+HRESULT CNolt3DGame::Init(int iconResourceId) {
+    D3D8PrepareWindowSurface();
+    return CNoltGame::Init(iconResourceId);
 }
 
 void CNolt3DGame::Init() { m_hrInit = Init3D(); }

@@ -19,7 +19,8 @@ public:
 
     HRESULT Render() override;
     HRESULT Update(double elapsed) override;
-    using CNoltGame::Init;  // the frame's start-up, Init(icon resource id)
+    // The frame's start-up (CNoltGame::Init), with the window's GL surface prepared for the device first.
+    HRESULT Init(int iconResourceId);
     // The virtual start-up slot runs Init3D; its result is kept for GetInitResult.
     void Init() override;
     void Exit() override;

@@ -33,13 +33,20 @@ void CStaticSoundbuffer::Release()
     m_bPlaying = m_bStopped = m_bRewound = false;
 }
 
-bool CStaticSoundbuffer::ReadWave(std::vector<uint8_t>& image, WaveImage& wave, int level, const char* noWaveText)
+bool CStaticSoundbuffer::ReadWave(MappedFile& file, WaveImage& wave, int level, const char* noWaveText)
 {
-    if (!ReadWholeFile(m_FileName.c_str(), image)) {
-        m_pLog->Log(4, "CStaticSoundbuffer::Create(...) Could not open File %s", m_FileName.c_str());
+    static const char* const kMapFailures[] = {
+        nullptr,
+        "CStaticSoundbuffer::Create(...) Could not open File %s",
+        "CStaticSoundbuffer::Create(...) Could create FileMap-Object of File %s",
+        "CStaticSoundbuffer::Create(...) View of File %s could not created",
+    };
+    const MappedFile::Status status = file.Map(m_FileName.c_str());
+    if (status != MappedFile::kMapped) {
+        m_pLog->Log(4, kMapFailures[status], m_FileName.c_str());
         return false;
     }
-    if (!ParseWave(image.data(), image.size(), wave)) {
+    if (!ParseWave(file.Bytes(), file.Size(), wave)) {
         m_pLog->Log(level, noWaveText, m_FileName.c_str());
         return false;
     }
@@ -70,7 +77,7 @@ int CStaticSoundbuffer::Create(LPDIRECTSOUND device, DWORD flags, const char* fi
         return 0;
     m_pLog = log;
     m_FileName = file;
-    std::vector<uint8_t> image;
+    MappedFile image;  // unmapped and closed on every way out
     WaveImage wave;
     if (!ReadWave(image, wave, 4, "CStaticSoundbuffer::Create(...) File %s is no Wave-File")) {
         Release();
@@ -188,7 +195,7 @@ int CStaticSoundbuffer::Restore()
         m_pLog->LogDSError(3, "CStaticSoundBuffer::Restor() IDirectSoundBuffer::Restore(...) failed", hr);
         return 0;
     }
-    std::vector<uint8_t> image;
+    MappedFile image;
     WaveImage wave;
     if (!ReadWave(image, wave, 3, "CStaticSoundbuffer::Restore(...) File %s is no Wave-File"))
         return 0;

@@ -5,9 +5,9 @@
 #include <dsound.h>
 
 #include <string>
-#include <vector>
 
 class CProto;
+class MappedFile;
 struct WaveImage;
 
 class CStaticSoundbuffer {
@@ -46,8 +46,9 @@ public:
     LPDIRECTSOUND3DBUFFER Get3DBuffer() const { return m_p3DBuffer; }
 
 private:
-    // Reads and parses the file; logs with the given level and text when it is no WAVE file.
-    bool ReadWave(std::vector<uint8_t>& image, WaveImage& wave, int level, const char* noWaveText);
+    // Maps and parses the file (wave points into the mapped file); logs which step failed, and with the
+    // given level and text when it is no WAVE file.
+    bool ReadWave(MappedFile& file, WaveImage& wave, int level, const char* noWaveText);
     bool CopyData(const WaveImage& wave);
     bool Query3D(const char* text);
 

@@ -1,9 +1,7 @@
 #include "engine/sound/WaveFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -44,15 +42,44 @@ bool ParseWave(const uint8_t* image, size_t size, WaveImage& wave)
     return true;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
+MappedFile::~MappedFile() { Unmap(); }
+
+MappedFile::Status MappedFile::Map(const char* path)
 {
-    bytes.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rb") : nullptr, std::fclose);
-    if (!file)
-        return false;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file.get())) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    return std::ferror(file.get()) == 0;
+    Unmap();
+    m_hFile = path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr)
+                   : INVALID_HANDLE_VALUE;
+    DWORD high = 0;
+    const DWORD low = m_hFile != INVALID_HANDLE_VALUE ? GetFileSize(m_hFile, &high) : INVALID_FILE_SIZE;
+    if (low == INVALID_FILE_SIZE) {
+        Unmap();
+        return kOpenFailed;
+    }
+    m_hMapping = CreateFileMappingA(m_hFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!m_hMapping) {
+        Unmap();
+        return kMappingFailed;
+    }
+    m_pView = static_cast<const uint8_t*>(MapViewOfFile(m_hMapping, FILE_MAP_READ, 0, 0, 0));
+    if (!m_pView) {
+        Unmap();
+        return kViewFailed;
+    }
+    m_Size = static_cast<size_t>(static_cast<uint64_t>(high) << 32 | low);
+    return kMapped;
+}
+
+void MappedFile::Unmap()
+{
+    if (m_pView)
+        UnmapViewOfFile(m_pView);
+    if (m_hMapping)
+        CloseHandle(m_hMapping);
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(m_hFile);
+    m_pView = nullptr;
+    m_hMapping = nullptr;
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_Size = 0;
 }

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <mmsystem.h>
+#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct WaveImage {
     WAVEFORMATEX format;  // the fmt chunk; fields it does not hold are 0
@@ -20,5 +19,27 @@ struct WaveImage {
 // true when image holds a WAVE file whose fmt and data chunks lie wholly inside its size bytes.
 bool ParseWave(const uint8_t* image, size_t size, WaveImage& wave);
 
-// Reads a whole file into bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+// A whole file mapped read-only: opened, mapped and viewed through the platform's file mapping, unmapped
+// and closed when it goes (or is mapped again).
+class MappedFile {
+public:
+    // The step that failed, or kMapped.
+    enum Status { kMapped, kOpenFailed, kMappingFailed, kViewFailed };
+
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    Status Map(const char* path);
+    const uint8_t* Bytes() const { return m_pView; }
+    size_t Size() const { return m_Size; }
+
+private:
+    void Unmap();
+
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    HANDLE m_hMapping = nullptr;
+    const uint8_t* m_pView = nullptr;
+    size_t m_Size = 0;
+};

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "d3d8/window.h"
 #include "win32/SdlWindow.h"
 
 #include <mutex>
@@ -55,3 +56,11 @@ void LogOnce(const char* message) {
 }
 
 }  // namespace d3d8gl
+
+bool D3D8PrepareWindowSurface() {
+    // Video and the GL library stay loaded for the rest of the process: the attributes are not reset, and
+    // Mesa's driver keeps the allocations it holds reachable.
+    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    if (started) d3d8gl::SetGLWindowAttributes();
+    return started;
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "d3d8/Control.h"
+#include "d3d8/window.h"
 #include "d3d8/Device.h"
 
 namespace D3DTesting {
@@ -43,14 +44,10 @@ void SetCooperativeLevel(HRESULT result) { Control().cooperativeLevel = result; 
 void FailNextReset(int count) { Control().failReset = count; }
 
 HWND CreateHiddenWindow(int width, int height) {
-    // Video and the GL library stay loaded for the rest of the process: unloading them would drop
-    // Mesa's driver with allocations it still holds, which the leak checker then reports against us.
     // Mesa's software rasteriser draws on the calling thread alone: the same pixels, and no worker
     // threads for the leak checker to stop at exit.
     setenv("LP_NUM_THREADS", "0", 0);
-    static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!ready) return nullptr;
-    d3d8gl::SetGLWindowAttributes();
+    if (!D3D8PrepareWindowSurface()) return nullptr;
     SDL_Window* window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;

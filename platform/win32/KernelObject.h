@@ -1,4 +1,4 @@
-// Kernel objects of the Win32 layer (events, threads, ...) and the table that turns them into HANDLEs.
+// Kernel objects of the Win32 layer (events, threads, files, file mappings) and the table that turns them into HANDLEs.
 // Every object that a HANDLE names derives from KernelObject; CloseHandle drops the table's reference.
 // Signalled state is read and changed only under SyncMutex(); whoever changes it calls NotifySync().
 #pragma once

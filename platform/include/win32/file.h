@@ -66,3 +66,19 @@ DWORD WINAPI GetFullPathNameA(LPCSTR path, DWORD bufferSize, LPSTR buffer, LPSTR
 #define GetDriveType GetDriveTypeA
 #define GetVolumeInformation GetVolumeInformationA
 #define GetFullPathName GetFullPathNameA
+
+// Opening files: read-only opens of existing regular files (GENERIC_READ with OPEN_EXISTING); the share
+// mode is accepted but not enforced. Drive paths are translated as by GetFullPathNameA. The handle is a
+// kernel object: CloseHandle closes it. INVALID_HANDLE_VALUE when the file cannot be opened.
+#define GENERIC_READ 0x80000000u
+#define FILE_SHARE_READ 0x00000001u
+#define OPEN_EXISTING 3u
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                          DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// The low 32 bits of the file's size (the high ones through sizeHigh when given); INVALID_FILE_SIZE for a
+// handle that is no open file.
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
+
+#define CreateFile CreateFileA

@@ -37,5 +37,6 @@ DWORD GetCurrentThreadId();
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
 
-// Closes an event or a thread handle (a running thread goes on; its object lives until it ends).
+// Closes an event, thread, file or file-mapping handle (a running thread goes on; its object lives until
+// it ends; a file stays open while a mapping of it does).
 BOOL CloseHandle(HANDLE object);

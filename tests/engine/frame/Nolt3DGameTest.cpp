@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "testing/D3DTesting.h"
 
 namespace {
@@ -179,6 +181,10 @@ TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts) {
     EXPECT_GE(game.GetRenderer()->m_nPCT2Count, 2500u * 6);
     EXPECT_GE(game.GetRenderer()->m_nPRC2T1Count, 5000u * 6);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
+    // The frame's window has the stencil buffer the shadows need.
+    int stencilBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+    EXPECT_EQ(stencilBits, 8);
 }
 
 }  // namespace

@@ -117,8 +117,13 @@ TEST_F(SoundManagerTest, WaveFilesOfEachLayoutLoadAndPlayAndBadFilesAreRefused)
         ASSERT_EQ(buffer->Play(0), DS_OK);
         EXPECT_EQ(SoundTesting::Mix(static_cast<uint32_t>(c.heardLeftRight.size() / 2)), c.heardLeftRight);
     }
-    EXPECT_EQ(manager.GetStaticSoundbuffer((dir / "missing.wav").c_str(), 0), nullptr);
-    EXPECT_NE(LogText().find("Could not open File"), std::string::npos);
+    const std::string missing = dir / "missing.wav";
+    EXPECT_EQ(manager.GetStaticSoundbuffer(missing.c_str(), 0), nullptr);
+    EXPECT_NE(LogText().find("CStaticSoundbuffer::Create(...) Could not open File " + missing), std::string::npos);
+    const std::string empty = WriteFile("empty.wav", "");  // there is nothing to map
+    EXPECT_EQ(manager.GetStaticSoundbuffer(empty.c_str(), 0), nullptr);
+    EXPECT_NE(LogText().find("CStaticSoundbuffer::Create(...) Could create FileMap-Object of File " + empty),
+              std::string::npos);
 }
 
 TEST_F(SoundManagerTest, ALostBufferIsRestoredFromItsFileAndPlays)

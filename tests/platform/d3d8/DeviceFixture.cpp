@@ -191,7 +191,7 @@ void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int he
     }
 }
 
-bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb, bool bmp) {
+bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb) {
     std::vector<unsigned char> rgba;
     for (uint32_t p : argb) {
         rgba.push_back(static_cast<unsigned char>(p >> 16));
@@ -199,9 +199,9 @@ bool WriteImage(const std::string& path, int width, int height, const std::vecto
         rgba.push_back(static_cast<unsigned char>(p));
         rgba.push_back(static_cast<unsigned char>(p >> 24));
     }
-    if (bmp) {
-        const std::vector<unsigned char> rgb = ToRgb(argb);
-        return stbi_write_bmp(path.c_str(), width, height, 3, rgb.data()) != 0;
-    }
+    const std::vector<unsigned char> rgb = ToRgb(argb);
+    const std::string extension = path.substr(path.size() - 4);
+    if (extension == ".bmp") return stbi_write_bmp(path.c_str(), width, height, 3, rgb.data()) != 0;
+    if (extension == ".tga") return stbi_write_tga(path.c_str(), width, height, 4, rgba.data()) != 0;
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }

@@ -67,8 +67,9 @@ protected:
 void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int height, const std::string& name,
                             int tolerance);
 
-// Writes 0xAARRGGBB pixels as a PNG (with alpha) or a 24-bit BMP file.
-bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb, bool bmp = false);
+// Writes 0xAARRGGBB pixels in the format the path's extension names: .png and .tga with alpha, .bmp
+// without.
+bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb);
 
 // Channel of a 0xAARRGGBB pixel: 0 blue, 1 green, 2 red, 3 alpha.
 inline int Channel(uint32_t pixel, int channel) { return static_cast<int>((pixel >> (8 * channel)) & 0xFF); }

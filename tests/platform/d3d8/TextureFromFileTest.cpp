@@ -85,13 +85,20 @@ TEST_F(TextureFile, ImagesGrowToPowersOfTwoWithTheirWholeMipChain) {
     EXPECT_EQ(Texel(texture, 0, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(Texel(texture, 1, 0, 0), 0xFF808080u);
 
-    // An image without alpha gives X8R8G8B8.
-    const std::string bmp = Path("plain.bmp");
-    ASSERT_TRUE(WriteImage(bmp, 4, 4, std::vector<uint32_t>(16, 0xFF102030), true));
-    ASSERT_EQ(Load(bmp, &texture), S_OK);
-    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
-    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(Texel(texture, 0, 2, 2) & 0xFFFFFF, 0x102030u);
+    // Every image type reads; those without alpha give X8R8G8B8.
+    const struct {
+        const char* name;
+        D3DFORMAT format;
+    } types[] = {{"plain.bmp", D3DFMT_X8R8G8B8}, {"plain.tga", D3DFMT_A8R8G8B8},
+                 {"plain.png", D3DFMT_A8R8G8B8}};
+    for (const auto& t : types) {
+        ASSERT_TRUE(WriteImage(Path(t.name), 8, 8, std::vector<uint32_t>(64, 0xFF102030))) << t.name;
+        ASSERT_EQ(Load(Path(t.name), &texture), S_OK) << t.name;
+        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+        EXPECT_EQ(desc.Format, t.format) << t.name;
+        const uint32_t texel = Texel(texture, 0, 4, 4);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(texel, c), Channel(0x102030, c), 2) << t.name;
+    }
 }
 
 TEST_F(TextureFile, DdsKeepsItsFormatAndStoredLevels) {
