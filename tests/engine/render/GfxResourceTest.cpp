@@ -7,6 +7,7 @@
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/ShaderScript.h"
 #include "engine/render/TextureHandle.h"
 #include "testing/D3DTesting.h"
 
@@ -183,6 +184,38 @@ TEST_F(GfxTest, TextureDetailLevelReachesEveryTexture)
     handler_.SetTextureLOD(2);
     EXPECT_EQ(2u, handler_.FindByName("A")->GetTexture()->GetTexture()->GetLOD());
     EXPECT_EQ(2u, extra->GetTexture()->GetTexture()->GetLOD());
+}
+
+TEST_F(GfxTest, ShaderScriptTakesItsStageTexturesFromTheHandler)
+{
+    ASSERT_EQ(S_OK, Script(Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp")));
+    test_files::Write(dir_ / "shaders.shd", "wood {\r\n pass {\r\n  stage { texture " + (dir_ / "wood.bmp") +
+                                                " }\r\n  stage { texture " + (dir_ / "none.bmp") +
+                                                " }\r\n }\r\n}\r\n");
+    CShaderScriptLoader loader;
+    loader.SetRenderer(&renderer_);
+    ASSERT_EQ(S_OK, loader.Load((dir_ / "shaders.shd").c_str(), &handler_));
+    CShader* shader = loader.FindShader("WOOD");
+    ASSERT_NE(nullptr, shader);
+    const CShaderPass& pass = shader->GetPasses().GetAt(shader->GetPasses().GetHeadPosition());
+    const CShaderStage& first = pass.m_Stages.GetAt(pass.m_Stages.GetHeadPosition());
+    const CShaderStage& second = pass.m_Stages.GetAt(pass.m_Stages.GetTailPosition());
+    // The file of the gfx script's resource is found again; a file that cannot load leaves no texture.
+    EXPECT_EQ(handler_.FindByName("TEXTURE_WOOD")->GetTexture()->GetTexture(), first.m_pTexture);
+    EXPECT_EQ(nullptr, second.m_pTexture);
+    EXPECT_EQ(1, handler_.GetCount());
+
+    // The pass goes to the renderer's device with its blend stages and default material.
+    const double time = 0;
+    ASSERT_EQ(S_OK, shader->BeginPass(pass, &time));
+    IDirect3DBaseTexture8* bound = nullptr;
+    renderer_.GetDevice()->GetTexture(0, &bound);
+    EXPECT_EQ(static_cast<IDirect3DBaseTexture8*>(first.m_pTexture), bound);
+    if (bound)
+        bound->Release();
+    shader->EndPass(pass);
+    renderer_.GetDevice()->GetTexture(0, &bound);
+    EXPECT_EQ(nullptr, bound);
 }
 
 TEST(BitmapFont, ShortOrMissingMetricsFileLeavesNoCells)
