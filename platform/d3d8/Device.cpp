@@ -113,8 +113,10 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {
         wanted.w = static_cast<int>(pp->BackBufferWidth);
         wanted.h = static_cast<int>(pp->BackBufferHeight);
         const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-        if (SDL_GetClosestDisplayMode(display, &wanted, &mode)) SDL_SetWindowDisplayMode(window, &mode);
+        // A new size takes effect in a window; the mode then goes full screen.
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, wanted.w, wanted.h);
+        if (SDL_GetClosestDisplayMode(display, &wanted, &mode)) SDL_SetWindowDisplayMode(window, &mode);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             SDL_Log("Direct3D: full screen refused: %s", SDL_GetError());
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
@@ -127,10 +129,12 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {
     // windowed device whose size was left 0.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    if (pp->Windowed || pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0) {
-        pp->BackBufferWidth = static_cast<UINT>(width);
-        pp->BackBufferHeight = static_cast<UINT>(height);
-    }
+    // A full-screen mode the display would not take leaves the window at another size: the back
+    // buffer is what the window really has, and the caller learns it here.
+    if (!pp->Windowed && (pp->BackBufferWidth != static_cast<UINT>(width) || pp->BackBufferHeight != static_cast<UINT>(height)))
+        LogOnce("Direct3D: the full-screen mode was not taken; the back buffer has the window's size");
+    pp->BackBufferWidth = static_cast<UINT>(width);
+    pp->BackBufferHeight = static_cast<UINT>(height);
     if (pp->BackBufferCount == 0) pp->BackBufferCount = 1;
     pp_ = *pp;
     return S_OK;
