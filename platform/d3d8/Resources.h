@@ -88,7 +88,6 @@ public:
         float anisotropy;
     };
     void Bind(const Sampler& sampler);
-    D3DFORMAT Format() const { return format_; }
 
 private:
     struct Level {
@@ -154,7 +153,6 @@ public:
     IndexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
         : MemoryBuffer(std::move(holder), length, usage, pool), format_(format) {}
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    D3DFORMAT Format() const { return format_; }
     UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
 
 private:

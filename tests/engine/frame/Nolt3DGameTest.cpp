@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,6 +41,7 @@ class Frame3DTest : public ::testing::Test {
 protected:
     void SetUp() override {
         D3DTesting::ResetAll();
+        setenv("LP_NUM_THREADS", "0", 0);  // Mesa draws on this thread alone, as under the test surface
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         m_Previous = here;
