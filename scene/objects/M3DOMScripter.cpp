@@ -60,6 +60,29 @@ const IntKeyword INT_KEYWORDS[] = {
     {"UNLOCKED", &MO::UNLOCKED, "while getting a UNLOCKED value"},
 };
 
+// The numeric 3DO keywords and the fields they set.
+struct OIntKeyword {
+    const char* keyword;
+    int M3DObject::*field;
+    const char* missing;
+};
+struct OFloatKeyword {
+    const char* keyword;
+    float M3DObject::*field;
+    const char* missing;
+};
+
+const OIntKeyword O_INT_KEYWORDS[] = {
+    {"ID", &M3DObject::ID, "ID value expecetd!"},
+    {"VISIBLE", &M3DObject::VISIBLE, "visible bool value expecetd!"},
+    {"HIT", &M3DObject::HIT, "hit bool value expecetd!"},
+    {"ZENABLE", &M3DObject::ZENABLE, "BOOL value expecetd!"},
+};
+const OFloatKeyword O_FLOAT_KEYWORDS[] = {
+    {"SV_LEN", &M3DObject::SV_LEN, "SVLen float value expecetd!"},
+    {"VALUE", &M3DObject::VALUE, "float value expecetd!"},
+};
+
 }  // namespace
 
 M3DOMScripter::M3DOMScripter(M3DOManager* manager) : m_pManager(manager) {
@@ -374,33 +397,17 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
     if (Is(keyword, "SCAL")) {
         GetVector3(o->SCAL, cursor, end);
     } else if (Is(keyword, "MODEL")) {
-        if (!read()) return false;
-        if (Is(value, "BILLBOARD")) {
-            char height[TOKEN_SIZE];
-            if (!read() || !ReadValue(height, sizeof(height), cursor, end)) return false;
-            o->m_bBillboard = 1;
-            o->m_fBillboardWidth = ToFloat(value);
-            o->m_fBillboardHeight = ToFloat(height);
-            o->m_pModel = nullptr;
-            o->LoadTags(list->GetTagTypes());
-        } else if (CGfxResource* model = list->GetGfxHandler() ? list->GetGfxHandler()->FindByName(value) : nullptr) {
-            o->m_pModel = model;
-            o->LoadTags(list->GetTagTypes());
-        }
+        return ApplyModel(o, cursor, end);
     } else if (Is(keyword, "SHADER")) {
         if (!read()) return false;
         CShaderScriptLoader* shaders = list->GetShaderHandler();
         if (CShader* shader = shaders ? shaders->FindShader(value) : nullptr) o->SetShader(shader);
     } else if (Is(keyword, "ROT")) {
         if (read() && !GetVector3(o->ROT, cursor, end)) LogO("while getting 3D Value!");
-    } else if (Is(keyword, "ID")) {
-        if (read()) o->ID = ToInt(value); else LogO("ID value expecetd!");
     } else if (Is(keyword, "DYN_SHADOW")) {
         o->DYN_SHADOW = 1;
     } else if (Is(keyword, "NO_SHADOW")) {
         o->m_bCastsShadow = 0;
-    } else if (Is(keyword, "SV_LEN")) {
-        if (read()) o->SV_LEN = ToFloat(value); else LogO("SVLen float value expecetd!");
     } else if (Is(keyword, "FRAME")) {
         // FRAME always takes the three tokens that follow.
         if (!read()) {
@@ -411,15 +418,56 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
         if (read()) o->m_nFrameA = ToInt(value);
         if (read()) o->m_nFrameB = ToInt(value);
     } else if (Is(keyword, "RENDER_PASS_ID")) {
-        if (read()) o->m_dwRenderPass = static_cast<DWORD>(std::strtoul(value, nullptr, 10)); else LogO("RenderID DWORD value expecetd!");
-    } else if (Is(keyword, "VISIBLE")) {
-        if (read()) o->VISIBLE = ToInt(value); else LogO("visible bool value expecetd!");
-    } else if (Is(keyword, "HIT")) {
-        if (read()) o->HIT = ToInt(value); else LogO("hit bool value expecetd!");
-    } else if (Is(keyword, "VALUE")) {
-        if (read()) o->VALUE = ToFloat(value); else LogO("float value expecetd!");
-    } else if (Is(keyword, "ZENABLE")) {
-        if (read()) o->ZENABLE = ToInt(value); else LogO("BOOL value expecetd!");
+        if (read())
+            o->m_dwRenderPass = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+        else
+            LogO("RenderID DWORD value expecetd!");
+    } else {
+        ApplyONumber(o, keyword, cursor, end);
     }
     return true;
+}
+
+// "MODEL name" takes the model resource of that exact name (an unknown name changes nothing);
+// "MODEL BILLBOARD width height" makes the 3DO a billboard. False when a value is missing.
+bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* end) {
+    char name[TOKEN_SIZE];
+    if (!ReadValue(name, sizeof(name), cursor, end)) return false;
+    M3DObjectList* list = TargetWorld()->GetObjectList();
+    if (Is(name, "BILLBOARD")) {
+        char width[TOKEN_SIZE], height[TOKEN_SIZE];
+        if (!ReadValue(width, sizeof(width), cursor, end) || !ReadValue(height, sizeof(height), cursor, end))
+            return false;
+        o->m_bBillboard = 1;
+        o->m_fBillboardWidth = ToFloat(width);
+        o->m_fBillboardHeight = ToFloat(height);
+        o->m_pModel = nullptr;
+    } else {
+        CGfxHandler* gfx = list->GetGfxHandler();
+        CGfxResource* model = gfx ? gfx->FindByName(name) : nullptr;
+        if (!model) return true;
+        o->m_pModel = model;
+    }
+    o->LoadTags(list->GetTagTypes());
+    return true;
+}
+
+void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end) {
+    char value[TOKEN_SIZE];
+    for (const OIntKeyword& k : O_INT_KEYWORDS) {
+        if (!Is(keyword, k.keyword)) continue;
+        if (ReadValue(value, sizeof(value), cursor, end))
+            o->*k.field = ToInt(value);
+        else
+            LogO(k.missing);
+        return;
+    }
+    for (const OFloatKeyword& k : O_FLOAT_KEYWORDS) {
+        if (!Is(keyword, k.keyword)) continue;
+        if (ReadValue(value, sizeof(value), cursor, end))
+            o->*k.field = ToFloat(value);
+        else
+            LogO(k.missing);
+        return;
+    }
 }

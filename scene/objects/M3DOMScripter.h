@@ -55,6 +55,8 @@ private:
     void ApplyConnect(MO* mo, const char*& cursor, const char* end);
     void ApplyBits(MO* mo, const char*& cursor, const char* end);
     bool ApplyOKeyword(M3DObject* o, const char* keyword, const char*& cursor, const char* end);
+    bool ApplyModel(M3DObject* o, const char*& cursor, const char* end);
+    void ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end);
     bool ReadValue(char* out, size_t size, const char*& cursor, const char* end) const;
     void Refuse(const char* format, const char* text);
     void LogMO(const char* format, const char* text = "") const;

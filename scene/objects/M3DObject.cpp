@@ -350,7 +350,8 @@ void M3DObject::RebuildShadowVolume() {
             if (m_nFrameA == m_nFrameB)
                 m_pShadowVolume->Build(light);
             else
-                m_pShadowVolume->BuildBlended(light, static_cast<uint32_t>(m_nFrameA), static_cast<uint32_t>(m_nFrameB), m_fFrameBlend);
+                m_pShadowVolume->BuildBlended(light, static_cast<uint32_t>(m_nFrameA),
+                                              static_cast<uint32_t>(m_nFrameB), m_fFrameBlend);
         }
     }
     m_bMoved = 0;

@@ -87,7 +87,9 @@ M3DObject* MO::AddO(const char* name, const char* modelName, D3DXVECTOR3 posRel)
 void MO::AppendO(M3DObject* o) { m_Os.AddTail(o); }
 
 MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture, BYTE flag) {
-    auto* record = new MOParticleRecord{m_pWorld->GetParticleList()->Add(type, texture, flag), id, 0};
+    M3DOMParticleList* particles = m_pWorld ? m_pWorld->GetParticleList() : nullptr;
+    if (!particles) return nullptr;
+    auto* record = new MOParticleRecord{particles->Add(type, texture, flag), id, 0};
     m_ParticleRecords.AddTail(record);
     return record;
 }

@@ -53,8 +53,8 @@ TEST_F(FontAtlasTest, GlyphsFollowWindows1252)
         EXPECT_TRUE(Inked(atlas, c)) << c;
     for (int c : {int(' '), 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0})
         EXPECT_FALSE(Inked(atlas, c)) << c;
-    EXPECT_EQ(atlas.cells[' '].width, atlas.cells[0x81].width);
-    EXPECT_GT(atlas.cells['W'].width, atlas.cells['i'].width);
+    EXPECT_EQ(atlas.cells[0x20].width, atlas.cells[0x81].width);
+    EXPECT_GT(atlas.cells[int('W')].width, atlas.cells[int('i')].width);
     EXPECT_EQ(0x20ACu, Cp1252ToUnicode(0x80));
     EXPECT_EQ(0xE9u, Cp1252ToUnicode(0xE9));
 }
