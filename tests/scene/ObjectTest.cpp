@@ -370,6 +370,21 @@ TEST_F(ObjectTest, SubtreeOverlapTestsEveryPairButTheSameMO) {
     EXPECT_EQ(world.SubtreesOverlap(left, right, 5.0f), 1);
 }
 
+TEST_F(ObjectTest, CentreSpansTheModelBoundsOfTheWholeSubtree) {
+    bench.Model("m_disc", {});
+    MO* parent = TaggedMO("parent", "m_disc", 0);
+    MO* child = Add("child", parent);
+    child->m_bRelativePosition = 1;
+    child->POSREL = D3DXVECTOR3(1, 0, 0);
+    Part(child, "m_disc");
+    world.Update();
+    D3DXVECTOR3 centre;
+    parent->GetCenter(&centre);
+    ExpectNear(centre, 0.5f, 0, 0);
+    Add("empty")->GetCenter(&centre);
+    ExpectNear(centre, 0, 0, 0);
+}
+
 TEST_F(ObjectTest, InvisibleObjectsKeepTheirMatricesAndTags) {
     bench.Model("m_hidden", {{"PipeH", {0, 0, 0}, UP_Z}});
     MO* mo = TaggedMO("mo", "m_hidden", 1);

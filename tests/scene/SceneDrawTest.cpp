@@ -174,4 +174,21 @@ TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFr
     EXPECT_EQ(o->RenderWithShader(&unlit, 0.0), 0);
 }
 
+TEST_F(SceneDrawTest, TheDebugFlagAddsTheCollisionShapesInYellow) {
+    M3DObject* o = Triangle(0, 0, 0);
+    world.Update();
+    for (int debug : {0, 1}) {
+        SCOPED_TRACE(debug);
+        BeginFrame();
+        o->Render(debug, 0.0);
+        std::vector<uint32_t> pixels = EndFrame();
+        int yellow = 0;
+        for (uint32_t p : pixels) yellow += Rgb(p) == 0xFFFF00;
+        if (debug)
+            EXPECT_GT(yellow, 20) << "the wire sphere of radius 0.5";
+        else
+            EXPECT_EQ(yellow, 0);
+    }
+}
+
 }  // namespace
