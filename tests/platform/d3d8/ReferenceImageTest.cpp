@@ -269,15 +269,18 @@ TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient) {
     light.Direction = {0, 0, 1};  // travelling away from the viewer onto the quads' front faces
     ASSERT_EQ(device_->SetLight(0, &light), S_OK);
     ASSERT_EQ(device_->LightEnable(0, TRUE), S_OK);
-    Set(D3DRS_AMBIENT, 0xFF404040);
-    auto litQuad = [&](float x0, float x1, float nz) {
-        const LitVertex v[4] = {{x0, 32, 5, 0, 0, nz, 0, 0},
-                                {x1, 32, 5, 0, 0, nz, 0, 0},
-                                {x0, 0, 5, 0, 0, nz, 0, 0},
-                                {x1, 0, 5, 0, 0, nz, 0, 0}};
+    auto litQuad = [&](float x0, float x1, float nz, float y0 = 0, float y1 = 32) {
+        const LitVertex v[4] = {{x0, y1, 5, 0, 0, nz, 0, 0},
+                                {x1, y1, 5, 0, 0, nz, 0, 0},
+                                {x0, y0, 5, 0, 0, nz, 0, 0},
+                                {x1, y0, 5, 0, 0, nz, 0, 0}};
         ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
     };
+    // Direct3D's global ambient starts at 0 (GL's at 0.2): a face turned from the light stays black.
+    litQuad(-32, 32, 1.0f, -32, -4);
+    EXPECT_EQ(Pixel(32, 48), 0u);
+    Set(D3DRS_AMBIENT, 0xFF404040);
     litQuad(-32, -11, -1.0f);  // facing the light: full red plus ambient
     litQuad(-11, 11, 1.0f);    // facing away: ambient only
     // No normal: ambient only, the vertex colour standing in for the diffuse material.
