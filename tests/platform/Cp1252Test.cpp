@@ -19,4 +19,7 @@ TEST(Cp1252, Utf8OfEachByteRange)
     for (const Case& c : cases)
         EXPECT_EQ(platform::Utf8FromCp1252(c.cp1252), c.utf8) << c.cp1252;
     EXPECT_EQ(platform::Utf8FromCp1252(nullptr), "");
+    EXPECT_EQ(platform::UnicodeFromCp1252(0x80), 0x20ACu);
+    EXPECT_EQ(platform::UnicodeFromCp1252(0xE9), 0xE9u);
+    EXPECT_EQ(platform::UnicodeFromCp1252(0x81), 0u);
 }

@@ -1,5 +1,7 @@
 #include "FontAtlas.h"
 
+#include "win32/Cp1252.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -46,15 +48,6 @@ bool Pack(const Glyph* glyphs, int height, int side, FontCell* cells)
 
 } // namespace
 
-uint32_t Cp1252ToUnicode(uint8_t byte)
-{
-    static const uint16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? k80[byte - 0x80] : byte;
-}
-
 bool FontAtlas::Render(const char* fontFile, int pixelSize, std::string& error)
 {
     FtLibrary lib;
@@ -74,7 +67,7 @@ bool FontAtlas::Render(const char* fontFile, int pixelSize, std::string& error)
 
     std::vector<Glyph> glyphs(256);
     for (int c = kFirst; c < 256; ++c) {
-        const uint32_t code = Cp1252ToUnicode(static_cast<uint8_t>(c));
+        const uint32_t code = platform::UnicodeFromCp1252(static_cast<unsigned char>(c));
         // Bytes without a character get the space's width and no ink.
         if (FT_Load_Char(face.face, code ? code : ' ', FT_LOAD_RENDER)) {
             error = "cannot render character " + std::to_string(c);

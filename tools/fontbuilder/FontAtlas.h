@@ -21,6 +21,3 @@ struct FontAtlas {
     // The metrics file: cell height, then x, y and width of the 256 characters (1538 bytes).
     std::vector<uint8_t> Metrics() const;
 };
-
-// The Unicode code point of a Windows-1252 byte; 0 for the five bytes that have none.
-uint32_t Cp1252ToUnicode(uint8_t byte);
