@@ -95,7 +95,8 @@ bool IsBrace(const std::string& token)
     return token == "{" || token == "}";
 }
 
-// Splits the text into tokens. Separators are blank, tab, "(", ")", "," and the pair CR LF; "//" where a
+// Splits the text into tokens. Separators are blank, tab, "(", ")", "," and a line end (CR LF or a lone
+// LF, so scripts saved with either line ends read alike); "//" where a
 // token would start comments out the rest of the line; a token that runs into the end of the text without a
 // separator behind it is not returned.
 class Tokenizer {
@@ -130,6 +131,8 @@ private:
     {
         const char c = m_text[i];
         if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',')
+            return 1;
+        if (c == '\n')
             return 1;
         return c == '\r' && i + 1 < m_length && m_text[i + 1] == '\n' ? 2 : 0;
     }

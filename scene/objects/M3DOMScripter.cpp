@@ -470,4 +470,9 @@ void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*&
             LogO(k.missing);
         return;
     }
+    if (CScriptFile::BraceValue(keyword) == 0) {
+        char message[TOKEN_SIZE + 64];
+        std::snprintf(message, sizeof(message), "unknown keyword \"%s\" passed over", keyword);
+        LogO(message);
+    }
 }

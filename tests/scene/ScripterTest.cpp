@@ -183,6 +183,16 @@ TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens) {
     EXPECT_EQ(o->ZENABLE, 0);
 }
 
+TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver) {
+    ASSERT_GE(Parse(nullptr, "mo_o\n{\n\t3DO to_o\n\t{\n\t\tWOBBLE 2\n\t\t{\n\t\t\tHIT 0\n\t\t}\n\t}\n}\n",
+                    M3DOMScripter::MODE_CREATE),
+              0);
+    M3DObject* o = scene.FindMO("mo_o")->GetO(0);
+    EXPECT_EQ(o->HIT, 0) << "braces inside a 3DO body are no structure";
+    EXPECT_NE(Log().find("M3DOMScripter::AddScriptOs - ERROR: unknown keyword \"WOBBLE\" passed over"), std::string::npos);
+    EXPECT_EQ(Log().find("unknown keyword \"{\""), std::string::npos);
+}
+
 TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode) {
     scripter.LoadFile(nullptr, Fixture("stray_token.fsc").c_str(), nullptr, 0);
     EXPECT_EQ(scripterquit::Code(), M3DOMScripter::EXIT_STRAY_TOKEN);

@@ -190,9 +190,12 @@ TEST(ShaderScript, LexicalRules)
         int passes; // -1: no such shader
     };
     const Case cases[] = {
-        // A lone LF is no separator: "}\nb" is one token inside a's body, so b is never defined.
-        {"a {\r\n pass {\r\n } }\nb { pass { } }\r\n", "b", -1},
-        {"a {\r\n pass {\r\n } }\nb { pass { } }\r\n", "a", 2},
+        // A lone LF ends a line as CR LF does: a and b are two shaders of one pass each.
+        {"a {\r\n pass {\r\n } }\nb { pass { } }\r\n", "b", 1},
+        {"a {\r\n pass {\r\n } }\nb { pass { } }\r\n", "a", 1},
+        {"g {\n pass {\n } }\n", "g", 1},
+        // A lone CR is no separator.
+        {"h {\r pass { } }\r\n", "h", 0},
         // The brace against the name makes one token; the token after it is skipped: no passes.
         {"c{ pass { } }\r\n", "c{", 0},
         // Comments begin only where a token would; "x//y" is a token of its own.
