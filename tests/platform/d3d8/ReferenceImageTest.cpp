@@ -539,4 +539,50 @@ TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing) {
     ExpectReference("viewport_address");
 }
 
+TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled) {
+    UsePixelOrtho();
+    D3DMATERIAL8 material{};
+    material.Diffuse = {0.25f, 0.25f, 0.25f, 1};
+    material.Specular = {1, 1, 1, 1};
+    material.Power = 4.0f;
+    ASSERT_EQ(device_->SetMaterial(&material), S_OK);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Specular = {0, 1, 0, 1};
+    light.Direction = {0, 0, 1};
+    ASSERT_EQ(device_->SetLight(0, &light), S_OK);
+    ASSERT_EQ(device_->LightEnable(0, TRUE), S_OK);
+    // Fine grids, so that the highlight shows between vertices.
+    auto grid = [&](float x0, float x1) {
+        std::vector<LitVertex> v;
+        const int n = 16;
+        for (int row = 0; row < n; ++row) {
+            for (int col = 0; col < n; ++col) {
+                const float xa = x0 + (x1 - x0) * col / n, xb = x0 + (x1 - x0) * (col + 1) / n;
+                const float ya = 16 - 32.0f * row / n, yb = 16 - 32.0f * (row + 1) / n;
+                const LitVertex quad[6] = {{xa, ya, 5, 0, 0, -1, 0, 0}, {xb, ya, 5, 0, 0, -1, 0, 0},
+                                           {xa, yb, 5, 0, 0, -1, 0, 0}, {xb, ya, 5, 0, 0, -1, 0, 0},
+                                           {xb, yb, 5, 0, 0, -1, 0, 0}, {xa, yb, 5, 0, 0, -1, 0, 0}};
+                v.insert(v.end(), quad, quad + 6);
+            }
+        }
+        ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
+                                           sizeof(LitVertex)),
+                  S_OK);
+    };
+    const D3DMATRIX left = TranslationMatrix(-16, 0, 0), right = TranslationMatrix(16, 0, 0);
+    ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &left), S_OK);
+    grid(-16, 16);
+    Set(D3DRS_SPECULARENABLE, TRUE);
+    ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &right), S_OK);
+    grid(-16, 16);
+    const uint32_t plain = Pixel(16, 32), shiny = Pixel(48, 32);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(plain, c), 0x40, 1) << c;  // diffuse only
+    EXPECT_GT(Channel(shiny, 1), 0x80);                                        // the green highlight
+    EXPECT_NEAR(Channel(shiny, 2), 0x40, 1);                                   // red stays diffuse
+    ExpectReference("lit_specular", 1);
+}
+
 }  // namespace
