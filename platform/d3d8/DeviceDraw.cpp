@@ -13,6 +13,10 @@ namespace d3d8gl {
 
 namespace {
 
+// How far pre-transformed vertices are lifted so that edges through pixel centres break ties as in
+// Direct3D (see ApplyTransforms).
+constexpr float kTieLift = 1.0f / 128.0f;
+
 void Enable(GLenum capability, bool on) {
     if (on) glEnable(capability);
     else glDisable(capability);
@@ -210,12 +214,15 @@ void Device::ApplyTransforms(bool pretransformed) {
     if (pretransformed) {
         if (appliedPretransformed_ == 1) return;
         // Screen pixels over the viewport, z in [0, 1] to depth [0, 1]. Direct3D samples pixel centres at
-        // integer coordinates and GL at half-integer ones, hence the half-pixel shift.
+        // integer coordinates and GL at half-integer ones, hence the half-pixel shift. GL breaks ties on
+        // edges through pixel centres in its own rows, counted bottom up, so a top edge on a centre would
+        // lose its row and a bottom edge keep one; lifting y by a fraction of a pixel, well above the
+        // rasteriser's sub-pixel step, gives the top-left rule of Direct3D in y as well.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         const double x = viewport_.X, y = viewport_.Y;
         glOrtho(x, x + viewport_.Width, y + viewport_.Height, y, 0.0, -1.0);
-        glTranslatef(0.5f, 0.5f, 0.0f);
+        glTranslatef(0.5f, 0.5f - kTieLift, 0.0f);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         appliedPretransformed_ = 1;

@@ -75,6 +75,25 @@ TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels) {
     ExpectReference("pretransformed_edges");
 }
 
+// Edges exactly on pixel centres: Direct3D's top-left rule takes the top row and left column and leaves
+// the bottom row and right column, in y as in x although GL counts its rows the other way up.
+TEST_F(ReferenceScene, PretransformedEdgesOnPixelCentresFollowTheTopLeftRule) {
+    const ScreenVertex v[4] = {{8, 12, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {20, 12, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
+                               {8, 42, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1},
+                               {20, 42, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1}};
+    ASSERT_EQ(device_->SetVertexShader(kFvfScreen), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(Pixel(10, 11), 0u);
+    EXPECT_EQ(Pixel(10, 12), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(10, 41), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(10, 42), 0u);
+    EXPECT_EQ(Pixel(7, 20), 0u);
+    EXPECT_EQ(Pixel(8, 20), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(19, 20), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(20, 20), 0u);
+}
+
 TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite) {
     Quad(0, 0, 16, 16, 0xFFFF0000);
     Quad(16, 0, 32, 16, 0xFF00FF00);
