@@ -4,11 +4,11 @@
 
 #include <d3d8.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "d3d8/GL.h"
+#include "win32/RefCounted.h"
 
 struct SDL_Window;
 
@@ -28,24 +28,7 @@ struct ContextHolder {
     void MakeCurrent() const;
 };
 
-// Reference counting shared by every interface object of the layer.
-template <class Interface>
-class RefCounted : public Interface {
-public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> refs_{1};
-};
+using platform::RefCounted;
 
 template <class Interface>
 class Resource : public RefCounted<Interface> {

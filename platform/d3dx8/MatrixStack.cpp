@@ -1,31 +1,15 @@
 // The D3DX8 matrix stack: a vector of matrices whose last entry is the top.
 #include "d3dx8math.h"
+#include "win32/RefCounted.h"
 
 #include <new>
 #include <vector>
 
 namespace {
 
-class MatrixStack : public ID3DXMatrixStack {
+class MatrixStack : public platform::RefCounted<ID3DXMatrixStack> {
 public:
     MatrixStack() : m_stack(1) { D3DXMatrixIdentity(&m_stack.back()); }
-
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        if (object != nullptr) {
-            *object = nullptr;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG refs = --m_refs;
-        if (refs == 0) {
-            delete this;
-        }
-        return refs;
-    }
 
     HRESULT Push() override
     {
@@ -75,7 +59,6 @@ public:
 
 private:
     std::vector<D3DXMATRIX> m_stack;
-    ULONG m_refs = 1;
 };
 
 }  // namespace

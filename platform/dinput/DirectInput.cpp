@@ -9,6 +9,7 @@
 
 #include "testing/InputTesting.h"
 #include "win32/Events.h"
+#include "win32/RefCounted.h"
 
 const GUID GUID_SysMouse = {0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -26,7 +27,7 @@ namespace {
 bool g_keyboardAttached = true;
 bool g_mouseAttached = true;
 
-class Device : public IDirectInputDevice8A, public platform::InputSink {
+class Device : public platform::RefCounted<IDirectInputDevice8A>, public platform::InputSink {
 public:
     explicit Device(bool keyboard) : m_keyboard(keyboard) {}
     ~Device() override { Unacquire(); }
@@ -37,12 +38,6 @@ public:
         if (!*object) return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override {
-        const ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
@@ -199,7 +194,6 @@ private:
     }
 
     bool m_keyboard;
-    ULONG m_references = 1;
     bool m_formatSet = false;
     bool m_acquired = false;
     bool m_foreground = false;
@@ -210,7 +204,7 @@ private:
     std::deque<DIDEVICEOBJECTDATA> m_buffer;
 };
 
-class DirectInput : public IDirectInput8A {
+class DirectInput : public platform::RefCounted<IDirectInput8A> {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
@@ -218,12 +212,6 @@ public:
         if (!*object) return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override {
-        const ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT GetDeviceStatus(REFGUID device) override {
@@ -241,7 +229,6 @@ public:
     }
 
 private:
-    ULONG m_references = 1;
 };
 
 }  // namespace
