@@ -247,14 +247,16 @@ void CScriptFile::VectorToText(char* out, size_t outSize, const float* vector)
 uint32_t CScriptFile::WriteScript(const char* path, const char* text) const
 {
     FILE* file = std::fopen(path, "wb");
-    if (!file) {
+    const size_t length = std::strlen(text);
+    // A write that fell short, or whose buffered bytes could not be flushed on close, is a failure.
+    const bool complete = file && std::fwrite(text, 1, length, file) == length;
+    const bool closed = file && std::fclose(file) == 0;
+    if (!complete || !closed) {
         if (m_pLog)
             m_pLog->Log(1, "WriteScript - writing failed");
         return 0;
     }
-    const size_t written = std::fwrite(text, 1, std::strlen(text), file);
-    std::fclose(file);
     if (m_pLog)
-        m_pLog->Log(1, "WriteScript - writing successful %d chars written", static_cast<int>(written));
-    return static_cast<uint32_t>(written);
+        m_pLog->Log(1, "WriteScript - writing successful %d chars written", static_cast<int>(length));
+    return static_cast<uint32_t>(length);
 }

@@ -87,6 +87,25 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
     EXPECT_NE(ReadFile("Game.log").find("CNoltGame::Init - End"), std::string::npos);
 }
 
+// The game ships its system settings: the GUI is designed for 1024 x 768 and the window opens at that size.
+TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
+    const std::string shipped = ReadFile(std::string(NOLT_FIXTURES) + "/../../content/scripts/config/sysinit.vsc");
+    ASSERT_FALSE(shipped.empty());
+    std::ofstream("scripts/config/sysinit.vsc", std::ios::binary) << shipped;
+    CNoltGame game;
+    ASSERT_EQ(game.Init(102), 0);
+    CGUIScale scale;
+    game.GetGUIScale(&scale);
+    EXPECT_EQ(scale.fResBaseX, 1024.0f);
+    EXPECT_EQ(scale.fResBaseY, 768.0f);
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(game.GetWindow(), &rect));
+    EXPECT_EQ(rect.right - rect.left, 1024);
+    EXPECT_EQ(rect.bottom - rect.top, 768);
+    EXPECT_NE(ReadFile("QOR.log").find("CNoltGame::Init - End"), std::string::npos);
+    EXPECT_EQ(ReadFile("scripts/config/sysinit.vsc"), shipped);  // read, never rewritten
+}
+
 TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     WriteSysInit("AppName = \"Lab\"\r\nPosX = 10\r\nPosY = 20\r\nWidth = 320.7\r\nHeight = 200\r\n"
                  "InputExclusive = 0\r\nResBaseX = 1024\r\nResBaseY = 768\r\n");

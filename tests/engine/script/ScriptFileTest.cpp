@@ -223,6 +223,11 @@ TEST(ScriptFileText, BuildWriteAndLoadBack)
     EXPECT_EQ(folder.ReadText("out.fsc"), text);
     EXPECT_EQ(logged.reader.WriteScript(folder.Path("no/such/dir.fsc").c_str(), text), 0u);
     EXPECT_NE(logged.LogText().find("WriteScript - writing failed"), std::string::npos);
+    // A device that takes no bytes: the loss shows only when the buffer is flushed on close.
+    LoggedReader full(folder);
+    EXPECT_EQ(full.reader.WriteScript("/dev/full", text), 0u);
+    EXPECT_NE(full.LogText().find("WriteScript - writing failed"), std::string::npos);
+    EXPECT_EQ(full.LogText().find("writing successful"), std::string::npos);
     delete[] text;
 }
 
