@@ -1,5 +1,6 @@
 #include "engine/script/ScriptFile.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/frame/Proto.h"
 
 #include <cmath>
@@ -24,20 +25,6 @@ int MatchSeparator(const char* cursor, const char* separator)
     const size_t length = std::strlen(separator);
     return length > 0 && std::strncmp(cursor, separator, length) == 0 ? static_cast<int>(length) : 0;
 }
-
-bool ReadWholeFile(const char* path, std::vector<char>& content)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.insert(content.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 } // namespace
 
 CScriptFile::CScriptFile() = default;
@@ -60,8 +47,8 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
     if (m_pLog)
         m_pLog->Log(1, "LoadScript - tyring to load \"%s\"", path);
     SetEmptyText();
-    std::vector<char> content;
-    if (!ReadWholeFile(path, content)) {
+    std::string content;
+    if (!ReadFileBytes(path, content)) {
         if (m_pLog)
             m_pLog->Log(1, "LoadScript - loading failed");
         return 0;

@@ -52,6 +52,9 @@ int32_t CStringTable::Load(const char* path)
             if (std::strcmp(token, "}") == 0)
                 closing = next;
         }
+        // A name that begins with a zero byte reads as empty and would lie inside every key.
+        if (name[0] == '\0')
+            continue;
         Add(name, first, static_cast<uint32_t>(TextLength(first, closing)));
         ++added;
     }

@@ -1,6 +1,7 @@
 #include "engine/script/ValueScript.h"
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileBytes.h"
 #include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
 
@@ -46,20 +47,6 @@ struct ScriptFile {
     std::string text;        // the plain text; empty when unreadable or the key does not match
 };
 
-bool ReadBytes(const char* path, std::string& bytes)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    char chunk[16384];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 std::string Scramble(const std::string& text)
 {
     uint32_t keyLength = static_cast<uint32_t>(std::strlen(g_ScriptKey));
@@ -83,7 +70,7 @@ ScriptFile ReadScriptFile(const char* path)
         return file;
     }
     std::string bytes;
-    if (!ReadBytes(path, bytes)) {
+    if (!ReadFileBytes(path, bytes)) {
         Report("Value script %s could not be read", path);
         return file;
     }
@@ -197,7 +184,7 @@ void CValueScript::ReadFile(const char* path, CNoltString& text) { text = ReadSc
 bool CValueScript::IsScrambled(const char* path)
 {
     std::string bytes;
-    return path && ReadBytes(path, bytes) && !bytes.empty() && bytes.find(kHeader) == std::string::npos;
+    return path && ReadFileBytes(path, bytes) && !bytes.empty() && bytes.find(kHeader) == std::string::npos;
 }
 
 bool CValueScript::IsSectionStart(const char* text, uint32_t index)

@@ -62,6 +62,11 @@ TEST(StringTable, MalformedPairsAreSkipped)
                                 "unclosed\r\n{\r\nnever ends\r\n");
     EXPECT_EQ(table.Load(folder.Path("strings.txt").c_str()), 1);
     ExpectTexts(table, {{"good", "kept"}, {"empty", nullptr}, {"unclosed", nullptr}, {"stray", nullptr}});
+
+    // A name token that starts with a zero byte (a file in a wide encoding) would match every key.
+    folder.Write("zero.txt", std::string(1, '\0') + "name\r\n{\r\nwrong\r\n}\r\n");
+    EXPECT_EQ(table.Load(folder.Path("zero.txt").c_str()), 0);
+    ExpectTexts(table, {{"good", "kept"}, {"any_key", nullptr}});
 }
 
 TEST(StringTable, LookupFindsTheFirstNameInsideTheKey)
