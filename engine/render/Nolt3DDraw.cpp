@@ -70,7 +70,7 @@ HRESULT Nolt3D::DrawWireBox(const D3DXVECTOR3& centre, const D3DXVECTOR3& halfEx
 HRESULT Nolt3D::DrawWireSphere(const D3DXVECTOR3& centre, float radius, D3DCOLOR colour, uint32_t segments)
 {
     return DrawShared<VertexPCT2>(
-        m_pDevice, SharedPCT2(), 3 * segments + 3,
+        m_pDevice, SharedPCT2(), 3ull * segments + 3,
         [&](VertexPCT2* v) { return BuildWireSphere(v, centre, radius, colour, segments); },
         [&](uint32_t) {
             m_pDevice->SetTexture(0, nullptr);
@@ -83,7 +83,7 @@ HRESULT Nolt3D::DrawWireSphere(const D3DXVECTOR3& centre, float radius, D3DCOLOR
 HRESULT Nolt3D::DrawGridMesh(const void* points, uint32_t stride, uint32_t nx, uint32_t ny, int32_t smoothNormals,
                              int32_t backSide)
 {
-    const uint32_t cells = nx >= 2 && ny >= 2 ? (nx - 1) * (ny - 1) : 0;
+    const uint64_t cells = nx >= 2 && ny >= 2 ? uint64_t{nx - 1} * (ny - 1) : 0;
     return DrawShared<VertexPNT1>(
         m_pDevice, SharedPNT1(), 6 * cells,
         [&](VertexPNT1* v) { return BuildGridMesh(v, points, stride, nx, ny, smoothNormals, backSide); },

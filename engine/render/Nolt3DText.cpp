@@ -20,14 +20,14 @@ HRESULT DrawScreenText(IDirect3DDevice8* device, const SharedBuffer& shared, con
                        const D3DXMATRIX* matrix, const char* text, uint32_t length, const TextLayout& layout,
                        D3DCOLOR colour)
 {
-    if (shared.capacity < 6 * length) {
+    if (shared.capacity < 6ull * length) {
         return D3DERR_INVALIDCALL;
     }
     if (length == 0) {
         return S_OK;
     }
     return DrawShared<VertexPRC2T1>(
-        device, shared, 6 * length,
+        device, shared, 6ull * length,
         [&](VertexPRC2T1* v) { return BuildText2D(v, position, text, length, layout, colour, matrix); },
         [&](uint32_t written) { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, written / 3); });
 }
@@ -60,7 +60,7 @@ HRESULT Nolt3D::DrawText3D(const D3DXVECTOR3& position, CCamera* camera, const c
                            float scaleX, float scaleY, float spacing)
 {
     const SharedBuffer shared = SharedPCT2();
-    if (shared.capacity < 6 * length) {
+    if (shared.capacity < 6ull * length) {
         return D3DERR_INVALIDCALL;
     }
     if (length == 0) {
@@ -70,7 +70,7 @@ HRESULT Nolt3D::DrawText3D(const D3DXVECTOR3& position, CCamera* camera, const c
     D3DXMATRIX facing;
     CameraFacingMatrix(&facing, *camera, position);
     return DrawShared<VertexPCT2>(
-        m_pDevice, shared, 6 * length, [&](VertexPCT2* v) { return BuildText3D(v, text, length, layout, colour); },
+        m_pDevice, shared, 6ull * length, [&](VertexPCT2* v) { return BuildText3D(v, text, length, layout, colour); },
         [&](uint32_t written) {
             m_pDevice->SetTransform(D3DTS_WORLD, &facing);
             return m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, written / 3);

@@ -185,7 +185,7 @@ void CAffectorGravity::Apply(CParticle* particle, const double* dt, CParticleSys
 HRESULT CParticleSystem::Render(Nolt3D* renderer, float w, float h, CCamera* camera)
 {
     const SharedBuffer shared = renderer->SharedPCT2();
-    if (shared.capacity < m_nLive * 6) {
+    if (shared.capacity < m_nLive * 6ull) {
         return D3DERR_INVALIDCALL;
     }
     if (m_nLive == 0) {
@@ -193,6 +193,6 @@ HRESULT CParticleSystem::Render(Nolt3D* renderer, float w, float h, CCamera* cam
     }
     IDirect3DDevice8* device = renderer->GetDevice();
     return DrawShared<VertexPCT2>(
-        device, shared, m_nLive * 6, [&](VertexPCT2* v) { return BuildParticleQuads(v, *this, w, h, *camera); },
+        device, shared, m_nLive * 6ull, [&](VertexPCT2* v) { return BuildParticleQuads(v, *this, w, h, *camera); },
         [&](uint32_t written) { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, written / 3); });
 }

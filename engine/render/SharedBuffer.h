@@ -16,15 +16,16 @@ struct SharedBuffer {
 
 // D3DERR_INVALIDCALL (nothing drawn) when the buffer holds fewer than needed vertices; the code of a
 // failed lock; else fill(vertices) returns how many it wrote and draw(count written) issues the draw
-// calls, whose result is returned.
+// calls, whose result is returned. Callers compute the count in 64 bits, so a large text or grid cannot
+// wrap around to a small count that passes the check.
 template <typename Vertex, typename Fill, typename Draw>
-HRESULT DrawShared(IDirect3DDevice8* device, const SharedBuffer& shared, uint32_t needed, Fill fill, Draw draw)
+HRESULT DrawShared(IDirect3DDevice8* device, const SharedBuffer& shared, uint64_t needed, Fill fill, Draw draw)
 {
     if (shared.capacity < needed || shared.buffer == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     BYTE* data = nullptr;
-    HRESULT hr = shared.buffer->Lock(0, needed * kVertexStride, &data, 0);
+    HRESULT hr = shared.buffer->Lock(0, static_cast<UINT>(needed) * kVertexStride, &data, 0);
     if (FAILED(hr)) {
         return hr;
     }

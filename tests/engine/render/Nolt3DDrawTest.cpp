@@ -139,6 +139,11 @@ TEST_F(RendererDraw, EmptyDrawsAndMissingBuffers)
     EXPECT_EQ(D3DERR_INVALIDCALL, one.DrawRibbon(renderer_.get(), &camera_.m_vEye.x, 1, 0xFFFFFFFFu));
     // A sphere of no segments needs three vertices and draws no lines.
     EXPECT_EQ(S_OK, renderer_->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0));
+    // Counts that wrap 32 bits to a small number are still far too many: 65,537 x 65,537 points make
+    // 2^32 cells, and 0x55555555 segments 2^32 + 2 vertices.
+    const float point[3] = {0, 0, 0};
+    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawGridMesh(point, 0, 65537, 65537, 0, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0x55555555u));
     EXPECT_FALSE(AnythingDrawn());
 }
 

@@ -86,6 +86,13 @@ TEST_F(RendererText, SixVerticesPerByte)
     EXPECT_EQ(S_OK, renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "", 0, font_.get(), 64, 160, 0, 1, 1, 0));
     EXPECT_EQ(D3DERR_INVALIDCALL,
               renderer_->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", 1, font_.get(), 64, 160, 0, 1, 1, 0));
+    // A length whose six vertices a byte wrap 32 bits to 2 is refused before the text is read.
+    Create(64, 64);
+    const uint32_t wraps = 0x2AAAAAABu;
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              renderer_->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", wraps, font_.get(), 64, 160, 0, 1, 1, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "A", wraps, font_.get(), 64, 160, 0, 1, 1, 0));
 }
 
 TEST_F(RendererText, WidthAndWorldMatrix)
