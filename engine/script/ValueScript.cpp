@@ -113,15 +113,16 @@ size_t FindSection(const std::string& text, const std::string& header)
     return std::string::npos;
 }
 
-// A value as it can be written: a line break would end the line and a double quote the text early (the
-// format has no escapes), so they become a blank and a single quote.
-std::string Writable(const CNoltString& value, bool isText)
+// A value as it can be written: a line break would end the line, and a double quote would end a text early
+// or turn a number's line into a text or a skipped line (the format has no escapes), so they become a blank
+// and a single quote.
+std::string Writable(const CNoltString& value)
 {
     std::string out(value.GetBuffer() ? value.GetBuffer() : "");
     for (char& c : out) {
         if (c == '\r' || c == '\n')
             c = ' ';
-        else if (c == '"' && isText)
+        else if (c == '"')
             c = '\'';
     }
     return out;
@@ -233,7 +234,7 @@ std::string CValueScript::BuildSection() const
     std::string section = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]\r\n";
     for (POSITION pos = m_pEntries->GetHeadPosition(); pos;) {
         const CValueScriptEntry* entry = m_pEntries->GetNext(pos);
-        std::string value = Writable(entry->m_Value, entry->m_bIsText != 0);
+        std::string value = Writable(entry->m_Value);
         section += std::string(entry->m_Key.GetBuffer() ? entry->m_Key.GetBuffer() : "") + " = " +
                    (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
     }

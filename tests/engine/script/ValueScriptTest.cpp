@@ -152,13 +152,15 @@ TEST_F(ValueScriptTest, ValuesCannotBreakTheFileStructure)
     script.SetString("UserName", "a\"b\r\n[Labs]\r\nLabNameGame = \"x");
     script.SetFloat("Num", 1.0f);
     script.SetString("Num", "2\n[Evil]");
+    script.SetFloat("Quoted", 1.0f);
+    script.SetString("Quoted", "5\"x");
     ASSERT_EQ(script.Save(path.c_str()), S_OK);
 
     CPointerList scripts(4);
     CValueScript::LoadAll(path.c_str(), &scripts);
     ASSERT_EQ(scripts.GetCount(), 1);
     CValueScript* back = static_cast<CValueScript*>(scripts.GetAt(scripts.GetHeadPosition()));
-    EXPECT_EQ(Entries(*back), "UserName=\"a'b  [Labs]  LabNameGame = 'x\"|Num=2|");
+    EXPECT_EQ(Entries(*back), "UserName=\"a'b  [Labs]  LabNameGame = 'x\"|Num=2|Quoted=5'x|");
     delete back;
 }
 
