@@ -153,6 +153,15 @@ bool M3DOMScripter::ReadValue(char* out, size_t size, const char*& cursor, const
     return GetToken(out, size, cursor, end) != nullptr;
 }
 
+// Three numbers as GetVector3 reads them (components read before a missing one stay stored); a component
+// that is no finite float (inf, nan, out of the float range) becomes 0, like every other scene number.
+bool M3DOMScripter::ReadVector(D3DXVECTOR3& out, const char*& cursor, const char* end) const {
+    const bool read = GetVector3(out, cursor, end);
+    for (float* c : {&out.x, &out.y, &out.z})
+        if (!std::isfinite(*c)) *c = 0.0f;
+    return read;
+}
+
 int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode) {
     if (m_dwBlockCounter % 5 == 0 && m_pfnProgress && m_pProgressContext) m_pfnProgress(m_pProgressContext);
     ++m_dwBlockCounter;
@@ -273,7 +282,7 @@ void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cur
             LogMO("while getting a Name");
     } else if (Is(keyword, "POS")) {
         mo->m_bRelativePosition = 0;
-        if (GetVector3(mo->POS, cursor, end))
+        if (ReadVector(mo->POS, cursor, end))
             mo->m_vPosTarget = mo->POS;
         else
             LogMO("while getting 3D Value!");
@@ -282,9 +291,9 @@ void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cur
         if (!ReadValue(value, sizeof(value), cursor, end)) return;
         bool relative = Is(keyword, "ROTREL");
         if (relative) mo->m_bRelativeRotation = 1;
-        if (!GetVector3(relative ? mo->ROTREL : mo->ROT, cursor, end)) LogMO("while getting 3D Value!");
+        if (!ReadVector(relative ? mo->ROTREL : mo->ROT, cursor, end)) LogMO("while getting 3D Value!");
     } else if (Is(keyword, "SCAL")) {
-        if (!GetVector3(mo->SCAL, cursor, end)) LogMO("while getting 3D Value!");
+        if (!ReadVector(mo->SCAL, cursor, end)) LogMO("while getting 3D Value!");
     } else if (Is(keyword, "POSREL")) {
         ApplyPosRel(mo, cursor, end);
     } else if (Is(keyword, "BITS")) {
@@ -307,7 +316,7 @@ void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end) {
     } else {
         bool add = Is(next, "ADD");
         if (!add) cursor = before;
-        if (!GetVector3(mo->POSREL, cursor, end)) LogMO("while getting VALUE!");
+        if (!ReadVector(mo->POSREL, cursor, end)) LogMO("while getting VALUE!");
         if (add) mo->POSREL += old;
     }
     mo->m_vPosRelTarget = mo->POSREL;
@@ -393,9 +402,9 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
     char value[TOKEN_SIZE];
     auto read = [&] { return ReadValue(value, sizeof(value), cursor, end); };
     M3DObjectList* list = TargetWorld()->GetObjectList();
-    if (Is(keyword, "POSREL")) return GetVector3(o->POSREL, cursor, end);
+    if (Is(keyword, "POSREL")) return ReadVector(o->POSREL, cursor, end);
     if (Is(keyword, "SCAL")) {
-        GetVector3(o->SCAL, cursor, end);
+        ReadVector(o->SCAL, cursor, end);
     } else if (Is(keyword, "MODEL")) {
         return ApplyModel(o, cursor, end);
     } else if (Is(keyword, "SHADER")) {
@@ -403,7 +412,7 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
         CShaderScriptLoader* shaders = list->GetShaderHandler();
         if (CShader* shader = shaders ? shaders->FindShader(value) : nullptr) o->SetShader(shader);
     } else if (Is(keyword, "ROT")) {
-        if (read() && !GetVector3(o->ROT, cursor, end)) LogO("while getting 3D Value!");
+        if (read() && !ReadVector(o->ROT, cursor, end)) LogO("while getting 3D Value!");
     } else if (Is(keyword, "DYN_SHADOW")) {
         o->DYN_SHADOW = 1;
     } else if (Is(keyword, "NO_SHADOW")) {

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <d3dx8math.h>
+
 #include "engine/script/ScriptFile.h"
 
 class MO;
@@ -58,6 +60,7 @@ private:
     bool ApplyModel(M3DObject* o, const char*& cursor, const char* end);
     void ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end);
     bool ReadValue(char* out, size_t size, const char*& cursor, const char* end) const;
+    bool ReadVector(D3DXVECTOR3& out, const char*& cursor, const char* end) const;
     void Refuse(const char* format, const char* text);
     void LogMO(const char* format, const char* text = "") const;
     void LogO(const char* format) const;

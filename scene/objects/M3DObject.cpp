@@ -33,8 +33,11 @@ M3DObject::M3DObject(Nolt3D* renderer, MO* owner) : m_pRenderer(renderer), m_pOw
     D3DXMatrixIdentity(&m_mWorld);
 }
 
+// Tags still snapped to another 3DO are freed first, so the partner never keeps a pointer into a
+// deleted tag array.
 M3DObject::~M3DObject() {
     FreeOwnShader();
+    DisconnectTags();
     delete[] m_pTags;
     delete m_pShadowVolume;
 }
@@ -71,6 +74,7 @@ int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes) {
         m_pShadowVolume->Create(m_pRenderer, model);
     }
     UpdateWorldMatrix();
+    DisconnectTags();
     delete[] m_pTags;
     m_pTags = nullptr;
     m_nTagCount = 0;

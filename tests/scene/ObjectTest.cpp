@@ -191,6 +191,29 @@ TEST_F(ObjectTest, ConnectTagsSnapsFacingTagsCloserThanTheSnapDistance) {
     }
 }
 
+// The partner of a deleted or reloaded tag array is left free, not pointing into freed memory (the
+// disconnect after it would write there).
+TEST_F(ObjectTest, DeletedOrReloadedTagsLeaveTheirPartnersFree) {
+    bench.Model("m_right", {{"PipeR", {0, 0, 0}, UP_Z}});
+    bench.Model("m_left", {{"PipeL", {0, 0, 0}, DOWN_Z}});
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reloaded" : "deleted");
+        world.Clear();
+        MO* a = TaggedMO("a", "m_right", 0);
+        MO* b = TaggedMO("b", "m_left", 0.01f);
+        world.Update();
+        ASSERT_EQ(a->ConnectTags(b), 2);
+        if (reload)
+            EXPECT_EQ(b->GetO(0)->LoadTags(&tagTypes), 1);
+        else
+            world.GetRoot()->RemoveChild(b, 1);
+        CTag* ta = a->GetO(0)->GetTag(0);
+        EXPECT_EQ(ta->connected, nullptr);
+        if (reload) EXPECT_EQ(b->GetO(0)->GetTag(0)->connected, nullptr);
+        a->GetO(0)->DisconnectTags();
+    }
+}
+
 TEST_F(ObjectTest, ConnectAllTagsPairsElementsAndBks3LinksBreakButConnectorsStay) {
     bench.Model("m_both", {{"PipeR", {0, 0, 0}, UP_Z}, {"WheelR", {0, 0, 0}, UP_Z}});
     bench.Model("m_both_left", {{"PipeL", {0, 0, 0}, DOWN_Z}, {"WheelL", {0, 0, 0}, DOWN_Z}});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,6 +195,23 @@ TEST(ModelBuilder, FaultsNameTheirLine)
         EXPECT_FALSE(Build(c.first, m, error));
         EXPECT_NE(std::string::npos, error.find(c.second)) << error;
     }
+}
+
+TEST(ModelBuilder, CrLfLineEndsReadLikeLf)
+{
+    const std::string lf = "frames 2\npart cylinder 1 2 16\nkey 1 move 0 0 1\ntag Pipe\ncollision sphere 0 0 0 1\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    CModelData a, b;
+    std::string error;
+    ASSERT_TRUE(Build(lf, a, error)) << error;
+    ASSERT_TRUE(Build(crlf, b, error)) << error;
+    EXPECT_EQ(a.indices, b.indices);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    EXPECT_EQ(0, std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(VertexPNT1)));
+    EXPECT_EQ(a.tagNames, b.tagNames);
+    EXPECT_EQ(b.spheres.size(), 1u);
 }
 
 TEST(ModelBuilder, ShippedDescriptionsBuild)
