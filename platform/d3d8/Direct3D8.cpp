@@ -130,7 +130,7 @@ void FillCaps(D3DCAPS8* caps, DWORD textureUnits) {
     caps->MaxSimultaneousTextures = textureUnits;
     caps->MaxActiveLights = 8;
     caps->MaxPointSize = 64.0f;
-    caps->MaxPrimitiveCount = 0xFFFFFF;
+    caps->MaxPrimitiveCount = kMaxPrimitiveCount;
     caps->MaxVertexIndex = 0xFFFFFF;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;

@@ -116,7 +116,7 @@ GLenum PrimitiveMode(DWORD d3dPrimitive) {
 }
 
 UINT VertexCount(DWORD d3dPrimitive, UINT primitiveCount) {
-    if (primitiveCount == 0) return 0;
+    if (primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount) return 0;
     switch (d3dPrimitive) {
         case D3DPT_POINTLIST: return primitiveCount;
         case D3DPT_LINELIST: return primitiveCount * 2;

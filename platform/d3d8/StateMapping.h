@@ -22,7 +22,10 @@ GLenum PolygonMode(DWORD d3dFill);
 GLenum ShadeModel(DWORD d3dShade);
 GLenum FogMode(DWORD d3dFog);
 GLenum PrimitiveMode(DWORD d3dPrimitive);
-// Vertices (or indices) a draw of primitiveCount primitives reads; 0 for an unknown type.
+// The most primitives one draw may ask for, as the device's caps report it.
+constexpr UINT kMaxPrimitiveCount = 0xFFFFFF;
+// Vertices (or indices) a draw of primitiveCount primitives reads; 0 for an unknown type or for more
+// primitives than a draw allows (the count would otherwise wrap around to a small one).
 UINT VertexCount(DWORD d3dPrimitive, UINT primitiveCount);
 
 struct CullSetup {

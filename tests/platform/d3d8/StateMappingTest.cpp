@@ -90,7 +90,12 @@ TEST(StateMapping, PrimitiveVertexCounts) {
     } cases[] = {{D3DPT_POINTLIST, 5, 5, GL_POINTS},          {D3DPT_LINELIST, 12, 24, GL_LINES},
                  {D3DPT_LINESTRIP, 4, 5, GL_LINE_STRIP},      {D3DPT_TRIANGLELIST, 2, 6, GL_TRIANGLES},
                  {D3DPT_TRIANGLESTRIP, 2, 4, GL_TRIANGLE_STRIP}, {D3DPT_TRIANGLEFAN, 3, 5, GL_TRIANGLE_FAN},
-                 {D3DPT_LINESTRIP, 0, 0, GL_LINE_STRIP}};
+                 {D3DPT_LINESTRIP, 0, 0, GL_LINE_STRIP},
+                 // More primitives than a draw allows, among them counts whose vertices wrap 32 bits.
+                 {D3DPT_TRIANGLELIST, 0x55555556u, 0, GL_TRIANGLES},
+                 {D3DPT_TRIANGLESTRIP, 0xFFFFFFFFu, 0, GL_TRIANGLE_STRIP},
+                 {D3DPT_POINTLIST, kMaxPrimitiveCount + 1, 0, GL_POINTS},
+                 {D3DPT_LINELIST, kMaxPrimitiveCount, 2 * kMaxPrimitiveCount, GL_LINES}};
     for (const auto& c : cases) {
         EXPECT_EQ(VertexCount(c.type, c.primitives), c.vertices) << c.type;
         EXPECT_EQ(PrimitiveMode(c.type), c.mode) << c.type;
