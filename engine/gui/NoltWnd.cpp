@@ -1,11 +1,14 @@
 #include "engine/gui/NoltWnd.h"
 
+#include <algorithm>
+
 #include "engine/frame/NoltGame.h"
 #include "engine/input/NoltMiniInput.h"
 
 CNoltWnd* CNoltWnd::s_pFocus = nullptr;
 CNoltWnd* CNoltWnd::s_pCapture = nullptr;
 int32_t CNoltWnd::s_nModalDepth = 0;
+std::vector<CNoltWnd*> CNoltWnd::s_ModalShown;
 float CNoltWnd::s_fDragRest[2] = {0.0f, 0.0f};
 
 namespace {
@@ -51,6 +54,10 @@ void CNoltWnd::Destroy() { delete this; }
 void CNoltWnd::ForgetSubtree() {
     if (s_pFocus && Contains(s_pFocus)) s_pFocus = nullptr;
     if (s_pCapture && Contains(s_pCapture)) s_pCapture = nullptr;
+    // A modal window still shown would hand the focus back to a window that is gone.
+    for (CNoltWnd* modal : s_ModalShown) {
+        if (modal->m_pSavedFocus && Contains(modal->m_pSavedFocus)) modal->m_pSavedFocus = nullptr;
+    }
 }
 
 bool CNoltWnd::Contains(const CNoltWnd* window) const {
@@ -231,6 +238,7 @@ void CNoltWnd::Show() {
     SetVisibleTree(true);
     if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown) return;
     m_bModalShown = true;
+    s_ModalShown.push_back(this);
     m_pSavedFocus = s_pFocus;
     ++s_nModalDepth;
     if (m_pParent) m_pParent->BringChildToFront(this);
@@ -247,6 +255,7 @@ void CNoltWnd::Hide() {
 void CNoltWnd::LeaveModalState() {
     if (!m_bModalShown) return;
     m_bModalShown = false;
+    s_ModalShown.erase(std::find(s_ModalShown.begin(), s_ModalShown.end(), this));
     const bool othersOpen = s_nModalDepth > 1;
     if (s_nModalDepth > 0) --s_nModalDepth;
     if (othersOpen) {

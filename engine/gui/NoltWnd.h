@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/NoltString.h"
 #include "engine/core/PointerList.h"
@@ -151,6 +152,7 @@ private:
     static CNoltWnd* s_pCapture;
     static int32_t s_nModalDepth;
     static float s_fDragRest[2];  // the part of a drag step below one design unit, per axis
+    static std::vector<CNoltWnd*> s_ModalShown;  // modal windows shown now, each holding a saved focus
 };
 
 // Translates a DirectInput key code with the current keyboard layout and the system's shift state; the

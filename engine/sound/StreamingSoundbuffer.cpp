@@ -200,6 +200,16 @@ bool CStreamingSoundbuffer::FillLocked(DWORD offset, DWORD bytes)
 HRESULT CStreamingSoundbuffer::Play(int loop)
 {
     Stop();
+    const HRESULT hr = Start(loop);
+    // A buffer that will not play stops the stream again. Stop waits for the worker, which needs the
+    // lock, so this runs after Start has let go of it.
+    if (FAILED(hr))
+        Stop();
+    return hr;
+}
+
+HRESULT CStreamingSoundbuffer::Start(int loop)
+{
     ScopedLock lock(m_Lock);
     if (!m_pBuffer)
         return m_bSilent ? S_OK : E_FAIL;
@@ -228,10 +238,7 @@ HRESULT CStreamingSoundbuffer::Play(int loop)
         m_bPlaying = 0;
         return E_FAIL;
     }
-    hr = m_pBuffer->Play(0, 0, DSBPLAY_LOOPING);
-    if (FAILED(hr))
-        Stop();
-    return hr;
+    return m_pBuffer->Play(0, 0, DSBPLAY_LOOPING);
 }
 
 HRESULT CStreamingSoundbuffer::Stop()

@@ -42,6 +42,8 @@ public:
 private:
     static DWORD WINAPI WorkerMain(LPVOID stream);
     DWORD Work();
+    // Play under the lock: prefills the buffer, starts the worker and the buffer.
+    HRESULT Start(int loop);
     void OnSegmentEvent();
     // Decodes into the stretch; true when the decoder ran dry before the stretch was full.
     bool Fill(uint8_t* stretch, DWORD bytes);

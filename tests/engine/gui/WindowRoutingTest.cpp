@@ -228,6 +228,15 @@ TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind) {
     CNoltWnd::SetFocus(plain);
     delete plain;
     EXPECT_EQ(CNoltWnd::GetFocus(), nullptr);
+    // A window deleted while a modal window holds it as the focus to return to is not given the focus.
+    auto* panel = new RecordingWnd(root, RECT{0, 0, 40, 40});
+    CNoltWnd::SetFocus(panel);
+    RecordingWnd question(root, RECT{60, 60, 90, 90}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
+    question.Show();
+    panel->Destroy();
+    question.Hide();
+    EXPECT_EQ(CNoltWnd::GetFocus(), nullptr);
+    EXPECT_EQ(CNoltWnd::GetModalDepth(), 0);
 }
 
 TEST_F(GuiTest, UpdateStopsAtTheFirstFailingChild) {

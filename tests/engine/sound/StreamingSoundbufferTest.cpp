@@ -47,6 +47,65 @@ protected:
     CStreamingSoundbuffer stream;
 };
 
+// Buffers of a real device that refuse to start playing; everything else is the real buffer's.
+class RefusingBuffer final : public IDirectSoundBuffer {
+public:
+    explicit RefusingBuffer(IDirectSoundBuffer* inner) : m_inner(inner) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override { return m_inner->QueryInterface(riid, object); }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        if (--m_refs > 0)
+            return m_refs;
+        m_inner->Release();
+        delete this;
+        return 0;
+    }
+    HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override { return m_inner->GetCurrentPosition(play, write); }
+    HRESULT GetVolume(LPLONG volume) override { return m_inner->GetVolume(volume); }
+    HRESULT GetPan(LPLONG pan) override { return m_inner->GetPan(pan); }
+    HRESULT GetFrequency(LPDWORD frequency) override { return m_inner->GetFrequency(frequency); }
+    HRESULT GetStatus(LPDWORD status) override { return m_inner->GetStatus(status); }
+    HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* a1, LPDWORD n1, LPVOID* a2, LPDWORD n2, DWORD flags) override
+    {
+        return m_inner->Lock(offset, bytes, a1, n1, a2, n2, flags);
+    }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_PRIOLEVELNEEDED; }
+    HRESULT SetCurrentPosition(DWORD position) override { return m_inner->SetCurrentPosition(position); }
+    HRESULT SetFormat(LPCWAVEFORMATEX format) override { return m_inner->SetFormat(format); }
+    HRESULT SetVolume(LONG volume) override { return m_inner->SetVolume(volume); }
+    HRESULT SetPan(LONG pan) override { return m_inner->SetPan(pan); }
+    HRESULT SetFrequency(DWORD frequency) override { return m_inner->SetFrequency(frequency); }
+    HRESULT Stop() override { return m_inner->Stop(); }
+    HRESULT Unlock(LPVOID a1, DWORD n1, LPVOID a2, DWORD n2) override { return m_inner->Unlock(a1, n1, a2, n2); }
+    HRESULT Restore() override { return m_inner->Restore(); }
+
+private:
+    IDirectSoundBuffer* m_inner;
+    ULONG m_refs = 1;
+};
+
+class RefusingDevice final : public IDirectSound {
+public:
+    explicit RefusingDevice(IDirectSound* inner) : m_inner(inner) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override
+    {
+        const HRESULT hr = m_inner->CreateSoundBuffer(description, buffer, outer);
+        if (SUCCEEDED(hr))
+            *buffer = new RefusingBuffer(*buffer);
+        return hr;
+    }
+    HRESULT GetCaps(LPDSCAPS caps) override { return m_inner->GetCaps(caps); }
+    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER, LPDIRECTSOUNDBUFFER*) override { return DSERR_INVALIDCALL; }
+    HRESULT SetCooperativeLevel(HWND window, DWORD level) override { return m_inner->SetCooperativeLevel(window, level); }
+
+private:
+    IDirectSound* m_inner;
+};
+
 TEST(StreamSegments, SegmentSizeIsAWholeNumberOfBlocks)
 {
     SoundTesting::SetManualMixing(true);
@@ -160,6 +219,18 @@ TEST_F(StreamTest, FilesThatDoNotOpenAreErrorsAndNoDeviceMeansSilence)
     EXPECT_EQ(stream.Play(1), S_OK);
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_EQ(stream.Stop(), S_OK);
+}
+
+TEST_F(StreamTest, ABufferThatWillNotPlayFailsPlayAndLeavesNoWorker)
+{
+    const std::string path = Clip("refused.ogg", 5000);
+    RefusingDevice device(manager.GetDirectSound());
+    ASSERT_EQ(stream.Open(&device, path.c_str(), 1.0f, 10), S_OK);
+    // The worker has started when the buffer refuses; Play stops the stream and waits for it.
+    EXPECT_EQ(stream.Play(1), DSERR_PRIOLEVELNEEDED);
+    EXPECT_FALSE(stream.IsPlaying());
+    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    stream.Close();
 }
 
 }  // namespace
