@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "d3d8/Control.h"
@@ -38,6 +39,18 @@ void SetCombiner(const Combiner& c, GLenum combine, GLenum source0, GLenum opera
     glTexEnvf(GL_TEXTURE_ENV, scale, c.scale);
 }
 
+// Index i of a 16- or 32-bit index array.
+UINT ReadIndex(const BYTE* indices, UINT size, UINT i) {
+    if (size == 2) {
+        WORD value;
+        std::memcpy(&value, indices + 2 * static_cast<size_t>(i), 2);
+        return value;
+    }
+    UINT value;
+    std::memcpy(&value, indices + 4 * static_cast<size_t>(i), 4);
+    return value;
+}
+
 }  // namespace
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -60,17 +73,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
     const BYTE* indexData = indices_->Data() + static_cast<size_t>(startIndex) * size;
     // Every index, moved by the base vertex, must name a vertex of the stream.
     UINT highest = 0;
-    for (UINT i = 0; i < count; ++i) {
-        UINT index;
-        if (size == 2) {
-            WORD value;
-            std::memcpy(&value, indexData + 2 * i, 2);
-            index = value;
-        } else {
-            std::memcpy(&index, indexData + 4 * i, 4);
-        }
-        highest = std::max(highest, index);
-    }
+    for (UINT i = 0; i < count; ++i) highest = std::max(highest, ReadIndex(indexData, size, i));
     const UINT vertices = stream_->Size() / streamStride_;
     if (baseVertex_ > vertices || highest >= vertices - baseVertex_) return D3DERR_INVALIDCALL;
     return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(baseVertex_) * streamStride_,
@@ -98,15 +101,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     const BYTE* bytes = static_cast<const BYTE*>(indexData);
     const UINT limit = minVertexIndex + numVertexIndices;
     for (UINT i = 0; i < count; ++i) {
-        UINT index;
-        if (size == 2) {
-            WORD value;
-            std::memcpy(&value, bytes + 2 * i, 2);
-            index = value;
-        } else {
-            std::memcpy(&index, bytes + 4 * i, 4);
-        }
-        if (index >= limit) return D3DERR_INVALIDCALL;
+        if (ReadIndex(bytes, size, i) >= limit) return D3DERR_INVALIDCALL;
     }
     SetStreamSource(0, nullptr, 0);
     return Draw(type, primitiveCount, static_cast<const BYTE*>(vertexData), limit, stride, indexData, size);
