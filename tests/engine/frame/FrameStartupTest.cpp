@@ -27,6 +27,13 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// The display count of the system cursor; other frames of the same process may have moved it.
+int CursorCount() {
+    const int count = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return count;
+}
+
 // Runs the test inside a new folder with scripts/config/ and leaves it afterwards.
 class StartupTest : public ::testing::Test {
 protected:
@@ -65,6 +72,7 @@ int RunLoop(CNoltGame& game, int maxFrames, void (*onFrame)(CNoltGame&, int)) {
 }
 
 TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
+    const int cursorCount = CursorCount();
     CNoltGame game;
     ASSERT_EQ(game.Init(102), 0);
     const std::string settings = ReadFile("scripts/config/sysinit.vsc");
@@ -82,8 +90,7 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
     game.GetGUIScale(&scale);
     EXPECT_EQ(scale.fResBaseX, 640.0f);
     EXPECT_EQ(scale.fScaleX, 1.0f);
-    EXPECT_EQ(ShowCursor(TRUE), 0);  // InputExclusive 1 hid the cursor once
-    ShowCursor(FALSE);
+    EXPECT_EQ(CursorCount(), cursorCount - 1);  // InputExclusive 1 hid the cursor once
     EXPECT_NE(ReadFile("Game.log").find("CNoltGame::Init - End"), std::string::npos);
 }
 
@@ -109,6 +116,7 @@ TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
 TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     WriteSysInit("AppName = \"Lab\"\r\nPosX = 10\r\nPosY = 20\r\nWidth = 320.7\r\nHeight = 200\r\n"
                  "InputExclusive = 0\r\nResBaseX = 1024\r\nResBaseY = 768\r\n");
+    const int cursorCount = CursorCount();
     CNoltGame game;
     ASSERT_EQ(game.Init(102), 0);
     RECT rect;
@@ -118,8 +126,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     EXPECT_EQ(rect.right - rect.left, 320);
     EXPECT_EQ(rect.bottom - rect.top, 200);
     EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Lab");
-    EXPECT_EQ(ShowCursor(FALSE), 0);  // InputExclusive 0 left the cursor shown
-    ShowCursor(TRUE);
+    EXPECT_EQ(CursorCount(), cursorCount + 1);  // InputExclusive 0 showed the cursor once
     CGUIScale scale;
     game.GetGUIScale(&scale);
     EXPECT_EQ(scale.fResBaseX, 1024.0f);
