@@ -55,7 +55,10 @@ void CNoltSlider::TrackCursor() {
     m_pGame->GetInput()->GetMousePos(&cursor);
     const int32_t half = m_nThumbWidth / 2;
     if (cursor.x < m_rcScreen.left + half || cursor.x > m_rcScreen.right - half) return;
-    const int32_t steps = static_cast<int32_t>(static_cast<double>(cursor.x - (m_rcScreen.left + half)) / travel * range + 0.5);
+    // With an odd thumb width the cursor's span is one pixel wider than the travel, so the right end would
+    // give more steps than the range: the position never goes past the maximum.
+    const int32_t steps = std::min(
+        range, static_cast<int32_t>(static_cast<double>(cursor.x - (m_rcScreen.left + half)) / travel * range + 0.5));
     if (m_nMin + steps != m_nPos) {
         m_nPos = m_nMin + steps;
         Notify();

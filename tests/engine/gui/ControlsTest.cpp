@@ -195,6 +195,17 @@ TEST_F(ControlsTest, SliderFollowsTheCursorAndTheKeys) {
     EXPECT_EQ(slider->GetScreenRect().left, 200);
 }
 
+TEST_F(ControlsTest, SliderWithAnOddThumbStopsAtItsMaximum) {
+    CNoltSlider* slider = Place<CNoltSlider>(parent, 6, RECT{100, 50, 200, 70});
+    slider->SetThumbDesignSize(15, 16);  // travel 85, the cursor spans 86 pixels
+    slider->SetScale(1.0f, 1.0f);
+    slider->SetRange(0, 100);
+    Press(193, 60);  // screen right - half the thumb
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(slider->GetThumbRect().right, 200);
+    Release();
+}
+
 TEST_F(ControlsTest, EditAcceptsAllowedCharactersUpToItsLength) {
     CNoltEdit* edit = Place<CNoltEdit>(parent, 9, RECT{0, 0, 100, 20});
     CNoltWnd::SetFocus(edit);
