@@ -6,6 +6,7 @@
 #include "engine/render/Frustum.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/SharedBuffer.h"
 #include "engine/render/Vertices.h"
 
 CModel::CModel() : m_Header(), m_pIB(nullptr), m_pVB(nullptr), m_bTagTable(false) {}
@@ -102,41 +103,41 @@ HRESULT CModel::Render(IDirect3DDevice8* device, uint32_t frame)
 HRESULT CModel::RenderBlended(Nolt3D* renderer, uint32_t frameA, uint32_t frameB, float t)
 {
     const uint32_t count = m_Header.vertexCount;
-    if (!m_pVB || !m_pIB || !renderer->m_pVBPNT1 || renderer->m_nPNT1Count < count)
+    if (!m_pVB || !m_pIB)
         return D3DERR_INVALIDCALL;
-    BYTE* shared = nullptr;
     BYTE* source = nullptr;
-    HRESULT hr = renderer->m_pVBPNT1->Lock(0, count * kVertexStride, &shared, 0);
+    HRESULT hr = m_pVB->Lock(0, 0, &source, 0);
     if (FAILED(hr))
         return hr;
-    if (FAILED(hr = m_pVB->Lock(0, 0, &source, 0))) {
-        renderer->m_pVBPNT1->Unlock();
-        return hr;
-    }
     const auto* a = reinterpret_cast<const VertexPNT1*>(source) + size_t(ClampFrame(frameA)) * count;
     const auto* b = reinterpret_cast<const VertexPNT1*>(source) + size_t(ClampFrame(frameB)) * count;
-    auto* out = reinterpret_cast<VertexPNT1*>(shared);
     const float s = 1.0f - t;
-    for (uint32_t i = 0; i < count; ++i) {
-        out[i].x = s * a[i].x + t * b[i].x;
-        out[i].y = s * a[i].y + t * b[i].y;
-        out[i].z = s * a[i].z + t * b[i].z;
-        out[i].u = s * a[i].u + t * b[i].u;
-        out[i].v = s * a[i].v + t * b[i].v;
-        const D3DXVECTOR3 n(s * a[i].nx + t * b[i].nx, s * a[i].ny + t * b[i].ny, s * a[i].nz + t * b[i].nz);
-        D3DXVECTOR3 unit;
-        D3DXVec3Normalize(&unit, &n);
-        out[i].nx = unit.x;
-        out[i].ny = unit.y;
-        out[i].nz = unit.z;
-    }
-    m_pVB->Unlock();
-    renderer->m_pVBPNT1->Unlock();
     IDirect3DDevice8* device = renderer->GetDevice();
-    device->SetStreamSource(0, renderer->m_pVBPNT1, kVertexStride);
-    device->SetVertexShader(kFvfPNT1);
-    device->SetIndices(m_pIB, 0);
-    return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, count, 0, m_Header.faceCount);
+    hr = DrawShared<VertexPNT1>(
+        device, renderer->SharedPNT1(), count,
+        [&](VertexPNT1* out) {
+            for (uint32_t i = 0; i < count; ++i) {
+                out[i].x = s * a[i].x + t * b[i].x;
+                out[i].y = s * a[i].y + t * b[i].y;
+                out[i].z = s * a[i].z + t * b[i].z;
+                out[i].u = s * a[i].u + t * b[i].u;
+                out[i].v = s * a[i].v + t * b[i].v;
+                const D3DXVECTOR3 n(s * a[i].nx + t * b[i].nx, s * a[i].ny + t * b[i].ny,
+                                    s * a[i].nz + t * b[i].nz);
+                D3DXVECTOR3 unit;
+                D3DXVec3Normalize(&unit, &n);
+                out[i].nx = unit.x;
+                out[i].ny = unit.y;
+                out[i].nz = unit.z;
+            }
+            return count;
+        },
+        [&](uint32_t written) {
+            device->SetIndices(m_pIB, 0);
+            return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, written, 0, m_Header.faceCount);
+        });
+    m_pVB->Unlock();
+    return hr;
 }
 
 HRESULT CModel::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, uint32_t frame)

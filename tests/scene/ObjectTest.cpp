@@ -203,13 +203,16 @@ TEST_F(ObjectTest, DeletedOrReloadedTagsLeaveTheirPartnersFree) {
         MO* b = TaggedMO("b", "m_left", 0.01f);
         world.Update();
         ASSERT_EQ(a->ConnectTags(b), 2);
-        if (reload)
+        if (reload) {
             EXPECT_EQ(b->GetO(0)->LoadTags(&tagTypes), 1);
-        else
+        } else {
             world.GetRoot()->RemoveChild(b, 1);
+        }
         CTag* ta = a->GetO(0)->GetTag(0);
         EXPECT_EQ(ta->connected, nullptr);
-        if (reload) EXPECT_EQ(b->GetO(0)->GetTag(0)->connected, nullptr);
+        if (reload) {
+            EXPECT_EQ(b->GetO(0)->GetTag(0)->connected, nullptr);
+        }
         a->GetO(0)->DisconnectTags();
     }
 }
