@@ -39,6 +39,12 @@ inline std::string Read(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file of the game's shipped content (content/ in the source tree), by its path in the game tree.
+inline std::string ContentPath(const std::string& name)
+{
+    return (std::filesystem::path(NOLT_FIXTURES).parent_path().parent_path() / "content" / name).string();
+}
+
 inline void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

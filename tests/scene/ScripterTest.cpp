@@ -2,10 +2,11 @@
 // trip, and refusing bad scene texts.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/frame/Proto.h"
@@ -22,13 +23,6 @@ namespace {
 // One log file per test: ctest runs the tests of this suite side by side in one folder.
 std::string LogPath() {
     return std::string("scripter_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
-}
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void ExpectPos(const D3DXVECTOR3& v, float x, float y, float z) {
@@ -54,7 +48,7 @@ protected:
         scene.GetRoot()->AddChild(mo);
         return mo;
     }
-    std::string Log() { return ReadFile(logPath.c_str()); }
+    std::string Log() { return test_files::Read(logPath); }
     static std::string Written(MO* mo) {
         char* text = nullptr;
         mo->Write(text, 0);
@@ -312,7 +306,7 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack) {
     mo->UNLOCKED = 1;
     const std::string path = logPath + ".fsc";
     ASSERT_GT(scripter.Save(mo, path.c_str()), 0u);
-    const std::string text = ReadFile(path.c_str());
+    const std::string text = test_files::Read(path);
     EXPECT_EQ(text, Written(mo));
     MO* other = Scene("mo_other");
     ASSERT_GT(Parse(other, text, M3DOMScripter::MODE_UPDATE), 0);

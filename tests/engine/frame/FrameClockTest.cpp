@@ -2,8 +2,9 @@
 // time, Update, Render, SkipFrameTime, and the quit that a failing Update or Render posts.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,13 +109,6 @@ int TakeQuitCode() {
     return code;
 }
 
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(ClockTest, FramesMeasureElapsedTimeAndSkipFrameTimeLosesIt) {
     SetCounterFrequency(1000000);
     RecordingGame game;
@@ -155,7 +149,7 @@ TEST_F(ClockTest, AFailingUpdateOrRenderIsLoggedAndQuitsWithZero) {
         EXPECT_EQ(game.calls, (std::vector<std::string>{"Update", "Render"}));  // Render runs after a failed Update
         EXPECT_EQ(TakeQuitCode(), 0);
         game.GetLog()->Close();
-        EXPECT_NE(ReadFile("frame_failure.log").find(c.line), std::string::npos) << c.line;
+        EXPECT_NE(test_files::Read("frame_failure.log").find(c.line), std::string::npos) << c.line;
     }
 }
 

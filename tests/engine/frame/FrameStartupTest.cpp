@@ -3,13 +3,14 @@
 // when the window is closed and 0 after Quit.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,6 @@
 #include "win32/SdlWindow.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The display count of the system cursor; other frames of the same process may have moved it.
 int CursorCount() {
@@ -75,7 +69,7 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
     const int cursorCount = CursorCount();
     CNoltGame game;
     ASSERT_EQ(game.Init(102), 0);
-    const std::string settings = ReadFile("scripts/config/sysinit.vsc");
+    const std::string settings = test_files::Read("scripts/config/sysinit.vsc");
     for (const char* key : {"AppName", "ResBaseX", "ResBaseY", "PosX", "Width", "PosY", "Height", "InputExclusive"}) {
         EXPECT_NE(settings.find(key), std::string::npos) << key;
     }
@@ -91,12 +85,12 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
     EXPECT_EQ(scale.fResBaseX, 640.0f);
     EXPECT_EQ(scale.fScaleX, 1.0f);
     EXPECT_EQ(CursorCount(), cursorCount - 1);  // InputExclusive 1 hid the cursor once
-    EXPECT_NE(ReadFile("Game.log").find("CNoltGame::Init - End"), std::string::npos);
+    EXPECT_NE(test_files::Read("Game.log").find("CNoltGame::Init - End"), std::string::npos);
 }
 
 // The game ships its system settings: the GUI is designed for 1024 x 768 and the window opens at that size.
 TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
-    const std::string shipped = ReadFile(std::string(NOLT_FIXTURES) + "/../../content/scripts/config/sysinit.vsc");
+    const std::string shipped = test_files::Read(test_files::ContentPath("scripts/config/sysinit.vsc"));
     ASSERT_FALSE(shipped.empty());
     std::ofstream("scripts/config/sysinit.vsc", std::ios::binary) << shipped;
     CNoltGame game;
@@ -109,8 +103,8 @@ TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
     ASSERT_TRUE(GetWindowRect(game.GetWindow(), &rect));
     EXPECT_EQ(rect.right - rect.left, 1024);
     EXPECT_EQ(rect.bottom - rect.top, 768);
-    EXPECT_NE(ReadFile("QOR.log").find("CNoltGame::Init - End"), std::string::npos);
-    EXPECT_EQ(ReadFile("scripts/config/sysinit.vsc"), shipped);  // read, never rewritten
+    EXPECT_NE(test_files::Read("QOR.log").find("CNoltGame::Init - End"), std::string::npos);
+    EXPECT_EQ(test_files::Read("scripts/config/sysinit.vsc"), shipped);  // read, never rewritten
 }
 
 TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
@@ -141,7 +135,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     EXPECT_EQ(game.GetActiveFlag(), WA_ACTIVE);
     EXPECT_FALSE(game.IsRunning());
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_NE(ReadFile("Lab.log").find("Window creation .. ok"), std::string::npos);
+    EXPECT_NE(test_files::Read("Lab.log").find("Window creation .. ok"), std::string::npos);
 }
 
 TEST_F(StartupTest, QuitEndsTheLoopWithZeroWhateverTheCode) {

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,6 @@
 #include "testing/D3DTesting.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Records the device hooks in the order they are called.
 class HookGame : public CNolt3DGame {
@@ -76,7 +70,7 @@ TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit) {
         EXPECT_EQ(game.Shutdown(), 0);
         EXPECT_EQ(game.GetRenderer()->GetDevice(), nullptr);
     }
-    const std::string settings = ReadFile("scripts/config/3dinit.vsc");
+    const std::string settings = test_files::Read("scripts/config/3dinit.vsc");
     const char* keys[] = {"Width = 640.000000", "Height = 480.000000", "Fullscreen = 0.000000",
                           "LockableBackBuffer = 0.000000", "VertexShader = 0.000000", "PRC2T1Count = 8192.000000",
                           "PCT2Count = 2048.000000", "PNT1Count = 8192.000000", "VSync = 0.000000",
@@ -87,7 +81,7 @@ TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit) {
         ASSERT_NE(found, std::string::npos) << key << " missing or out of order in\n" << settings;
         at = found;
     }
-    const std::string log = ReadFile("Game.log");
+    const std::string log = test_files::Read("Game.log");
     size_t step = 0;
     for (const char* line : {"CNolt3DGame::Init - Start", "\tLoading 3D-Init-Script .. ", "\tOK",
                              "creating Nolt3D object...", "CNolt3DGame::Init - End", "\tSaving 3D-Init-Script .. ",
@@ -121,7 +115,7 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode) {
     EXPECT_EQ(game.ChangeDisplayMode(640, 480, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), E_FAIL);
     EXPECT_EQ(game.Get3DSettings()->GetFloat("Width", 0), 800.0f);
     ASSERT_EQ(game.Shutdown(), 0);
-    const std::string settings = ReadFile("scripts/config/3dinit.vsc");
+    const std::string settings = test_files::Read("scripts/config/3dinit.vsc");
     EXPECT_NE(settings.find("Width = 800.000000"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Height = 600.000000"), std::string::npos) << settings;
 }
@@ -168,12 +162,12 @@ TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing) {
     EXPECT_EQ(game.GetRenderer()->GetDevice(), nullptr);
     EXPECT_EQ(game.Shutdown(), 0);
     // The settings file holds only what Load created: no keys were saved.
-    EXPECT_EQ(ReadFile("scripts/config/3dinit.vsc").find("Width"), std::string::npos);
-    EXPECT_NE(ReadFile("Game.log").find("  creating Direct3D device... FAILED"), std::string::npos);
+    EXPECT_EQ(test_files::Read("scripts/config/3dinit.vsc").find("Width"), std::string::npos);
+    EXPECT_NE(test_files::Read("Game.log").find("  creating Direct3D device... FAILED"), std::string::npos);
 }
 
 TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts) {
-    const std::string shipped = ReadFile(std::string(NOLT_FIXTURES) + "/../../content/scripts/config/3dinit.vsc");
+    const std::string shipped = test_files::Read(test_files::ContentPath("scripts/config/3dinit.vsc"));
     ASSERT_FALSE(shipped.empty());
     std::ofstream("scripts/config/3dinit.vsc", std::ios::binary) << shipped;
     HookGame game;

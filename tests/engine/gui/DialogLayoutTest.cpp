@@ -3,9 +3,10 @@
 // dialog.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/frame/NoltGame.h"
@@ -35,13 +36,6 @@ std::string WriteLayout(const char* name, const std::string& sections) {
     const std::string path = std::string("layout_") + name + ".vsc";
     std::ofstream(path, std::ios::binary) << "# NOLT Software Value Script\r\n\r\n" << sections;
     return path;
-}
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(DialogLayout, FirstSectionPlacesTheDialogWithDefaults) {
@@ -108,7 +102,7 @@ TEST(DialogLayout, BadControlSectionsAreSkippedWithALogLine) {
     ASSERT_EQ(dialog.GetChildren().GetCount(), 1);
     EXPECT_NE(dialog.GetChildByID(4), nullptr);
     game.GetLog()->Close();
-    const std::string log = ReadFile("layout_skips.log");
+    const std::string log = test_files::Read("layout_skips.log");
     for (const char* section : {"[noid]", "[negative]", "[unknown]", "[record]"}) {
         EXPECT_NE(log.find(section), std::string::npos) << section;
     }

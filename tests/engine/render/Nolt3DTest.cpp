@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,7 @@ protected:
                                 prc2t1, &log_, vertexShader, FALSE);
     }
 
-    std::string LogText() {
-        std::ifstream file(logPath_, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string LogText() { return test_files::Read(logPath_); }
     // Each line appears, in this order, in the log.
     void ExpectLogInOrder(const std::vector<std::string>& lines) {
         const std::string text = LogText();

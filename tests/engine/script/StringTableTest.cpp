@@ -1,11 +1,11 @@
 #include "engine/script/StringTable.h"
 
 #include "ScriptTestFiles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -113,8 +113,7 @@ TEST(StringTable, MissingFileAddsNothing)
 TEST(StringTable, StarterFileOfTheGameLoads)
 {
     CStringTable table;
-    const std::string path =
-        (std::filesystem::path(NOLT_FIXTURES).parent_path().parent_path() / "content/scripts/strings/main.txt").string();
+    const std::string path = test_files::ContentPath("scripts/strings/main.txt");
     ASSERT_GT(table.Load(path.c_str()), 0);
     for (const char* key : {"could_not_be_load", "successfully_exported", "exporting_failed", "successfully_imported",
                             "importing_failed", "experiment_deleted"}) {

@@ -2,6 +2,8 @@
 // build makes, 3D effects use mono files (3D buffers are mono), and every type is one the handler knows.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,7 +44,7 @@ TEST(SoundContent, EveryEffectNamesABuiltFileOfTheRightKind)
     EXPECT_TRUE(built.count("data/sounds/result_00/00.ogg"));
 
     CPointerList sections(16);
-    CValueScript::LoadAll((kRoot / "content/scripts/sound/soundfx.vsc").c_str(), &sections);
+    CValueScript::LoadAll(test_files::ContentPath("scripts/sound/soundfx.vsc").c_str(), &sections);
     ASSERT_GT(sections.GetCount(), 0);
     for (POSITION pos = sections.GetHeadPosition(); pos;) {
         auto* section = static_cast<CValueScript*>(sections.GetNext(pos));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SoundWriters.h"
 #include "TestFiles.h"
 #include "engine/frame/Proto.h"
 #include "engine/sound/SoundManager.h"
@@ -81,59 +81,17 @@ inline std::string Samples16(const std::vector<int16_t>& values)
     return s;
 }
 
-// A mono Ogg Vorbis file of frames samples: a tone whose pitch rises, so that any misplaced stretch shows.
-inline std::string EncodeOgg(int rate, int frames)
+// A mono Ogg Vorbis file of frames samples, written by the sound builder's writer: a tone whose pitch rises,
+// so that any misplaced stretch shows.
+inline void WriteRisingToneOgg(const std::string& path, int rate, int frames)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, 1, rate, 0.1f), 0);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    std::string out;
-    ogg_page page;
-    auto take = [&] {
-        out.append(reinterpret_cast<char*>(page.header), page.header_len);
-        out.append(reinterpret_cast<char*>(page.body), page.body_len);
-    };
-    ogg_packet a, b, c;
-    vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
-    ogg_stream_packetin(&stream, &a);
-    ogg_stream_packetin(&stream, &b);
-    ogg_stream_packetin(&stream, &c);
-    while (ogg_stream_flush(&stream, &page))
-        take();
-    float** buffer = vorbis_analysis_buffer(&dsp, frames);
+    std::vector<float> samples(static_cast<size_t>(frames));
     double phase = 0;
     for (int i = 0; i < frames; ++i) {
         phase += (300.0 + 900.0 * i / frames) / rate;
-        buffer[0][i] = static_cast<float>(0.5 * std::sin(6.283185307179586 * phase));
+        samples[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(6.283185307179586 * phase));
     }
-    vorbis_analysis_wrote(&dsp, frames);
-    vorbis_analysis_wrote(&dsp, 0);
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        ogg_packet packet;
-        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-            ogg_stream_packetin(&stream, &packet);
-            while (ogg_stream_pageout(&stream, &page))
-                take();
-        }
-    }
-    while (ogg_stream_flush(&stream, &page))
-        take();
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    ASSERT_TRUE(WriteOgg(path, samples, rate, 1, 0.1));
 }
 
 // libvorbisfile's own decode of the whole file: 16-bit little-endian signed samples.

@@ -16,7 +16,7 @@ protected:
     {
         SoundManagerFixture::SetUp();
         WriteFile("blip.wav", Wave(1, 16, 22050, Samples16({1000, 1000, 1000, 1000})));
-        WriteFile("tune.ogg", EncodeOgg(22050, 4000));
+        WriteRisingToneOgg(dir / "tune.ogg", 22050, 4000);
         ASSERT_EQ(handler.Init(&manager), S_OK);
     }
     void TearDown() override

@@ -22,7 +22,8 @@ protected:
 
     std::string Clip(const std::string& name, int frames)
     {
-        const std::string path = WriteFile(name, EncodeOgg(22050, frames));
+        const std::string path = dir / name;
+        WriteRisingToneOgg(path, 22050, frames);
         decoded = DecodeOgg(path);
         return path;
     }
@@ -114,7 +115,7 @@ TEST(StreamSegments, SegmentSizeIsAWholeNumberOfBlocks)
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
     // 0.1 s of 22,050 Hz mono with 1 second and 30 segments: 735 samples of 2 bytes per segment.
-    test_files::Write(dir / "mono.ogg", EncodeOgg(22050, 2205));
+    WriteRisingToneOgg(dir / "mono.ogg", 22050, 2205);
     CStreamingSoundbuffer stream;
     ASSERT_EQ(stream.Open(ds, (dir / "mono.ogg").c_str(), 1.0f, 30), S_OK);
     EXPECT_EQ(stream.GetSegmentSize(), 1470u);
