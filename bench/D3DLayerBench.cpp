@@ -23,9 +23,11 @@ struct Vertex {
 };
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
-D3DMATRIX Identity() {
+D3DMATRIX Identity()
+{
     D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
@@ -44,7 +46,8 @@ struct Scene {
                       {0.02f, -0.02f, 0, 0, 0, -1, 1, 1}};
     std::vector<uint32_t> texels[2];
 
-    Scene() {
+    Scene()
+    {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         window = D3DTesting::CreateHiddenWindow(kSize, kSize);
         D3DPRESENT_PARAMETERS pp{};
@@ -60,7 +63,8 @@ struct Scene {
         vb->Unlock();
         for (int t = 0; t < 2; ++t) {
             texels[t].resize(64 * 64);
-            for (int i = 0; i < 64 * 64; ++i) texels[t][i] = ((i / 8 + i / 512 + t) & 1) ? 0xFFFFFFFF : 0xFF4080C0;
+            for (int i = 0; i < 64 * 64; ++i)
+                texels[t][i] = ((i / 8 + i / 512 + t) & 1) ? 0xFFFFFFFF : 0xFF4080C0;
             device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[t]);
             D3DLOCKED_RECT locked;
             textures[t]->LockRect(0, &locked, nullptr, 0);
@@ -81,15 +85,18 @@ struct Scene {
         projection._33 = 1.0f / 9.0f;
         projection._43 = -1.0f / 9.0f;
     }
-    ~Scene() {
-        for (IDirect3DTexture8* t : textures) t->Release();
+    ~Scene()
+    {
+        for (IDirect3DTexture8* t : textures)
+            t->Release();
         vb->Release();
         device->Release();
         D3DTesting::DestroyHiddenWindow(window);
         d3d->Release();
     }
 
-    void SetUpLayer() {
+    void SetUpLayer()
+    {
         D3DMATERIAL8 material{};
         material.Diffuse = {1, 1, 1, 1};
         material.Ambient = {0.3f, 0.3f, 0.3f, 1};
@@ -109,7 +116,8 @@ struct Scene {
         }
     }
 
-    void DrawLayer() {
+    void DrawLayer()
+    {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->SetStreamSource(0, vb, sizeof(Vertex));
         device->SetVertexShader(kFvf);
@@ -122,7 +130,8 @@ struct Scene {
     }
 
     // What a GL programmer writes for the same scene.
-    void SetUpGl() {
+    void SetUpGl()
+    {
         glGenTextures(2, glTextures);
         for (int t = 0; t < 2; ++t) {
             glBindTexture(GL_TEXTURE_2D, glTextures[t]);
@@ -143,7 +152,8 @@ struct Scene {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, grey);
         glMatrixMode(GL_PROJECTION);
         D3DMATRIX clip = projection;
-        for (int r = 0; r < 4; ++r) clip.m[r][2] = 2 * projection.m[r][2] - projection.m[r][3];
+        for (int r = 0; r < 4; ++r)
+            clip.m[r][2] = 2 * projection.m[r][2] - projection.m[r][3];
         glLoadMatrixf(&clip.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(&view.m[0][0]);
@@ -158,7 +168,8 @@ struct Scene {
         glDisableClientState(GL_COLOR_ARRAY);
     }
 
-    void DrawGl() {
+    void DrawGl()
+    {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
         glNormalPointer(GL_FLOAT, sizeof(Vertex), &quad[0].nx);
@@ -175,17 +186,21 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-void BM_ThroughTheLayer(benchmark::State& state) {
+void BM_ThroughTheLayer(benchmark::State& state)
+{
     g_scene->SetUpLayer();
-    for (auto _ : state) g_scene->DrawLayer();
+    for (auto _ : state)
+        g_scene->DrawLayer();
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_ThroughTheLayer)->Unit(benchmark::kMillisecond);
 
 // Runs after the layer's benchmark: it leaves GL state the layer would not know about.
-void BM_PlainGl(benchmark::State& state) {
+void BM_PlainGl(benchmark::State& state)
+{
     g_scene->SetUpGl();
-    for (auto _ : state) g_scene->DrawGl();
+    for (auto _ : state)
+        g_scene->DrawGl();
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_PlainGl)->Unit(benchmark::kMillisecond);
@@ -193,13 +208,17 @@ BENCHMARK(BM_PlainGl)->Unit(benchmark::kMillisecond);
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    double Ratio() const {
+    double Ratio() const
+    {
         const auto layer = times_.find("BM_ThroughTheLayer"), gl = times_.find("BM_PlainGl");
-        if (layer == times_.end() || gl == times_.end() || gl->second <= 0) return 0;
+        if (layer == times_.end() || gl == times_.end() || gl->second <= 0)
+            return 0;
         return layer->second / gl->second;
     }
 
@@ -209,7 +228,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     Scene scene;
     g_scene = &scene;

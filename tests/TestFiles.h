@@ -51,4 +51,4 @@ inline void Write(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-} // namespace test_files
+}  // namespace test_files

@@ -16,7 +16,7 @@ char* NewBlock(const char* text, size_t length)
     return block;
 }
 
-} // namespace
+}  // namespace
 
 CNoltString::CNoltString() : m_pBuffer(nullptr), m_nLength(0) {}
 

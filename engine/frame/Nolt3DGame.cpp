@@ -8,12 +8,14 @@ namespace {
 
 const char* const k3DInitPath = "scripts/config/3dinit.vsc";
 
-int32_t Setting(CValueScript& script, const char* key, float defaultValue) {
+int32_t Setting(CValueScript& script, const char* key, float defaultValue)
+{
     return static_cast<int32_t>(script.GetFloat(key, defaultValue));
 }
 
 // A vertex count from the settings; a negative value means no buffer.
-uint32_t Count(CValueScript& script, const char* key, float defaultValue) {
+uint32_t Count(CValueScript& script, const char* key, float defaultValue)
+{
     return static_cast<uint32_t>(std::max(0, Setting(script, key, defaultValue)));
 }
 
@@ -23,13 +25,16 @@ CNolt3DGame::CNolt3DGame() : m_bDeviceObjects(0), m_hrInit(E_FAIL), m_bStarted(f
 
 CNolt3DGame::~CNolt3DGame() { m_Renderer.ReleaseDeviceObjects(); }
 
-HRESULT CNolt3DGame::Render() {
+HRESULT CNolt3DGame::Render()
+{
     m_RootWnd.Render(this);
     return 0;
 }
 
-HRESULT CNolt3DGame::Update(double elapsed) {
-    if (FAILED(CNoltGame::Update(elapsed))) return E_FAIL;
+HRESULT CNolt3DGame::Update(double elapsed)
+{
+    if (FAILED(CNoltGame::Update(elapsed)))
+        return E_FAIL;
     const int state = m_Renderer.CheckDevice();
     if (state == 0) {
         if (m_bDeviceObjects) {
@@ -42,22 +47,27 @@ HRESULT CNolt3DGame::Update(double elapsed) {
         RestoreDeviceObjects();
         m_bDeviceObjects = 1;
     }
-    if (state == -1) OnDeviceReset();
+    if (state == -1)
+        OnDeviceReset();
     return 0;
 }
 
-HRESULT CNolt3DGame::Init(int iconResourceId) {
+HRESULT CNolt3DGame::Init(int iconResourceId)
+{
     D3D8PrepareWindowSurface();
     return CNoltGame::Init(iconResourceId);
 }
 
 void CNolt3DGame::Init() { m_hrInit = Init3D(); }
 
-void CNolt3DGame::Exit() {
-    if (FAILED(Shutdown())) CNoltGame::Quit(0);
+void CNolt3DGame::Exit()
+{
+    if (FAILED(Shutdown()))
+        CNoltGame::Quit(0);
 }
 
-void CNolt3DGame::SizeWindow(int32_t width, int32_t height, bool fullScreen) {
+void CNolt3DGame::SizeWindow(int32_t width, int32_t height, bool fullScreen)
+{
     const DWORD style = fullScreen ? (WS_POPUP | WS_VISIBLE) : (WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
     SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(style));
     RECT rect = {0, 0, width, height};
@@ -65,7 +75,8 @@ void CNolt3DGame::SizeWindow(int32_t width, int32_t height, bool fullScreen) {
     SetWindowPos(m_hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CNolt3DGame::ApplyGUIScale() {
+void CNolt3DGame::ApplyGUIScale()
+{
     // The back buffer's size, not the requested one: a fallback mode may differ from the settings.
     const D3DPRESENT_PARAMETERS* pp = m_Renderer.GetPresentParams();
     SetGUIScale(static_cast<float>(pp->BackBufferWidth) / m_fResBaseX,
@@ -73,7 +84,8 @@ void CNolt3DGame::ApplyGUIScale() {
     m_RootWnd.SetScale(m_fGUIScaleX, m_fGUIScaleY);
 }
 
-HRESULT CNolt3DGame::Init3D() {
+HRESULT CNolt3DGame::Init3D()
+{
     m_Log.Log(1, "CNolt3DGame::Init - Start");
     m_Log.Log(1, "\tLoading 3D-Init-Script .. ");
     if (FAILED(m_3DSettings.Load(k3DInitPath, "3DInit"))) {
@@ -105,9 +117,11 @@ HRESULT CNolt3DGame::Init3D() {
 }
 
 HRESULT CNolt3DGame::ChangeDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
-                                       D3DMULTISAMPLE_TYPE multiSample, BOOL vsync) {
+                                       D3DMULTISAMPLE_TYPE multiSample, BOOL vsync)
+{
     SizeWindow(width, height, fullScreen != FALSE);
-    if (FAILED(m_Renderer.Reset(width, height, bitsPerPixel, fullScreen, multiSample, vsync))) return E_FAIL;
+    if (FAILED(m_Renderer.Reset(width, height, bitsPerPixel, fullScreen, multiSample, vsync)))
+        return E_FAIL;
     m_3DSettings.SetFloat("Width", static_cast<float>(width));
     m_3DSettings.SetFloat("Height", static_cast<float>(height));
     m_3DSettings.SetFloat("BPP", static_cast<float>(bitsPerPixel));
@@ -119,10 +133,12 @@ HRESULT CNolt3DGame::ChangeDisplayMode(int32_t width, int32_t height, uint8_t bi
     return 0;
 }
 
-HRESULT CNolt3DGame::Shutdown() {
+HRESULT CNolt3DGame::Shutdown()
+{
     m_Renderer.ReleaseDeviceObjects();
     // A start-up that did not complete saves nothing.
-    if (!m_bStarted) return 0;
+    if (!m_bStarted)
+        return 0;
     m_Log.Log(1, "\tSaving 3D-Init-Script .. ");
     if (FAILED(m_3DSettings.Save(k3DInitPath))) {
         m_Log.Log(3, "\tFAILED");

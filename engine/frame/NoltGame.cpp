@@ -16,49 +16,42 @@ struct ClockState {
     double previous = 0.0;
 };
 
-ClockState& Clock() {
+ClockState& Clock()
+{
     static ClockState state;
     return state;
 }
 
-int Setting(CValueScript& script, const char* key, float defaultValue) {
+int Setting(CValueScript& script, const char* key, float defaultValue)
+{
     return static_cast<int>(script.GetFloat(key, defaultValue));
 }
 
 }  // namespace
 
 CNoltGame::CNoltGame()
-    : m_hInstance(nullptr),
-      m_pCmdLine(nullptr),
-      m_nInputExclusive(1),
-      m_dClockPeriod(0.0),
-      m_nClockShift(0),
-      m_dTotalTime(0.0),
-      m_bAdvance(1),
-      m_fResBaseX(640.0f),
-      m_fResBaseY(480.0f),
-      m_fGUIScaleX(1.0f),
-      m_fGUIScaleY(1.0f),
-      m_hWnd(nullptr),
-      m_bRunning(0),
-      m_nActive(0),
-      m_bClassRegistered(false),
-      m_bFirstFrame(true),
-      m_dPrevTime(0.0) {}
+    : m_hInstance(nullptr), m_pCmdLine(nullptr), m_nInputExclusive(1), m_dClockPeriod(0.0), m_nClockShift(0),
+      m_dTotalTime(0.0), m_bAdvance(1), m_fResBaseX(640.0f), m_fResBaseY(480.0f), m_fGUIScaleX(1.0f),
+      m_fGUIScaleY(1.0f), m_hWnd(nullptr), m_bRunning(0), m_nActive(0), m_bClassRegistered(false), m_bFirstFrame(true),
+      m_dPrevTime(0.0)
+{}
 
 // The window and its class go with the frame; the window procedure no longer reaches the frame while the
 // window is destroyed.
-CNoltGame::~CNoltGame() {
+CNoltGame::~CNoltGame()
+{
     if (m_hWnd && IsWindow(m_hWnd)) {
         SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hWnd);
     }
-    if (m_bClassRegistered) UnregisterClassA(kWindowClass, m_hInstance);
+    if (m_bClassRegistered)
+        UnregisterClassA(kWindowClass, m_hInstance);
 }
 
 HRESULT CNoltGame::Render() { return 0; }
 
-HRESULT CNoltGame::Update(double elapsed) {
+HRESULT CNoltGame::Update(double elapsed)
+{
     m_Input.Update(GetTime());
     for (POSITION pos = m_Input.GetEvents().GetHeadPosition(); pos;) {
         CInputEvent event = m_Input.GetEvents().GetNext(pos);
@@ -67,23 +60,27 @@ HRESULT CNoltGame::Update(double elapsed) {
     return FAILED(m_RootWnd.Update(elapsed)) ? E_FAIL : 0;
 }
 
-LRESULT CNoltGame::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CNoltGame::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-CGUIScale* CNoltGame::GetGUIScale(CGUIScale* scale) const {
+CGUIScale* CNoltGame::GetGUIScale(CGUIScale* scale) const
+{
     *scale = CGUIScale{m_fResBaseX, m_fResBaseY, m_fGUIScaleX, m_fGUIScaleY};
     return scale;
 }
 
-void CNoltGame::SetGUIScale(float x, float y) {
+void CNoltGame::SetGUIScale(float x, float y)
+{
     m_fGUIScaleX = x;
     m_fGUIScaleY = y;
 }
 
 void CNoltGame::Quit(int) { PostQuitMessage(0); }
 
-HRESULT CNoltGame::Init(int iconResourceId) {
+HRESULT CNoltGame::Init(int iconResourceId)
+{
     const HRESULT loaded = m_SysSettings.Load(kSysInitPath, "System");
     const bool sectionMissing = m_SysSettings.GetEntries().IsEmpty();
     CNoltString logName = m_SysSettings.GetString("AppName", "Game");
@@ -101,23 +98,27 @@ HRESULT CNoltGame::Init(int iconResourceId) {
     SetGUIScale(1.0f, 1.0f);
     m_Log.Log(1, "\tLoading System-Sound-Script .. ");
     m_Log.Log(1, "\tOK");
-    if (FAILED(CreateMainWindow(iconResourceId))) return E_FAIL;
+    if (FAILED(CreateMainWindow(iconResourceId)))
+        return E_FAIL;
     m_Log.Log(1, "\tInit Input ..");
     m_nInputExclusive = Setting(m_SysSettings, "InputExclusive", 1.0f);
-    if (!m_Input.Init(m_hInstance, m_hWnd, &m_Log, m_nInputExclusive)) return E_FAIL;
+    if (!m_Input.Init(m_hInstance, m_hWnd, &m_Log, m_nInputExclusive))
+        return E_FAIL;
     m_Log.Log(1, "\tOK");
     ShowCursor(m_nInputExclusive == 0 ? TRUE : FALSE);
     InitTimer();
     InitSound();
     // A new settings file receives its keys with their defaults, so that it shows what can be set.
-    if (sectionMissing) m_SysSettings.Save(kSysInitPath);
+    if (sectionMissing)
+        m_SysSettings.Save(kSysInitPath);
     m_Log.Log(1, "CNoltGame::Init - End\n");
     CNoltWnd::SetFocus(nullptr);
     CNoltWnd::SetCapture(nullptr);
     return 0;
 }
 
-HRESULT CNoltGame::CreateMainWindow(int iconResourceId) {
+HRESULT CNoltGame::CreateMainWindow(int iconResourceId)
+{
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &CNoltGame::WndProc;
@@ -154,20 +155,22 @@ HRESULT CNoltGame::CreateMainWindow(int iconResourceId) {
 
 // A sound device that cannot be started is no reason to stop: the manager stays uninitialised and every
 // sound object is created silent.
-HRESULT CNoltGame::InitSound() {
+HRESULT CNoltGame::InitSound()
+{
     const int bits = Setting(m_SoundSettings, "BitsPerSample", 16.0f);
     const int rate = Setting(m_SoundSettings, "SamplesPerSecond", 22050.0f);
     const int channels = Setting(m_SoundSettings, "Channels", 2.0f);
     const int allow3D = Setting(m_SoundSettings, "3DPossible", 1.0f);
     if (!m_SoundManager.Init(allow3D, m_hWnd, 0, channels, rate, bits, &m_Log)) {
-        m_Log.Log(3, "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. failed, running without sound", bits,
-                  rate, channels, allow3D);
+        m_Log.Log(3, "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. failed, running without sound", bits, rate,
+                  channels, allow3D);
         return E_FAIL;
     }
     return 0;
 }
 
-void CNoltGame::InitTimer() {
+void CNoltGame::InitTimer()
+{
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     uint64_t reduced = static_cast<uint64_t>(frequency.QuadPart);
@@ -181,7 +184,8 @@ void CNoltGame::InitTimer() {
 
 void CNoltGame::ResetTimeState() { Clock() = ClockState(); }
 
-double CNoltGame::GetTime() {
+double CNoltGame::GetTime()
+{
     ClockState& clock = Clock();
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
@@ -209,7 +213,8 @@ double CNoltGame::GetTime() {
     return clock.time;
 }
 
-void CNoltGame::RunFrame() {
+void CNoltGame::RunFrame()
+{
     if (m_bFirstFrame) {
         m_bFirstFrame = false;
         m_dPrevTime = GetTime();
@@ -228,36 +233,38 @@ void CNoltGame::RunFrame() {
     }
 }
 
-LRESULT CALLBACK CNoltGame::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CNoltGame::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     CNoltGame* game = reinterpret_cast<CNoltGame*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!game) return DefWindowProcA(window, message, wParam, lParam);
+    if (!game)
+        return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(1);
-        game->m_bRunning = 0;
-        return 0;
-    case WM_ACTIVATE:
-        game->m_nActive = static_cast<int32_t>(wParam);
-        break;
-    case WM_SETCURSOR:
-        return game->OnSetCursor();
-    case WM_CHAR:
-    case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-        return 0;
-    case WM_ENTERMENULOOP:
-    case WM_ENTERSIZEMOVE:
-        game->OnEnterSizeMove();
-        break;
-    case WM_EXITMENULOOP:
-    case WM_EXITSIZEMOVE:
-        game->OnExitSizeMove();
-        break;
-    case kMciNotify:
-        game->OnMCINotify(wParam, lParam);
-        break;
-    default:
-        break;
+        case WM_DESTROY:
+            PostQuitMessage(1);
+            game->m_bRunning = 0;
+            return 0;
+        case WM_ACTIVATE:
+            game->m_nActive = static_cast<int32_t>(wParam);
+            break;
+        case WM_SETCURSOR:
+            return game->OnSetCursor();
+        case WM_CHAR:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+            return 0;
+        case WM_ENTERMENULOOP:
+        case WM_ENTERSIZEMOVE:
+            game->OnEnterSizeMove();
+            break;
+        case WM_EXITMENULOOP:
+        case WM_EXITSIZEMOVE:
+            game->OnExitSizeMove();
+            break;
+        case kMciNotify:
+            game->OnMCINotify(wParam, lParam);
+            break;
+        default:
+            break;
     }
     return game->MsgProc(window, message, wParam, lParam);
 }

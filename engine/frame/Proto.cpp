@@ -14,7 +14,7 @@ std::string Now(const char* form)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 CProto::CProto() : m_nThreshold(1), m_pFile(nullptr) {}
 
@@ -30,8 +30,8 @@ int CProto::Open(const char* path, const char* mode)
 {
     Close();
     m_nThreshold = 1;
-    std::string header = "\n***************** Protokollierung gestartet am : " + Now("%m/%d/%y") +
-                         " ***********************\n";
+    std::string header =
+        "\n***************** Protokollierung gestartet am : " + Now("%m/%d/%y") + " ***********************\n";
     m_Path = path ? path : "";
     m_pFile = m_Path.empty() ? nullptr : std::fopen(m_Path.c_str(), mode ? mode : "wb");
     if (!m_pFile) {
@@ -112,14 +112,22 @@ const char* CProto::DSErrorName(HRESULT code)
         uint32_t code;
         const char* name;
     } names[] = {
-        {0x8878000Au, "DSERR_ALLOCATED"},     {0x8878001Eu, "DSERR_CONTROLUNAVAIL"},
-        {0x80070057u, "DSERR_INVALIDPARAM"},  {0x88780032u, "DSERR_INVALIDCALL"},
-        {0x80004005u, "DSERR_GENERIC"},       {0x88780046u, "DSERR_PRIOLEVELNEEDED"},
-        {0x8007000Eu, "DSERR_OUTOFMEMORY"},   {0x88780064u, "DSERR_BADFORMAT"},
-        {0x80004001u, "DSERR_UNSUPPORTED"},   {0x88780078u, "DSERR_NODRIVER"},
-        {0x88780082u, "DSERR_ALREADYINITIALIZED"}, {0x80040110u, "DSERR_NOAGGREGATION"},
-        {0x88780096u, "DSERR_BUFFERLOST"},    {0x887800A0u, "DSERR_OTHERAPPHASPRIO"},
-        {0x887800AAu, "DSERR_UNINITIALIZED"}, {0x80004002u, "DSERR_NOINTERFACE"},
+        {0x8878000Au, "DSERR_ALLOCATED"},
+        {0x8878001Eu, "DSERR_CONTROLUNAVAIL"},
+        {0x80070057u, "DSERR_INVALIDPARAM"},
+        {0x88780032u, "DSERR_INVALIDCALL"},
+        {0x80004005u, "DSERR_GENERIC"},
+        {0x88780046u, "DSERR_PRIOLEVELNEEDED"},
+        {0x8007000Eu, "DSERR_OUTOFMEMORY"},
+        {0x88780064u, "DSERR_BADFORMAT"},
+        {0x80004001u, "DSERR_UNSUPPORTED"},
+        {0x88780078u, "DSERR_NODRIVER"},
+        {0x88780082u, "DSERR_ALREADYINITIALIZED"},
+        {0x80040110u, "DSERR_NOAGGREGATION"},
+        {0x88780096u, "DSERR_BUFFERLOST"},
+        {0x887800A0u, "DSERR_OTHERAPPHASPRIO"},
+        {0x887800AAu, "DSERR_UNINITIALIZED"},
+        {0x80004002u, "DSERR_NOINTERFACE"},
     };
     for (const auto& entry : names)
         if (static_cast<uint32_t>(code) == entry.code)

@@ -11,7 +11,8 @@ struct LayoutRect {
     float x, y, w, h;
 };
 
-LayoutRect ReadRect(CValueScript* section) {
+LayoutRect ReadRect(CValueScript* section)
+{
     LayoutRect rect;
     rect.x = section->GetFloat("RectX", 0.0f);
     rect.y = section->GetFloat("RectY", 0.0f);
@@ -22,35 +23,40 @@ LayoutRect ReadRect(CValueScript* section) {
 
 }  // namespace
 
-CNoltDlg::CNoltDlg() : m_CreatedControls(1) {
-    SetStyle(STYLE_DRAGGABLE | STYLE_KEEP_ORDER | STYLE_FOCUSABLE);
-}
+CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(STYLE_DRAGGABLE | STYLE_KEEP_ORDER | STYLE_FOCUSABLE); }
 
-CNoltDlg::~CNoltDlg() {
+CNoltDlg::~CNoltDlg()
+{
     // Controls that someone else already took away or destroyed are no longer children of the dialog.
     for (POSITION pos = m_CreatedControls.GetHeadPosition(); pos;) {
         CNoltWnd* control = m_CreatedControls.GetNext(pos);
-        if (m_Children.Find(control)) delete control;
+        if (m_Children.Find(control))
+            delete control;
     }
     m_CreatedControls.RemoveAll();
 }
 
-HRESULT CNoltDlg::LoadLayout(const char* path) {
+HRESULT CNoltDlg::LoadLayout(const char* path)
+{
     CPointerList sections(1);
     CValueScript::LoadAll(path, &sections);
     if (sections.IsEmpty()) {
-        if (m_pGame) m_pGame->GetLog()->Log(3, "CNoltDlg::LoadLayout - %s: no section", path);
+        if (m_pGame)
+            m_pGame->GetLog()->Log(3, "CNoltDlg::LoadLayout - %s: no section", path);
         return E_FAIL;
     }
     POSITION pos = sections.GetHeadPosition();
     ReadDialogSection(static_cast<CValueScript*>(sections.GetNext(pos)));
-    while (pos) CreateControl(static_cast<CValueScript*>(sections.GetNext(pos)));
+    while (pos)
+        CreateControl(static_cast<CValueScript*>(sections.GetNext(pos)));
     OnCreate();
-    for (pos = sections.GetHeadPosition(); pos;) delete static_cast<CValueScript*>(sections.GetNext(pos));
+    for (pos = sections.GetHeadPosition(); pos;)
+        delete static_cast<CValueScript*>(sections.GetNext(pos));
     return 0;
 }
 
-HRESULT CNoltDlg::ReadDialogSection(CValueScript* section) {
+HRESULT CNoltDlg::ReadDialogSection(CValueScript* section)
+{
     const LayoutRect rect = ReadRect(section);
     SetText(section->GetString("Name", kUnnamed).GetBuffer());
     SetDesignRect(static_cast<int32_t>(rect.x), static_cast<int32_t>(rect.y), static_cast<int32_t>(rect.x + rect.w),
@@ -59,13 +65,16 @@ HRESULT CNoltDlg::ReadDialogSection(CValueScript* section) {
     return 0;
 }
 
-void CNoltDlg::LogSkipped(CValueScript* section, const char* reason) {
+void CNoltDlg::LogSkipped(CValueScript* section, const char* reason)
+{
     if (m_pGame) {
-        m_pGame->GetLog()->Log(3, "CNoltDlg::CreateControl - section [%s] skipped: %s", section->GetName().GetBuffer(), reason);
+        m_pGame->GetLog()->Log(3, "CNoltDlg::CreateControl - section [%s] skipped: %s", section->GetName().GetBuffer(),
+                               reason);
     }
 }
 
-HRESULT CNoltDlg::CreateControl(CValueScript* section) {
+HRESULT CNoltDlg::CreateControl(CValueScript* section)
+{
     CNoltClass* record = CNoltClass::FromName(section->GetString("Class", ""));
     if (!record) {
         LogSkipped(section, "class not registered");

@@ -7,30 +7,38 @@
 #include "engine/input/NoltMiniInput.h"
 
 CNoltEdit::CNoltEdit()
-    : m_AllowedChars(" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"), m_nMaxLength(16) {
+    : m_AllowedChars(" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890"), m_nMaxLength(16)
+{
     ModifyStyle(STYLE_DRAGGABLE, STYLE_FOCUSABLE);
 }
 
-void CNoltEdit::OnKey(CInputEvent* event) {
-    if (event->type != CInputEvent::KeyDown) return;
+void CNoltEdit::OnKey(CInputEvent* event)
+{
+    if (event->type != CInputEvent::KeyDown)
+        return;
     if (event->code == DIK_RETURN) {
-        if (m_pParent) m_pParent->OnNotify(m_nID, NOLT_NOTIFY_ENTER);
+        if (m_pParent)
+            m_pParent->OnNotify(m_nID, NOLT_NOTIFY_ENTER);
         return;
     }
     if (event->code == DIK_BACK) {
         if (m_EditText.IsEmpty()) {
-            if (m_pParent) m_pParent->OnNotify(m_nID, NOLT_NOTIFY_EMPTY);
+            if (m_pParent)
+                m_pParent->OnNotify(m_nID, NOLT_NOTIFY_EMPTY);
         } else {
             m_EditText.Delete(m_EditText.GetLength() - 1, 1);
         }
         return;
     }
     if (static_cast<int64_t>(m_EditText.GetLength()) >= m_nMaxLength) {
-        if (m_pParent) m_pParent->OnNotify(m_nID, NOLT_NOTIFY_FULL);
+        if (m_pParent)
+            m_pParent->OnNotify(m_nID, NOLT_NOTIFY_FULL);
         return;
     }
     WORD character = 0;
-    if (ScanCodeToAscii(event->code, &character) != 1) return;
+    if (ScanCodeToAscii(event->code, &character) != 1)
+        return;
     const char c = static_cast<char>(character & 0xFF);
-    if (c != 0 && std::strchr(m_AllowedChars.GetBuffer(), c)) m_EditText += c;
+    if (c != 0 && std::strchr(m_AllowedChars.GetBuffer(), c))
+        m_EditText += c;
 }

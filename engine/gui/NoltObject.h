@@ -66,17 +66,19 @@ private:
 };
 
 // In a registered class's declaration: its record, factory and record accessor.
-#define NOLT_DECLARE_CLASS(cls)          \
-public:                                  \
-    static CNoltClass s_Class##cls;      \
-    static CNoltObject* CreateObject();  \
+#define NOLT_DECLARE_CLASS(cls)                                                                                        \
+public:                                                                                                                \
+    static CNoltClass s_Class##cls;                                                                                    \
+    static CNoltObject* CreateObject();                                                                                \
     static CNoltClass* GetThisClass() { return &s_Class##cls; }
 
 // In one source file: the record (registered during static initialisation) and the factory.
-#define NOLT_IMPLEMENT_CLASS(cls, base)                                           \
-    CNoltObject* cls::CreateObject() {                                            \
-        cls* object = new (std::nothrow) cls;                                     \
-        if (object) object->SetRuntimeClass(&s_Class##cls);                       \
-        return object;                                                            \
-    }                                                                             \
+#define NOLT_IMPLEMENT_CLASS(cls, base)                                                                                \
+    CNoltObject* cls::CreateObject()                                                                                   \
+    {                                                                                                                  \
+        cls* object = new (std::nothrow) cls;                                                                          \
+        if (object)                                                                                                    \
+            object->SetRuntimeClass(&s_Class##cls);                                                                    \
+        return object;                                                                                                 \
+    }                                                                                                                  \
     CNoltClass cls::s_Class##cls(#cls, sizeof(cls), base::GetThisClass(), &cls::CreateObject)

@@ -13,7 +13,8 @@ float CNoltWnd::s_fDragRest[2] = {0.0f, 0.0f};
 
 namespace {
 
-bool IsMotion(const CInputEvent* event) {
+bool IsMotion(const CInputEvent* event)
+{
     return event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
 }
 
@@ -26,49 +27,50 @@ int32_t Scaled(int32_t value, float scale) { return static_cast<int32_t>(static_
 int ScanCodeToAscii(int scanCode, WORD* buffer) { return NoltMiniInput::TranslateKey(scanCode, buffer); }
 
 CNoltWnd::CNoltWnd()
-    : m_pGame(nullptr),
-      m_Children(1),
-      m_rcScreen{0, 0, 0, 0},
-      m_rcDesign{0, 0, 0, 0},
-      m_nID(0),
-      m_pParent(nullptr),
-      m_OwnNode(nullptr),
-      m_dwStyle(0),
-      m_bActive(0),
-      m_pSavedFocus(nullptr),
-      m_nCursorShape(0),
-      m_nLastChildID(0),
-      m_bModalShown(false) {}
+    : m_pGame(nullptr), m_Children(1), m_rcScreen{0, 0, 0, 0}, m_rcDesign{0, 0, 0, 0}, m_nID(0), m_pParent(nullptr),
+      m_OwnNode(nullptr), m_dwStyle(0), m_bActive(0), m_pSavedFocus(nullptr), m_nCursorShape(0), m_nLastChildID(0),
+      m_bModalShown(false)
+{}
 
 // A window that goes away takes with it every reference the GUI keeps to it: its node in the parent's
 // list, the focus and capture when they lie in its subtree, its modal state and its children's links.
-CNoltWnd::~CNoltWnd() {
+CNoltWnd::~CNoltWnd()
+{
     LeaveModalState();
     ForgetSubtree();
-    if (m_pParent) m_pParent->RemoveChildNode(m_OwnNode);
+    if (m_pParent)
+        m_pParent->RemoveChildNode(m_OwnNode);
     RemoveChildLinks();
 }
 
 void CNoltWnd::Destroy() { delete this; }
 
-void CNoltWnd::ForgetSubtree() {
-    if (s_pFocus && Contains(s_pFocus)) s_pFocus = nullptr;
-    if (s_pCapture && Contains(s_pCapture)) s_pCapture = nullptr;
+void CNoltWnd::ForgetSubtree()
+{
+    if (s_pFocus && Contains(s_pFocus))
+        s_pFocus = nullptr;
+    if (s_pCapture && Contains(s_pCapture))
+        s_pCapture = nullptr;
     // A modal window still shown would hand the focus back to a window that is gone.
     for (CNoltWnd* modal : s_ModalShown) {
-        if (modal->m_pSavedFocus && Contains(modal->m_pSavedFocus)) modal->m_pSavedFocus = nullptr;
+        if (modal->m_pSavedFocus && Contains(modal->m_pSavedFocus))
+            modal->m_pSavedFocus = nullptr;
     }
 }
 
-bool CNoltWnd::Contains(const CNoltWnd* window) const {
+bool CNoltWnd::Contains(const CNoltWnd* window) const
+{
     for (; window; window = window->m_pParent) {
-        if (window == this) return true;
+        if (window == this)
+            return true;
     }
     return false;
 }
 
-CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id) {
-    if (child->m_pParent) child->m_pParent->RemoveChildNode(child->m_OwnNode);
+CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id)
+{
+    if (child->m_pParent)
+        child->m_pParent->RemoveChildNode(child->m_OwnNode);
     child->m_pParent = this;
     child->m_nID = id;
     child->m_OwnNode = m_Children.AddTail(child);
@@ -76,15 +78,18 @@ CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id) {
     return child;
 }
 
-CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const {
+CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
+{
     for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
         CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->m_nID == id) return child;
+        if (child->m_nID == id)
+            return child;
     }
     return nullptr;
 }
 
-void CNoltWnd::RemoveChildLinks() {
+void CNoltWnd::RemoveChildLinks()
+{
     for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
         CNoltWnd* child = m_Children.GetNext(pos);
         child->RemoveChildLinks();
@@ -94,8 +99,10 @@ void CNoltWnd::RemoveChildLinks() {
     m_Children.RemoveAll();
 }
 
-void CNoltWnd::RemoveChildNode(POSITION node) {
-    if (!node) return;
+void CNoltWnd::RemoveChildNode(POSITION node)
+{
+    if (!node)
+        return;
     CNoltWnd* child = m_Children.RemoveAt(node);
     if (child->m_OwnNode == node) {
         child->m_OwnNode = nullptr;
@@ -103,84 +110,108 @@ void CNoltWnd::RemoveChildNode(POSITION node) {
     }
 }
 
-void CNoltWnd::SetGame(CNoltGame* game) {
+void CNoltWnd::SetGame(CNoltGame* game)
+{
     m_pGame = game;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) m_Children.GetNext(pos)->SetGame(game);
+    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
+        m_Children.GetNext(pos)->SetGame(game);
 }
 
-void CNoltWnd::SetScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void CNoltWnd::SetScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
     m_rcScreen = RECT{left, top, right, bottom};
 }
 
-void CNoltWnd::SetDesignRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void CNoltWnd::SetDesignRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
     m_rcDesign = RECT{left, top, right, bottom};
 }
 
-void CNoltWnd::Move(int32_t dx, int32_t dy) {
+void CNoltWnd::Move(int32_t dx, int32_t dy)
+{
     m_rcDesign.left += dx;
     m_rcDesign.right += dx;
     m_rcDesign.top += dy;
     m_rcDesign.bottom += dy;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) m_Children.GetNext(pos)->Move(dx, dy);
+    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
+        m_Children.GetNext(pos)->Move(dx, dy);
 }
 
-HRESULT CNoltWnd::Update(double dt) {
+HRESULT CNoltWnd::Update(double dt)
+{
     for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (FAILED(m_Children.GetNext(pos)->Update(dt))) return E_FAIL;
+        if (FAILED(m_Children.GetNext(pos)->Update(dt)))
+            return E_FAIL;
     }
     return 0;
 }
 
-HRESULT CNoltWnd::Render(CNoltGame* game) {
+HRESULT CNoltWnd::Render(CNoltGame* game)
+{
     for (POSITION pos = m_Children.GetTailPosition(); pos;) {
         CNoltWnd* child = m_Children.GetPrev(pos);
-        if (child->IsVisible()) child->Render(game);
+        if (child->IsVisible())
+            child->Render(game);
     }
     return 0;
 }
 
-int CNoltWnd::HitTest(int32_t x, int32_t y) {
+int CNoltWnd::HitTest(int32_t x, int32_t y)
+{
     const bool inside = x >= m_rcScreen.left && x <= m_rcScreen.right && y >= m_rcScreen.top && y <= m_rcScreen.bottom;
     return inside ? 2 : 1;
 }
 
-void CNoltWnd::SetScale(float scaleX, float scaleY) {
+void CNoltWnd::SetScale(float scaleX, float scaleY)
+{
     m_rcScreen = RECT{Scaled(m_rcDesign.left, scaleX), Scaled(m_rcDesign.top, scaleY), Scaled(m_rcDesign.right, scaleX),
                       Scaled(m_rcDesign.bottom, scaleY)};
     OnSize(scaleX, scaleY);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) m_Children.GetNext(pos)->SetScale(scaleX, scaleY);
+    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
+        m_Children.GetNext(pos)->SetScale(scaleX, scaleY);
 }
 
-void CNoltWnd::BringChildToFront(CNoltWnd* child) {
-    if (!child || child->m_pParent != this || !child->m_OwnNode) return;
-    if ((m_dwStyle & STYLE_KEEP_ORDER) && !(child->m_dwStyle & STYLE_MODAL)) return;
+void CNoltWnd::BringChildToFront(CNoltWnd* child)
+{
+    if (!child || child->m_pParent != this || !child->m_OwnNode)
+        return;
+    if ((m_dwStyle & STYLE_KEEP_ORDER) && !(child->m_dwStyle & STYLE_MODAL))
+        return;
     m_Children.RemoveAt(child->m_OwnNode);
     child->m_OwnNode = m_Children.AddHead(child);
 }
 
-void CNoltWnd::BringToTop() {
+void CNoltWnd::BringToTop()
+{
     for (CNoltWnd* window = this; window->m_pParent; window = window->m_pParent) {
         window->m_pParent->BringChildToFront(window);
     }
 }
 
-bool CNoltWnd::IsFocusCandidate() const {
+bool CNoltWnd::IsFocusCandidate() const
+{
     const uint32_t wanted = STYLE_VISIBLE | STYLE_FOCUSABLE;
     return (m_dwStyle & wanted) == wanted;
 }
 
-void CNoltWnd::FocusFirstChild() {
-    if (m_Children.IsEmpty()) return;
+void CNoltWnd::FocusFirstChild()
+{
+    if (m_Children.IsEmpty())
+        return;
     s_pFocus = nullptr;
     for (POSITION pos = m_Children.GetHeadPosition(); pos && !s_pFocus;) {
         CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->IsFocusCandidate()) s_pFocus = child;
+        if (child->IsFocusCandidate())
+            s_pFocus = child;
     }
 }
 
-void CNoltWnd::FocusNextChild() {
-    if (m_Children.GetCount() < 2) return;
-    if (!s_pFocus) return FocusFirstChild();
+void CNoltWnd::FocusNextChild()
+{
+    if (m_Children.GetCount() < 2)
+        return;
+    if (!s_pFocus)
+        return FocusFirstChild();
     if (s_pFocus->m_pParent != this || !s_pFocus->m_OwnNode) {
         s_pFocus = nullptr;
         return;
@@ -189,21 +220,26 @@ void CNoltWnd::FocusNextChild() {
     m_Children.GetNext(pos);
     while (pos) {
         CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->IsFocusCandidate()) return SetFocus(child);
+        if (child->IsFocusCandidate())
+            return SetFocus(child);
     }
     FocusFirstChild();
 }
 
-void CNoltWnd::FocusPrevChild() {
-    if (m_Children.GetCount() < 2) return;
+void CNoltWnd::FocusPrevChild()
+{
+    if (m_Children.GetCount() < 2)
+        return;
     auto lastCandidate = [this](POSITION pos) -> CNoltWnd* {
         while (pos) {
             CNoltWnd* child = m_Children.GetPrev(pos);
-            if (child->IsFocusCandidate()) return child;
+            if (child->IsFocusCandidate())
+                return child;
         }
         return nullptr;
     };
-    if (!s_pFocus) return SetFocus(lastCandidate(m_Children.GetTailPosition()));
+    if (!s_pFocus)
+        return SetFocus(lastCandidate(m_Children.GetTailPosition()));
     if (s_pFocus->m_pParent != this || !s_pFocus->m_OwnNode) {
         s_pFocus = nullptr;
         return;
@@ -214,50 +250,64 @@ void CNoltWnd::FocusPrevChild() {
     SetFocus(previous ? previous : lastCandidate(m_Children.GetTailPosition()));
 }
 
-void CNoltWnd::SetCapture(CNoltWnd* window) {
+void CNoltWnd::SetCapture(CNoltWnd* window)
+{
     s_pCapture = window;
     s_fDragRest[0] = s_fDragRest[1] = 0.0f;
 }
 
-void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate) {
+void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
+{
     m_bActive = active;
-    if (propagate && m_pParent) m_pParent->SetActive(0, this, propagate);
+    if (propagate && m_pParent)
+        m_pParent->SetActive(0, this, propagate);
     for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
         CNoltWnd* child = m_Children.GetNext(pos);
-        if (child != skipChild) child->SetActive(active, nullptr, false);
+        if (child != skipChild)
+            child->SetActive(active, nullptr, false);
     }
 }
 
-void CNoltWnd::SetVisibleTree(bool visible) {
+void CNoltWnd::SetVisibleTree(bool visible)
+{
     ModifyStyle(STYLE_VISIBLE, visible ? static_cast<uint32_t>(STYLE_VISIBLE) : 0u);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) m_Children.GetNext(pos)->SetVisibleTree(visible);
+    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
+        m_Children.GetNext(pos)->SetVisibleTree(visible);
 }
 
 // A modal window that is already shown is not counted again, so one Hide always undoes one Show.
-void CNoltWnd::Show() {
+void CNoltWnd::Show()
+{
     SetVisibleTree(true);
-    if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown) return;
+    if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown)
+        return;
     m_bModalShown = true;
     s_ModalShown.push_back(this);
     m_pSavedFocus = s_pFocus;
     ++s_nModalDepth;
-    if (m_pParent) m_pParent->BringChildToFront(this);
+    if (m_pParent)
+        m_pParent->BringChildToFront(this);
     m_bActive = 1;
-    if (m_pGame) m_pGame->SetCursorShape(0);
+    if (m_pGame)
+        m_pGame->SetCursorShape(0);
     SetActive(1, nullptr, true);
 }
 
-void CNoltWnd::Hide() {
+void CNoltWnd::Hide()
+{
     SetVisibleTree(false);
     LeaveModalState();
 }
 
-void CNoltWnd::LeaveModalState() {
-    if (!m_bModalShown) return;
+void CNoltWnd::LeaveModalState()
+{
+    if (!m_bModalShown)
+        return;
     m_bModalShown = false;
     s_ModalShown.erase(std::find(s_ModalShown.begin(), s_ModalShown.end(), this));
     const bool othersOpen = s_nModalDepth > 1;
-    if (s_nModalDepth > 0) --s_nModalDepth;
+    if (s_nModalDepth > 0)
+        --s_nModalDepth;
     if (othersOpen) {
         if (m_pParent) {
             m_pParent->SetActive(1, nullptr, true);
@@ -269,10 +319,12 @@ void CNoltWnd::LeaveModalState() {
     m_pSavedFocus = nullptr;
 }
 
-void CNoltWnd::ProcessInput(CInputEvent* event) {
+void CNoltWnd::ProcessInput(CInputEvent* event)
+{
     const bool key = event->type <= CInputEvent::Character;
     CNoltWnd* target = s_pCapture ? s_pCapture : (key ? s_pFocus : FindWindowAt());
-    if (!target) return;
+    if (!target)
+        return;
     if (key) {
         target->PreHandleKey(event);
         target->OnKey(event);
@@ -282,32 +334,41 @@ void CNoltWnd::ProcessInput(CInputEvent* event) {
     }
 }
 
-CNoltWnd* CNoltWnd::FindWindowAt() {
-    if (!m_pGame) return nullptr;
+CNoltWnd* CNoltWnd::FindWindowAt()
+{
+    if (!m_pGame)
+        return nullptr;
     POINT cursor;
     m_pGame->GetInput()->GetMousePos(&cursor);
     return FindWindowAt(cursor);
 }
 
-CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor) {
+CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor)
+{
     for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (CNoltWnd* found = m_Children.GetNext(pos)->FindWindowAt(cursor)) return found;
+        if (CNoltWnd* found = m_Children.GetNext(pos)->FindWindowAt(cursor))
+            return found;
     }
     const bool reachable = s_nModalDepth == 0 || m_bActive;
     return reachable && IsVisible() && HitTest(cursor.x, cursor.y) != 1 ? this : nullptr;
 }
 
-void CNoltWnd::PreHandleKey(CInputEvent* event) {
-    if (event->type != CInputEvent::KeyUp || !m_pGame || !m_pParent) return;
-    if (m_pGame->GetInput()->GetKeyState(DIK_TAB) < 0) m_pParent->FocusNextChild();
+void CNoltWnd::PreHandleKey(CInputEvent* event)
+{
+    if (event->type != CInputEvent::KeyUp || !m_pGame || !m_pParent)
+        return;
+    if (m_pGame->GetInput()->GetKeyState(DIK_TAB) < 0)
+        m_pParent->FocusNextChild();
 }
 
-void CNoltWnd::PreHandleMouse(CInputEvent* event) {
+void CNoltWnd::PreHandleMouse(CInputEvent* event)
+{
     if (IsLeft(event, CInputEvent::ButtonDown)) {
         BringToTop();
         s_pFocus = this;
     }
-    if ((m_dwStyle & STYLE_DRAGGABLE) && event->type >= CInputEvent::ButtonDown && event->type <= CInputEvent::MotionY) {
+    if ((m_dwStyle & STYLE_DRAGGABLE) && event->type >= CInputEvent::ButtonDown &&
+        event->type <= CInputEvent::MotionY) {
         if (IsLeft(event, CInputEvent::ButtonDown)) {
             SetCapture(this);
         } else if (IsLeft(event, CInputEvent::ButtonUp)) {
@@ -316,13 +377,16 @@ void CNoltWnd::PreHandleMouse(CInputEvent* event) {
             return;
         }
     }
-    if (!(m_dwStyle & STYLE_NO_CURSOR_CHANGE) && IsMotion(event) && m_pGame) m_pGame->SetCursorShape(m_nCursorShape);
+    if (!(m_dwStyle & STYLE_NO_CURSOR_CHANGE) && IsMotion(event) && m_pGame)
+        m_pGame->SetCursorShape(m_nCursorShape);
 }
 
 // Moves the captured window by the motion in design units. The part of a step below one unit is kept for
 // the next step, so slow drags at a GUI scale above 1 move the window too.
-bool CNoltWnd::DragStep(const CInputEvent* event) {
-    if (!m_pGame || s_pCapture != this || !(m_pGame->GetInput()->GetMouseButton(0) & 0x80) || !m_pGame->IsDragEnabled()) {
+bool CNoltWnd::DragStep(const CInputEvent* event)
+{
+    if (!m_pGame || s_pCapture != this || !(m_pGame->GetInput()->GetMouseButton(0) & 0x80) ||
+        !m_pGame->IsDragEnabled()) {
         return false;
     }
     CGUIScale scale;

@@ -21,14 +21,14 @@ typedef CPointerListT<CNoltWnd*> CNoltWndList;
 
 // Notification codes of the engine controls (OnNotify of the parent).
 enum NoltNotify : int32_t {
-    NOLT_NOTIFY_RETURN = 0,         // button: Return; slider: position changed
-    NOLT_NOTIFY_LBUTTON_DOWN = 3,   // list box: left press inside it
-    NOLT_NOTIFY_CLICK = 4,          // button: left release over it
-    NOLT_NOTIFY_DOUBLE_CLICK = 5,   // list box: left double click
-    NOLT_NOTIFY_ENTER = 10,         // list box or edit: Return
-    NOLT_NOTIFY_FULL = 11,          // edit: a key while at maximum length
-    NOLT_NOTIFY_EMPTY = 12,         // edit: Backspace while empty
-    NOLT_NOTIFY_DELETE = 14,        // list box: Delete
+    NOLT_NOTIFY_RETURN = 0,        // button: Return; slider: position changed
+    NOLT_NOTIFY_LBUTTON_DOWN = 3,  // list box: left press inside it
+    NOLT_NOTIFY_CLICK = 4,         // button: left release over it
+    NOLT_NOTIFY_DOUBLE_CLICK = 5,  // list box: left double click
+    NOLT_NOTIFY_ENTER = 10,        // list box or edit: Return
+    NOLT_NOTIFY_FULL = 11,         // edit: a key while at maximum length
+    NOLT_NOTIFY_EMPTY = 12,        // edit: Backspace while empty
+    NOLT_NOTIFY_DELETE = 14,       // list box: Delete
 };
 
 class CNoltWnd : public CNoltObject {
@@ -151,7 +151,7 @@ private:
     static CNoltWnd* s_pFocus;
     static CNoltWnd* s_pCapture;
     static int32_t s_nModalDepth;
-    static float s_fDragRest[2];  // the part of a drag step below one design unit, per axis
+    static float s_fDragRest[2];                 // the part of a drag step below one design unit, per axis
     static std::vector<CNoltWnd*> s_ModalShown;  // modal windows shown now, each holding a saved focus
 };
 

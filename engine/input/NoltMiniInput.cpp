@@ -15,8 +15,10 @@ const char* const kMouseTexts[5] = {"Get mouse device status failed", "Create mo
                                     "Set mouse data format failed", "Set mouse cooperative level failed",
                                     "Set mouse buffer size failed"};
 
-void ReleaseDevice(IDirectInputDevice8A*& device) {
-    if (!device) return;
+void ReleaseDevice(IDirectInputDevice8A*& device)
+{
+    if (!device)
+        return;
     device->Unacquire();
     device->Release();
     device = nullptr;
@@ -25,37 +27,31 @@ void ReleaseDevice(IDirectInputDevice8A*& device) {
 }  // namespace
 
 NoltMiniInput::NoltMiniInput()
-    : m_pLog(nullptr),
-      m_hWnd(nullptr),
-      m_hModule(nullptr),
-      m_pDI(nullptr),
-      m_pKeyboard(nullptr),
-      m_pMouse(nullptr),
-      m_MouseState(),
-      m_Events(1),
-      m_LastButtonDown(),
-      m_dDoubleClickTime(0.33),
-      m_nRepeatKey(-1),
-      m_dLastKeyTime(0.0),
-      m_nRepeatCount(0),
-      m_dRepeatInterval(0.033),
-      m_dRepeatDelay(0.5) {
+    : m_pLog(nullptr), m_hWnd(nullptr), m_hModule(nullptr), m_pDI(nullptr), m_pKeyboard(nullptr), m_pMouse(nullptr),
+      m_MouseState(), m_Events(1), m_LastButtonDown(), m_dDoubleClickTime(0.33), m_nRepeatKey(-1), m_dLastKeyTime(0.0),
+      m_nRepeatCount(0), m_dRepeatInterval(0.033), m_dRepeatDelay(0.5)
+{
     std::memset(m_KeyStates, 0, sizeof m_KeyStates);
 }
 
-NoltMiniInput::~NoltMiniInput() {
+NoltMiniInput::~NoltMiniInput()
+{
     Shutdown();
     m_Events.RemoveAll();
 }
 
-int NoltMiniInput::Release(const char* message, HRESULT result) {
-    if (message && m_pLog) m_pLog->Log(4, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
+int NoltMiniInput::Release(const char* message, HRESULT result)
+{
+    if (message && m_pLog)
+        m_pLog->Log(4, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
     m_pLog = nullptr;
     ReleaseDevice(m_pMouse);
     ReleaseDevice(m_pKeyboard);
-    if (m_pDI) m_pDI->Release();
+    if (m_pDI)
+        m_pDI->Release();
     m_pDI = nullptr;
-    if (m_hModule) FreeLibrary(m_hModule);
+    if (m_hModule)
+        FreeLibrary(m_hModule);
     m_hModule = nullptr;
     s_bAcquired = false;
     return 0;
@@ -64,42 +60,56 @@ int NoltMiniInput::Release(const char* message, HRESULT result) {
 // The steps of one device; texts[0..4] name the step that failed (everything is released then).
 // S_FALSE: the device is not attached.
 HRESULT NoltMiniInput::OpenDevice(const GUID& guid, const DIDATAFORMAT& format, IDirectInputDevice8A** device,
-                                  const char* const texts[5]) {
+                                  const char* const texts[5])
+{
     const auto fail = [this, texts](int step, HRESULT hr) {
         Release(texts[step], hr);
         return E_FAIL;
     };
     HRESULT hr = m_pDI->GetDeviceStatus(guid);
-    if (FAILED(hr)) return fail(0, hr);
-    if (hr != DI_OK) return S_FALSE;
-    if (FAILED(hr = m_pDI->CreateDevice(guid, device, nullptr))) return fail(1, hr);
-    if (FAILED(hr = (*device)->SetDataFormat(&format))) return fail(2, hr);
-    if (FAILED(hr = (*device)->SetCooperativeLevel(m_hWnd, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) return fail(3, hr);
+    if (FAILED(hr))
+        return fail(0, hr);
+    if (hr != DI_OK)
+        return S_FALSE;
+    if (FAILED(hr = m_pDI->CreateDevice(guid, device, nullptr)))
+        return fail(1, hr);
+    if (FAILED(hr = (*device)->SetDataFormat(&format)))
+        return fail(2, hr);
+    if (FAILED(hr = (*device)->SetCooperativeLevel(m_hWnd, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND)))
+        return fail(3, hr);
     DIPROPDWORD size = {{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, kBufferSize};
-    if (FAILED(hr = (*device)->SetProperty(DIPROP_BUFFERSIZE, &size.diph))) return fail(4, hr);
+    if (FAILED(hr = (*device)->SetProperty(DIPROP_BUFFERSIZE, &size.diph)))
+        return fail(4, hr);
     (*device)->Acquire();
     return S_OK;
 }
 
-int NoltMiniInput::Init(HINSTANCE instance, HWND window, CProto* log, int) {
+int NoltMiniInput::Init(HINSTANCE instance, HWND window, CProto* log, int)
+{
     Release(nullptr, 0);
     m_pLog = log;
     m_hWnd = window;
     m_hModule = LoadLibraryA("dinput8.dll");
-    if (!m_hModule) return Release("DirectX 8 is not installed", E_FAIL);
+    if (!m_hModule)
+        return Release("DirectX 8 is not installed", E_FAIL);
     typedef HRESULT(WINAPI * CreateFunction)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
-    CreateFunction create = reinterpret_cast<CreateFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(m_hModule, "DirectInput8Create")));
-    if (!create) return Release("Function DirectInput8Create not found", E_FAIL);
+    CreateFunction create =
+        reinterpret_cast<CreateFunction>(reinterpret_cast<void (*)()>(GetProcAddress(m_hModule, "DirectInput8Create")));
+    if (!create)
+        return Release("Function DirectInput8Create not found", E_FAIL);
     HRESULT hr = create(instance, 0x0800, IID_IDirectInput8A, reinterpret_cast<LPVOID*>(&m_pDI), nullptr);
-    if (FAILED(hr)) return Release("DirectInput8Create failed", hr);
-    if (FAILED(OpenDevice(GUID_SysKeyboard, c_dfDIKeyboard, &m_pKeyboard, kKeyboardTexts))) return 0;
-    if (FAILED(OpenDevice(GUID_SysMouse, c_dfDIMouse, &m_pMouse, kMouseTexts))) return 0;
+    if (FAILED(hr))
+        return Release("DirectInput8Create failed", hr);
+    if (FAILED(OpenDevice(GUID_SysKeyboard, c_dfDIKeyboard, &m_pKeyboard, kKeyboardTexts)))
+        return 0;
+    if (FAILED(OpenDevice(GUID_SysMouse, c_dfDIMouse, &m_pMouse, kMouseTexts)))
+        return 0;
     s_bAcquired = true;
     return 1;
 }
 
-POINT* NoltMiniInput::GetMousePos(POINT* point) const {
+POINT* NoltMiniInput::GetMousePos(POINT* point) const
+{
     point->x = m_MouseState.x;
     point->y = m_MouseState.y;
     return point;
@@ -107,57 +117,73 @@ POINT* NoltMiniInput::GetMousePos(POINT* point) const {
 
 // The layout is asked for at every translation, so that a layout the user switches to while the program
 // runs takes effect.
-int NoltMiniInput::TranslateKey(int key, WORD* character) {
+int NoltMiniInput::TranslateKey(int key, WORD* character)
+{
     const HKL layout = GetKeyboardLayout(0);
     static BYTE keyState[256];
-    if (!GetKeyboardState(keyState)) return 0;
+    if (!GetKeyboardState(keyState))
+        return 0;
     const UINT virtualKey = MapVirtualKeyExA(static_cast<UINT>(key), MAPVK_VSC_TO_VK, layout);
     return ToAsciiEx(virtualKey, static_cast<UINT>(key), keyState, character, 0, layout);
 }
 
 void NoltMiniInput::Push(uint32_t type, int32_t code) { m_Events.AddTail(CInputEvent{type, code}); }
 
-void NoltMiniInput::PushKeyDown(int key) {
+void NoltMiniInput::PushKeyDown(int key)
+{
     Push(CInputEvent::KeyDown, key);
     WORD character = 0;
-    if (TranslateKey(key, &character) != 0) Push(CInputEvent::Character, character);
+    if (TranslateKey(key, &character) != 0)
+        Push(CInputEvent::Character, character);
 }
 
-bool NoltMiniInput::Acquire() {
-    if (m_pKeyboard && FAILED(m_pKeyboard->Acquire())) return false;
-    if (m_pMouse && FAILED(m_pMouse->Acquire())) return false;
+bool NoltMiniInput::Acquire()
+{
+    if (m_pKeyboard && FAILED(m_pKeyboard->Acquire()))
+        return false;
+    if (m_pMouse && FAILED(m_pMouse->Acquire()))
+        return false;
     s_bAcquired = true;
     return true;
 }
 
-void NoltMiniInput::Unacquire() {
-    if (m_pKeyboard) m_pKeyboard->Unacquire();
-    if (m_pMouse) m_pMouse->Unacquire();
+void NoltMiniInput::Unacquire()
+{
+    if (m_pKeyboard)
+        m_pKeyboard->Unacquire();
+    if (m_pMouse)
+        m_pMouse->Unacquire();
     s_bAcquired = false;
 }
 
-void NoltMiniInput::Update(double time) {
+void NoltMiniInput::Update(double time)
+{
     m_Events.RemoveAll();
     std::memset(m_KeyStates, 0, sizeof m_KeyStates);
     m_MouseState = MouseState();
     if (GetActiveWindow() != m_hWnd) {
-        if (s_bAcquired) Unacquire();
+        if (s_bAcquired)
+            Unacquire();
         return;
     }
-    if (!s_bAcquired && !Acquire()) return;
+    if (!s_bAcquired && !Acquire())
+        return;
     if (m_pKeyboard) {
         PollKeyboard(time);
         AutoRepeat(time);
     }
-    if (m_pMouse) PollMouse(time);
+    if (m_pMouse)
+        PollMouse(time);
 }
 
-void NoltMiniInput::PollKeyboard(double time) {
+void NoltMiniInput::PollKeyboard(double time)
+{
     DIDEVICEOBJECTDATA data[kBufferSize];
     DWORD count = kBufferSize;
     HRESULT hr = m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
     if (FAILED(hr)) {
-        if (m_pLog) m_pLog->Log(3, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
+        if (m_pLog)
+            m_pLog->Log(3, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -172,16 +198,20 @@ void NoltMiniInput::PollKeyboard(double time) {
         PushKeyDown(key);
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog) m_pLog->Log(3, "NoltMiniInput: Keyboard buffer overflow.");
+        if (m_pLog)
+            m_pLog->Log(3, "NoltMiniInput: Keyboard buffer overflow.");
         DWORD all = INFINITE;
         m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     hr = m_pKeyboard->GetDeviceState(sizeof m_KeyStates, m_KeyStates);
-    if (FAILED(hr) && m_pLog) m_pLog->Log(3, "NoltMiniInput: Get keyboard state failed (%08X).", static_cast<unsigned>(hr));
+    if (FAILED(hr) && m_pLog)
+        m_pLog->Log(3, "NoltMiniInput: Get keyboard state failed (%08X).", static_cast<unsigned>(hr));
 }
 
-void NoltMiniInput::AutoRepeat(double time) {
-    if (m_nRepeatKey < 0) return;
+void NoltMiniInput::AutoRepeat(double time)
+{
+    if (m_nRepeatKey < 0)
+        return;
     if (m_KeyStates[m_nRepeatKey] == 0) {
         m_nRepeatKey = -1;
         return;
@@ -194,12 +224,14 @@ void NoltMiniInput::AutoRepeat(double time) {
     }
 }
 
-void NoltMiniInput::PollMouse(double time) {
+void NoltMiniInput::PollMouse(double time)
+{
     DIDEVICEOBJECTDATA data[kBufferSize];
     DWORD count = kBufferSize;
     HRESULT hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
     if (FAILED(hr)) {
-        if (m_pLog) m_pLog->Log(3, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
+        if (m_pLog)
+            m_pLog->Log(3, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -218,19 +250,22 @@ void NoltMiniInput::PollMouse(double time) {
                 continue;
             }
             Push(CInputEvent::ButtonDown, button);
-            if (time - m_LastButtonDown[button] < m_dDoubleClickTime) Push(CInputEvent::DoubleClick, button);
+            if (time - m_LastButtonDown[button] < m_dDoubleClickTime)
+                Push(CInputEvent::DoubleClick, button);
             m_LastButtonDown[button] = time;
         }
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog) m_pLog->Log(3, "NoltMiniInput: Mouse buffer overflow.");
+        if (m_pLog)
+            m_pLog->Log(3, "NoltMiniInput: Mouse buffer overflow.");
         DWORD all = INFINITE;
         m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     DIMOUSESTATE state;
     hr = m_pMouse->GetDeviceState(sizeof state, &state);
     if (FAILED(hr)) {
-        if (m_pLog) m_pLog->Log(3, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
+        if (m_pLog)
+            m_pLog->Log(3, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
     } else {
         m_MouseState.wheel = state.lZ;
         std::memcpy(m_MouseState.buttons, state.rgbButtons, sizeof m_MouseState.buttons);

@@ -3,16 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+CBitmapFont::CBitmapFont() { Clear(); }
 
-CBitmapFont::CBitmapFont()
-{
-    Clear();
-}
-
-void CBitmapFont::Clear()
-{
-    std::memset(m_Cells, 0, sizeof m_Cells);
-}
+void CBitmapFont::Clear() { std::memset(m_Cells, 0, sizeof m_Cells); }
 
 HRESULT CBitmapFont::Load(const char* file)
 {

@@ -4,8 +4,8 @@
 
 CCamera::CCamera()
     : m_vEye(0.0f, 0.0f, 0.0f), m_vTarget(0.0f, 0.0f, 1.0f), m_vUp(0.0f, 1.0f, 0.0f),
-      m_qOrientation(0.0f, 0.0f, 0.0f, 1.0f), m_fNear(1.0f), m_fFar(100.0f), m_fDistance(1.0f),
-      m_fFov(D3DX_PI / 4.0f), m_fAspect(4.0f / 3.0f), m_nProjectionMode(0), m_bDirty(0), m_bRebuilt(0), m_bLookAt(0)
+      m_qOrientation(0.0f, 0.0f, 0.0f, 1.0f), m_fNear(1.0f), m_fFar(100.0f), m_fDistance(1.0f), m_fFov(D3DX_PI / 4.0f),
+      m_fAspect(4.0f / 3.0f), m_nProjectionMode(0), m_bDirty(0), m_bRebuilt(0), m_bLookAt(0)
 {
     D3DXMatrixIdentity(&m_mProjection);
     D3DXMatrixIdentity(&m_mView);

@@ -15,8 +15,8 @@ public:
     // Identity matrices, not dirty; the owner sets the other fields before the first rebuild.
     CCamera();
     // Stores the values, target (0, 0, 1), up (0, 1, 0), no look-at, and builds the matrices at once.
-    CCamera(float eyeX, float eyeY, float eyeZ, float qx, float qy, float qz, float qw, float nearPlane,
-            float farPlane, float distance, float fov, float aspect, int32_t projectionMode);
+    CCamera(float eyeX, float eyeY, float eyeZ, float qx, float qy, float qz, float qw, float nearPlane, float farPlane,
+            float distance, float fov, float aspect, int32_t projectionMode);
     virtual ~CCamera() = default;
 
     // Moves the eye without turning the view.
@@ -40,8 +40,8 @@ public:
     float m_fNear;
     float m_fFar;
     float m_fDistance;
-    float m_fFov;     // vertical, radians
-    float m_fAspect;  // width / height
+    float m_fFov;               // vertical, radians
+    float m_fAspect;            // width / height
     int32_t m_nProjectionMode;  // 0 perspective, else orthographic
     int32_t m_bDirty;
     int32_t m_bRebuilt;

@@ -53,8 +53,7 @@ class Grid {
 public:
     Grid(const void* points, uint32_t stride, uint32_t nx, uint32_t ny)
         : m_pBytes(static_cast<const unsigned char*>(points)), m_nStride(stride), m_nx(nx), m_ny(ny)
-    {
-    }
+    {}
 
     D3DXVECTOR3 At(uint32_t i, uint32_t j) const
     {
@@ -114,8 +113,8 @@ uint32_t BuildQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& position, float width
     return 4;
 }
 
-uint32_t BuildRotatedQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& centre, float width, float height,
-                            D3DCOLOR colour, float angle)
+uint32_t BuildRotatedQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& centre, float width, float height, D3DCOLOR colour,
+                            float angle)
 {
     D3DXMATRIX rotation, translation;
     D3DXMatrixRotationZ(&rotation, angle);
@@ -197,8 +196,7 @@ uint32_t BuildBillboard(VertexPCT2* out, float halfWidth, float halfHeight, D3DC
     return 4;
 }
 
-uint32_t BuildText3D(VertexPCT2* out, const char* text, uint32_t length, const TextLayout& layout,
-                     D3DCOLOR colour)
+uint32_t BuildText3D(VertexPCT2* out, const char* text, uint32_t length, const TextLayout& layout, D3DCOLOR colour)
 {
     const float h = layout.cells[0].height * layout.scaleY;
     float cursor = 0.0f;
@@ -293,8 +291,7 @@ uint32_t BuildGridMesh(VertexPNT1* out, const void* points, uint32_t stride, uin
     return written;
 }
 
-uint32_t BuildParticleQuads(VertexPCT2* out, const CParticleSystem& system, float w, float h,
-                            const CCamera& camera)
+uint32_t BuildParticleQuads(VertexPCT2* out, const CParticleSystem& system, float w, float h, const CCamera& camera)
 {
     D3DXMATRIX m;
     CameraFacingMatrix(&m, camera, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
@@ -317,8 +314,7 @@ uint32_t BuildParticleQuads(VertexPCT2* out, const CParticleSystem& system, floa
     return written;
 }
 
-uint32_t BuildRibbon(VertexPCT2* out, const CVec3Array& points, const D3DXVECTOR3& eye, float width,
-                     D3DCOLOR colour)
+uint32_t BuildRibbon(VertexPCT2* out, const CVec3Array& points, const D3DXVECTOR3& eye, float width, D3DCOLOR colour)
 {
     const int32_t n = points.GetCount();
     auto at = [&](int32_t i) { return D3DXVECTOR3(points.GetAt(i)); };

@@ -30,8 +30,8 @@ struct TextLayout {
 uint32_t BuildQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& position, float width, float height, D3DCOLOR colour,
                      float uLeft, float vTop, float uRight, float vBottom);
 // The quad turned about its centre; a positive angle turns it clockwise on the screen (y down).
-uint32_t BuildRotatedQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& centre, float width, float height,
-                            D3DCOLOR colour, float angle);
+uint32_t BuildRotatedQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& centre, float width, float height, D3DCOLOR colour,
+                            float angle);
 // Six vertices (two clockwise triangles) per character, for a triangle list; a line feed starts the next
 // line one cell height lower and writes nothing. With a matrix every position is transformed by it.
 uint32_t BuildText2D(VertexPRC2T1* out, const D3DXVECTOR3& position, const char* text, uint32_t length,
@@ -46,8 +46,7 @@ D3DXMATRIX* CameraFacingMatrix(D3DXMATRIX* out, const CCamera& camera, const D3D
 // A quad in the camera-facing frame, for a triangle strip.
 uint32_t BuildBillboard(VertexPCT2* out, float halfWidth, float halfHeight, D3DCOLOR colour);
 // One cell per byte (line feeds included) from the frame's origin to the right, bottom at y = 0.
-uint32_t BuildText3D(VertexPCT2* out, const char* text, uint32_t length, const TextLayout& layout,
-                     D3DCOLOR colour);
+uint32_t BuildText3D(VertexPCT2* out, const char* text, uint32_t length, const TextLayout& layout, D3DCOLOR colour);
 // Twelve edges for a line list: two face loops, then the four edges between them.
 uint32_t BuildWireBox(VertexPCT2* out, const D3DXVECTOR3& centre, const D3DXVECTOR3& halfExtents,
                       const D3DXVECTOR3 axes[3], D3DCOLOR colour);
@@ -59,8 +58,6 @@ uint32_t BuildWireSphere(VertexPCT2* out, const D3DXVECTOR3& centre, float radiu
 uint32_t BuildGridMesh(VertexPNT1* out, const void* points, uint32_t stride, uint32_t nx, uint32_t ny,
                        int32_t smoothNormals, int32_t backSide);
 // Six vertices per live particle: squares of w x h times the particle's size facing the camera.
-uint32_t BuildParticleQuads(VertexPCT2* out, const CParticleSystem& system, float w, float h,
-                            const CCamera& camera);
+uint32_t BuildParticleQuads(VertexPCT2* out, const CParticleSystem& system, float w, float h, const CCamera& camera);
 // Two vertices per point (and two more closing a closed array) for a triangle strip facing the eye.
-uint32_t BuildRibbon(VertexPCT2* out, const CVec3Array& points, const D3DXVECTOR3& eye, float width,
-                     D3DCOLOR colour);
+uint32_t BuildRibbon(VertexPCT2* out, const CVec3Array& points, const D3DXVECTOR3& eye, float width, D3DCOLOR colour);

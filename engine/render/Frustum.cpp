@@ -24,8 +24,8 @@ int32_t CFrustum::TestOrientedBox(const OrientedBox& box) const
     const D3DXVECTOR3 e0 = box.vAxis[0] * (2.0f * box.fHalfX);
     const D3DXVECTOR3 e1 = box.vAxis[1] * (2.0f * box.fHalfY);
     const D3DXVECTOR3 e2 = box.vAxis[2] * (2.0f * box.fHalfZ);
-    const D3DXVECTOR3 p0 = box.vCenter - box.vAxis[0] * box.fHalfX - box.vAxis[1] * box.fHalfY -
-                           box.vAxis[2] * box.fHalfZ;
+    const D3DXVECTOR3 p0 =
+        box.vCenter - box.vAxis[0] * box.fHalfX - box.vAxis[1] * box.fHalfY - box.vAxis[2] * box.fHalfZ;
     const D3DXVECTOR3 corners[8] = {p0,      p0 + e0,      p0 + e0 + e2,      p0 + e2,
                                     p0 + e1, p0 + e0 + e1, p0 + e0 + e1 + e2, p0 + e1 + e2};
     for (POSITION pos = m_pPlanes->GetHeadPosition(); pos != nullptr;) {

@@ -28,8 +28,7 @@ int32_t ClipRaySlab(float denominator, float numerator, float* tEnter, float* tE
 // Separating axes of the two rectangles (axes 0 and 1) in the X-Y plane; touching counts.
 int32_t IntersectRect2D(const OrientedBox& a, const OrientedBox& b);
 // The entry distance, or the exit distance when the origin lies inside. A zero direction never hits.
-int32_t IntersectRayBox(const OrientedBox& box, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
-                        float* t);
+int32_t IntersectRayBox(const OrientedBox& box, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* t);
 int32_t IntersectRayBoxTransformed(const OrientedBox& box, const D3DXMATRIX& matrix, const D3DXVECTOR3& origin,
                                    const D3DXVECTOR3& direction, float* t);
 

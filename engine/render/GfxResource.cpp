@@ -8,10 +8,7 @@
 #include "engine/render/TextureHandle.h"
 #include "engine/script/ValueScript.h"
 
-CGfxResource::~CGfxResource()
-{
-    Unload();
-}
+CGfxResource::~CGfxResource() { Unload(); }
 
 HRESULT CGfxResource::LoadFromScript(CValueScript& section, Nolt3D* renderer)
 {
@@ -36,14 +33,14 @@ HRESULT CGfxResource::Load(const char* file, int32_t type, Nolt3D* renderer)
     m_Name = file;
     m_File = file;
     switch (type) {
-    case kModel:
-        return LoadModel(file);
-    case kTexture:
-        return LoadTexture(file);
-    case kFont:
-        return LoadFont(file);
-    default:
-        return E_FAIL;
+        case kModel:
+            return LoadModel(file);
+        case kTexture:
+            return LoadTexture(file);
+        case kFont:
+            return LoadFont(file);
+        default:
+            return E_FAIL;
     }
 }
 
@@ -91,18 +88,18 @@ void CGfxResource::Unload()
 {
     if (m_bLoaded) {
         switch (m_nType) {
-        case kModel:
-            static_cast<CModel*>(m_pObject)->Release();
-            delete static_cast<CModel*>(m_pObject);
-            break;
-        case kTexture:
-            static_cast<CTextureHandle*>(m_pObject)->Release();
-            delete static_cast<CTextureHandle*>(m_pObject);
-            break;
-        case kFont:
-            static_cast<CBitmapFont*>(m_pObject)->Clear();
-            delete static_cast<CBitmapFont*>(m_pObject);
-            break;
+            case kModel:
+                static_cast<CModel*>(m_pObject)->Release();
+                delete static_cast<CModel*>(m_pObject);
+                break;
+            case kTexture:
+                static_cast<CTextureHandle*>(m_pObject)->Release();
+                delete static_cast<CTextureHandle*>(m_pObject);
+                break;
+            case kFont:
+                static_cast<CBitmapFont*>(m_pObject)->Clear();
+                delete static_cast<CBitmapFont*>(m_pObject);
+                break;
         }
     }
     m_pObject = nullptr;

@@ -11,10 +11,7 @@
 
 CModel::CModel() : m_Header(), m_pIB(nullptr), m_pVB(nullptr), m_bTagTable(false) {}
 
-CModel::~CModel()
-{
-    Release();
-}
+CModel::~CModel() { Release(); }
 
 HRESULT CModel::Load(IDirect3DDevice8* device, const char* file)
 {
@@ -62,8 +59,8 @@ HRESULT CModel::CreateBuffers(IDirect3DDevice8* device, const CModelData& data)
 
 bool CModel::IsValid() const
 {
-    return std::memcmp(m_Header.magic, ukv1::kMagic, sizeof m_Header.magic) == 0 && m_Header.version != 0 &&
-           m_pVB && m_bTagTable;
+    return std::memcmp(m_Header.magic, ukv1::kMagic, sizeof m_Header.magic) == 0 && m_Header.version != 0 && m_pVB &&
+           m_bTagTable;
 }
 
 HRESULT CModel::Release()
@@ -122,8 +119,7 @@ HRESULT CModel::RenderBlended(Nolt3D* renderer, uint32_t frameA, uint32_t frameB
                 out[i].z = s * a[i].z + t * b[i].z;
                 out[i].u = s * a[i].u + t * b[i].u;
                 out[i].v = s * a[i].v + t * b[i].v;
-                const D3DXVECTOR3 n(s * a[i].nx + t * b[i].nx, s * a[i].ny + t * b[i].ny,
-                                    s * a[i].nz + t * b[i].nz);
+                const D3DXVECTOR3 n(s * a[i].nx + t * b[i].nx, s * a[i].ny + t * b[i].ny, s * a[i].nz + t * b[i].nz);
                 D3DXVECTOR3 unit;
                 D3DXVec3Normalize(&unit, &n);
                 out[i].nx = unit.x;
@@ -265,7 +261,4 @@ const CCollisionSphere* CModel::GetSphere(uint32_t index) const
     return index < m_Spheres.size() ? &m_Spheres[index] : nullptr;
 }
 
-const OrientedBox* CModel::GetBox(uint32_t index) const
-{
-    return index < m_Boxes.size() ? &m_Boxes[index] : nullptr;
-}
+const OrientedBox* CModel::GetBox(uint32_t index) const { return index < m_Boxes.size() ? &m_Boxes[index] : nullptr; }

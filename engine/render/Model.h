@@ -65,7 +65,7 @@ private:
     IDirect3DIndexBuffer8* m_pIB;
     IDirect3DVertexBuffer8* m_pVB;
     std::vector<std::string> m_TagNames;
-    std::vector<D3DXMATRIX> m_TagMatrices; // frame after frame, G each
+    std::vector<D3DXMATRIX> m_TagMatrices;  // frame after frame, G each
     bool m_bTagTable;
     std::vector<std::vector<CModelWeight>> m_Weights;
     std::vector<CCollisionSphere> m_Spheres;

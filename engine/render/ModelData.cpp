@@ -51,13 +51,11 @@ bool ReadArray(ByteReader& in, std::vector<T>& out, uint64_t count)
 bool CheckCounts(const CModelHeader& h, std::string& error)
 {
     if (h.frameCount == 0 || h.faceCount == 0 || h.vertexCount == 0) {
-        error = Format("empty mesh (frames %llu, faces %llu, vertices %llu)", h.frameCount, h.faceCount,
-                       h.vertexCount);
+        error = Format("empty mesh (frames %llu, faces %llu, vertices %llu)", h.frameCount, h.faceCount, h.vertexCount);
         return false;
     }
     if (h.vertexCount > ukv1::kMaxVertices) {
-        error = Format("%llu vertices per frame, at most %llu can be indexed", h.vertexCount,
-                       ukv1::kMaxVertices);
+        error = Format("%llu vertices per frame, at most %llu can be indexed", h.vertexCount, ukv1::kMaxVertices);
         return false;
     }
     return true;
@@ -93,7 +91,7 @@ bool ReadTags(ByteReader& in, CModelData& model, std::string& error)
     for (uint32_t i = 0; i < h.tagCount; ++i) {
         char name[ukv1::kTagNameSize];
         in.Read(name, sizeof name);
-        name[sizeof name - 1] = '\0'; // a name without terminator is cut to 15 characters
+        name[sizeof name - 1] = '\0';  // a name without terminator is cut to 15 characters
         model.tagNames.emplace_back(name);
     }
     if (!ReadArray(in, model.tagMatrices, uint64_t(h.tagCount) * h.frameCount)) {
@@ -151,7 +149,7 @@ bool ParseSections(ByteReader& in, CModelData& model, std::string& error)
     return h.version < ukv1::kCollisionVersion || ReadCollision(in, model, error);
 }
 
-} // namespace
+}  // namespace
 
 bool CModelData::Parse(const uint8_t* data, size_t size, std::string& error)
 {
@@ -179,7 +177,4 @@ bool CModelData::ParseFile(const char* path, std::string& error)
     return Parse(bytes.data(), bytes.size(), error);
 }
 
-void CModelData::Clear()
-{
-    *this = CModelData();
-}
+void CModelData::Clear() { *this = CModelData(); }

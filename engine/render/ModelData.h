@@ -10,10 +10,10 @@
 
 struct CModelData {
     CModelHeader header{};
-    std::vector<uint16_t> indices;      // 3 T, each below V
-    std::vector<VertexPNT1> vertices; // F x V, frame after frame
-    std::vector<std::string> tagNames;  // G names, at most 15 characters each
-    std::vector<D3DXMATRIX> tagMatrices; // F x G: all tags of frame 0, then frame 1, ...
+    std::vector<uint16_t> indices;        // 3 T, each below V
+    std::vector<VertexPNT1> vertices;     // F x V, frame after frame
+    std::vector<std::string> tagNames;    // G names, at most 15 characters each
+    std::vector<D3DXMATRIX> tagMatrices;  // F x G: all tags of frame 0, then frame 1, ...
     // Per vertex its weight pairs (only when the weights flag is set); no drawing uses them.
     std::vector<std::vector<CModelWeight>> weights;
     std::vector<CCollisionSphere> spheres;

@@ -14,10 +14,10 @@ namespace ukv1 {
 
 constexpr char kMagic[4] = {'U', 'K', 'V', '1'};
 constexpr uint32_t kHeaderSize = 92;
-constexpr uint32_t kIndexSize = 4;    // one file index; three per triangle
-constexpr uint32_t kVertexSize = 32;  // position, normal, u, v
-constexpr uint32_t kTagNameSize = 16; // zero-terminated, at most 15 characters
-constexpr uint32_t kMatrixSize = 64;  // 16 floats in row-major order
+constexpr uint32_t kIndexSize = 4;     // one file index; three per triangle
+constexpr uint32_t kVertexSize = 32;   // position, normal, u, v
+constexpr uint32_t kTagNameSize = 16;  // zero-terminated, at most 15 characters
+constexpr uint32_t kMatrixSize = 64;   // 16 floats in row-major order
 constexpr uint32_t kWeightPairSize = 8;
 constexpr uint32_t kSphereSize = 16;
 constexpr uint32_t kBoxSize = 60;
@@ -26,18 +26,18 @@ constexpr uint32_t kMaxVertices = 65536;
 // Versions above 1 carry the collision section.
 constexpr uint32_t kCollisionVersion = 2;
 
-} // namespace ukv1
+}  // namespace ukv1
 
 // The first 92 bytes of the file.
 struct CModelHeader {
     char magic[4];
     uint32_t version;
-    uint8_t reserved[64]; // not interpreted
-    uint32_t frameCount;  // F
-    uint32_t faceCount;   // T
-    uint32_t vertexCount; // V, per frame
-    uint32_t tagCount;    // G
-    uint32_t weightsFlag; // W: non-zero when a weight section follows the tag matrices
+    uint8_t reserved[64];  // not interpreted
+    uint32_t frameCount;   // F
+    uint32_t faceCount;    // T
+    uint32_t vertexCount;  // V, per frame
+    uint32_t tagCount;     // G
+    uint32_t weightsFlag;  // W: non-zero when a weight section follows the tag matrices
 };
 static_assert(sizeof(CModelHeader) == ukv1::kHeaderSize, "UKV1 header is 92 bytes");
 

@@ -15,26 +15,33 @@
 namespace {
 
 // The formats of each colour depth, in the order the adapter's list would offer them.
-bool FormatHasDepth(D3DFORMAT format, uint8_t bitsPerPixel) {
+bool FormatHasDepth(D3DFORMAT format, uint8_t bitsPerPixel)
+{
     switch (bitsPerPixel) {
         case 16:
             return format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5 ||
                    format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8R3G3B2 || format == D3DFMT_X4R4G4B4;
-        case 24: return format == D3DFMT_R8G8B8;
-        case 32: return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
-        default: return false;
+        case 24:
+            return format == D3DFMT_R8G8B8;
+        case 32:
+            return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+        default:
+            return false;
     }
 }
 
 template <class T>
-void ReleaseOf(T*& object) {
-    if (object) object->Release();
+void ReleaseOf(T*& object)
+{
+    if (object)
+        object->Release();
     object = nullptr;
 }
 
 // A line formatted whole before it goes to the log, so that a "%" in a file name is only text.
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
+std::string Printf(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -50,30 +57,21 @@ std::string Printf(const char* format, ...) {
 }  // namespace
 
 Nolt3D::Nolt3D()
-    : m_Caps{},
-      m_pVBPNT1(nullptr),
-      m_nPNT1Count(0),
-      m_pVBPCT2(nullptr),
-      m_nPCT2Count(0),
-      m_pVBPRC2T1(nullptr),
-      m_nPRC2T1Count(0),
-      m_pLog(nullptr),
-      m_pD3D(nullptr),
-      m_pDevice(nullptr),
-      m_PresentParams{},
-      m_DefaultMaterial{},
-      m_pMatrixStack(nullptr),
-      m_pCamera(nullptr),
-      m_DisplayModes(16),
-      m_Requested{} {}
+    : m_Caps{}, m_pVBPNT1(nullptr), m_nPNT1Count(0), m_pVBPCT2(nullptr), m_nPCT2Count(0), m_pVBPRC2T1(nullptr),
+      m_nPRC2T1Count(0), m_pLog(nullptr), m_pD3D(nullptr), m_pDevice(nullptr), m_PresentParams{}, m_DefaultMaterial{},
+      m_pMatrixStack(nullptr), m_pCamera(nullptr), m_DisplayModes(16), m_Requested{}
+{}
 
 Nolt3D::~Nolt3D() { ReleaseDeviceObjects(); }
 
-void Nolt3D::Log(int level, const char* text) {
-    if (m_pLog) m_pLog->Log(level, "%s", text);
+void Nolt3D::Log(int level, const char* text)
+{
+    if (m_pLog)
+        m_pLog->Log(level, "%s", text);
 }
 
-HRESULT Nolt3D::Fail(const char* step, HRESULT code) {
+HRESULT Nolt3D::Fail(const char* step, HRESULT code)
+{
     Log(3, step);
     Log(3, Printf("FAILED (%X)", static_cast<unsigned>(code)).c_str());
     Log(2, "");
@@ -83,7 +81,8 @@ HRESULT Nolt3D::Fail(const char* step, HRESULT code) {
 
 HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
                        D3DMULTISAMPLE_TYPE multiSample, BOOL vsync, uint32_t pnt1Count, uint32_t pct2Count,
-                       uint32_t prc2t1Count, CProto* log, BOOL vertexShader, BOOL lockableBackBuffer) {
+                       uint32_t prc2t1Count, CProto* log, BOOL vertexShader, BOOL lockableBackBuffer)
+{
     m_pLog = log;
     m_Requested = {width, height, bitsPerPixel, fullScreen, multiSample, vsync, lockableBackBuffer};
     if (m_pLog) {
@@ -109,19 +108,22 @@ HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsP
     Log(1, "  creating Direct3D... OK");
 
     HRESULT hr = m_pD3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &m_Caps);
-    if (FAILED(hr)) return Fail("  retrieving HAL device caps... FAILED", hr);
+    if (FAILED(hr))
+        return Fail("  retrieving HAL device caps... FAILED", hr);
     Log(1, "  retrieving HAL device caps... OK");
 
     ListDisplayModes();
 
     hr = InitPresentParams();
-    if (FAILED(hr)) return Fail("  init present parameters... FAILED", hr);
+    if (FAILED(hr))
+        return Fail("  init present parameters... FAILED", hr);
     Log(1, "  init present parameters... OK");
 
     DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
-    if (vertexShader && D3DSHADER_VERSION_MAJOR(m_Caps.VertexShaderVersion) < 1) flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    if (vertexShader && D3DSHADER_VERSION_MAJOR(m_Caps.VertexShaderVersion) < 1)
+        flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     Log(1, flags == D3DCREATE_SOFTWARE_VERTEXPROCESSING ? "  vertex processing... SOFTWARE"
-                                                       : "  vertex processing... HARDWARE");
+                                                        : "  vertex processing... HARDWARE");
 
     hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &m_PresentParams, &m_pDevice);
     if (FAILED(hr)) {
@@ -129,25 +131,31 @@ HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsP
         Log(1, "  vertex processing... SOFTWARE");
         hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                   &m_PresentParams, &m_pDevice);
-        if (FAILED(hr)) return Fail("  creating Direct3D device... FAILED", hr);
+        if (FAILED(hr))
+            return Fail("  creating Direct3D device... FAILED", hr);
     }
     Log(1, "  creating Direct3D device... OK");
 
     hr = m_pDevice->GetDeviceCaps(&m_Caps);
-    if (FAILED(hr)) return Fail("  retrieving Direct3D device caps... FAILED", hr);
+    if (FAILED(hr))
+        return Fail("  retrieving Direct3D device caps... FAILED", hr);
     Log(1, "  retrieving Direct3D device caps... OK");
 
     m_pDevice->GetMaterial(&m_DefaultMaterial);
 
     hr = D3DXCreateMatrixStack(0, &m_pMatrixStack);
-    if (FAILED(hr)) return Fail("  creating world matrix stack... FAILED", hr);
+    if (FAILED(hr))
+        return Fail("  creating world matrix stack... FAILED", hr);
     Log(1, "  creating world matrix stack... OK");
     m_pMatrixStack->LoadIdentity();
 
     hr = CreateSharedBuffer("PNT1", pnt1Count, kFvfPNT1, &m_pVBPNT1, &m_nPNT1Count);
-    if (SUCCEEDED(hr)) hr = CreateSharedBuffer("PCT2", pct2Count, kFvfPCT2, &m_pVBPCT2, &m_nPCT2Count);
-    if (SUCCEEDED(hr)) hr = CreateSharedBuffer("PRC2T1", prc2t1Count, kFvfPRC2T1, &m_pVBPRC2T1, &m_nPRC2T1Count);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = CreateSharedBuffer("PCT2", pct2Count, kFvfPCT2, &m_pVBPCT2, &m_nPCT2Count);
+    if (SUCCEEDED(hr))
+        hr = CreateSharedBuffer("PRC2T1", prc2t1Count, kFvfPRC2T1, &m_pVBPRC2T1, &m_nPRC2T1Count);
+    if (FAILED(hr))
+        return hr;
 
     SetSamplerDefaults();
     Log(2, "OK");
@@ -155,29 +163,37 @@ HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsP
     return S_OK;
 }
 
-void Nolt3D::ListDisplayModes() {
+void Nolt3D::ListDisplayModes()
+{
     std::vector<D3DDISPLAYMODE> kept;
     const UINT count = m_pD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT);
     for (UINT i = 0; i < count; ++i) {
         D3DDISPLAYMODE mode;
-        if (FAILED(m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode))) continue;
-        if (mode.Width < 640 || mode.Height < 400) continue;
+        if (FAILED(m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode)))
+            continue;
+        if (mode.Width < 640 || mode.Height < 400)
+            continue;
         const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const D3DDISPLAYMODE& k) {
             return k.Width == mode.Width && k.Height == mode.Height && k.Format == mode.Format;
         });
-        if (duplicate) continue;
+        if (duplicate)
+            continue;
         mode.RefreshRate = 0;
         kept.push_back(mode);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
-        if (a.Format != b.Format) return a.Format > b.Format;
-        if (a.Width != b.Width) return a.Width < b.Width;
+        if (a.Format != b.Format)
+            return a.Format > b.Format;
+        if (a.Width != b.Width)
+            return a.Width < b.Width;
         return a.Height < b.Height;
     });
-    for (const D3DDISPLAYMODE& mode : kept) m_DisplayModes.AddTail(mode);
+    for (const D3DDISPLAYMODE& mode : kept)
+        m_DisplayModes.AddTail(mode);
 }
 
-const D3DDISPLAYMODE* Nolt3D::FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const {
+const D3DDISPLAYMODE* Nolt3D::FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const
+{
     for (POSITION pos = m_DisplayModes.GetHeadPosition(); pos;) {
         const D3DDISPLAYMODE& mode = m_DisplayModes.GetNext(pos);
         if (static_cast<int32_t>(mode.Width) == width && static_cast<int32_t>(mode.Height) == height &&
@@ -187,7 +203,8 @@ const D3DDISPLAYMODE* Nolt3D::FindDisplayMode(int32_t width, int32_t height, uin
     return nullptr;
 }
 
-HRESULT Nolt3D::InitPresentParams() {
+HRESULT Nolt3D::InitPresentParams()
+{
     D3DPRESENT_PARAMETERS& pp = m_PresentParams;
     std::memset(&pp, 0, sizeof pp);
     pp.Windowed = m_Requested.fullScreen ? FALSE : TRUE;
@@ -216,7 +233,8 @@ HRESULT Nolt3D::InitPresentParams() {
             m_Requested.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
     } else {
         D3DDISPLAYMODE desktop;
-        if (FAILED(m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop))) return E_FAIL;
+        if (FAILED(m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop)))
+            return E_FAIL;
         pp.BackBufferFormat = desktop.Format;
         if (FAILED(m_pD3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pp.BackBufferFormat, TRUE,
                                                       multiSample)))
@@ -233,24 +251,28 @@ HRESULT Nolt3D::InitPresentParams() {
 }
 
 HRESULT Nolt3D::CreateSharedBuffer(const char* name, uint32_t count, DWORD fvf, IDirect3DVertexBuffer8** buffer,
-                                   uint32_t* capacity) {
-    if (count == 0) return S_OK;
+                                   uint32_t* capacity)
+{
+    if (count == 0)
+        return S_OK;
     if (count > kMaxSharedVertices) {
         // A count from the settings that would overflow the byte size (or came from a negative value).
         if (m_pLog)
             m_pLog->Log(3, "  dynamic VB vertex %s count %u is too large; using %u", name, count, kMaxSharedVertices);
         count = kMaxSharedVertices;
     }
-    const HRESULT hr = m_pDevice->CreateVertexBuffer(count * kVertexStride, D3DUSAGE_WRITEONLY, fvf,
-                                                     D3DPOOL_SYSTEMMEM, buffer);
+    const HRESULT hr =
+        m_pDevice->CreateVertexBuffer(count * kVertexStride, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_SYSTEMMEM, buffer);
     const std::string step = std::string("  creating dynamic vertex ") + name + " buffer... ";
-    if (FAILED(hr)) return Fail((step + "FAILED").c_str(), hr);
+    if (FAILED(hr))
+        return Fail((step + "FAILED").c_str(), hr);
     Log(1, (step + "OK").c_str());
     *capacity = count;
     return S_OK;
 }
 
-void Nolt3D::SetSamplerDefaults() {
+void Nolt3D::SetSamplerDefaults()
+{
     for (DWORD stage = 0; stage < 8; ++stage) {
         m_pDevice->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         m_pDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
@@ -260,14 +282,22 @@ void Nolt3D::SetSamplerDefaults() {
 }
 
 HRESULT Nolt3D::Reset(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
-                      D3DMULTISAMPLE_TYPE multiSample, BOOL vsync) {
-    if (!m_pDevice) return D3DERR_INVALIDCALL;
+                      D3DMULTISAMPLE_TYPE multiSample, BOOL vsync)
+{
+    if (!m_pDevice)
+        return D3DERR_INVALIDCALL;
     const RequestedMode previousMode = m_Requested;
     const D3DPRESENT_PARAMETERS previousParams = m_PresentParams;
-    m_Requested = {width, height, bitsPerPixel, fullScreen, multiSample, vsync,
+    m_Requested = {width,
+                   height,
+                   bitsPerPixel,
+                   fullScreen,
+                   multiSample,
+                   vsync,
                    (m_PresentParams.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ? TRUE : FALSE};
     HRESULT hr = InitPresentParams();
-    if (SUCCEEDED(hr)) hr = m_pDevice->Reset(&m_PresentParams);
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->Reset(&m_PresentParams);
     if (FAILED(hr)) {
         // The mode that failed is not kept: the next device check resets to the mode still in effect.
         m_Requested = previousMode;
@@ -278,17 +308,23 @@ HRESULT Nolt3D::Reset(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL 
     return S_OK;
 }
 
-int Nolt3D::CheckDevice() {
-    if (!m_pDevice) return 0;
+int Nolt3D::CheckDevice()
+{
+    if (!m_pDevice)
+        return 0;
     const HRESULT hr = m_pDevice->TestCooperativeLevel();
-    if (SUCCEEDED(hr)) return 1;
-    if (hr != D3DERR_DEVICENOTRESET) return 0;  // lost, or an error no reset can follow
-    if (FAILED(m_pDevice->Reset(&m_PresentParams))) return 0;
+    if (SUCCEEDED(hr))
+        return 1;
+    if (hr != D3DERR_DEVICENOTRESET)
+        return 0;  // lost, or an error no reset can follow
+    if (FAILED(m_pDevice->Reset(&m_PresentParams)))
+        return 0;
     SetSamplerDefaults();
     return -1;
 }
 
-void Nolt3D::ReleaseDeviceObjects() {
+void Nolt3D::ReleaseDeviceObjects()
+{
     ReleaseOf(m_pVBPCT2);
     m_nPCT2Count = 0;
     ReleaseOf(m_pVBPNT1);
@@ -300,23 +336,29 @@ void Nolt3D::ReleaseDeviceObjects() {
     ReleaseOf(m_pD3D);
 }
 
-HRESULT Nolt3D::LogLoad(const char* file, HRESULT code) {
+HRESULT Nolt3D::LogLoad(const char* file, HRESULT code)
+{
     if (m_pLog) {
-        if (SUCCEEDED(code)) m_pLog->Log(1, "%s", Printf("loading %s... OK", file).c_str());
-        else m_pLog->Log(3, "%s", Printf("loading %s... FAILED (%X)", file, static_cast<unsigned>(code)).c_str());
+        if (SUCCEEDED(code))
+            m_pLog->Log(1, "%s", Printf("loading %s... OK", file).c_str());
+        else
+            m_pLog->Log(3, "%s", Printf("loading %s... FAILED (%X)", file, static_cast<unsigned>(code)).c_str());
     }
     return code;
 }
 
-HRESULT Nolt3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
+HRESULT Nolt3D::LoadTexture(const char* file, IDirect3DTexture8** texture)
+{
     return LogLoad(file, D3DXCreateTextureFromFileA(m_pDevice, file, texture));
 }
 
 template <class T, class Load>
-HRESULT Nolt3D::LoadObject(const char* file, T** out, Load load) {
+HRESULT Nolt3D::LoadObject(const char* file, T** out, Load load)
+{
     *out = nullptr;
     T* object = new (std::nothrow) T;
-    if (!object) return LogLoad(file, E_OUTOFMEMORY);
+    if (!object)
+        return LogLoad(file, E_OUTOFMEMORY);
     const HRESULT hr = load(*object);
     if (FAILED(hr)) {
         delete object;
@@ -326,10 +368,12 @@ HRESULT Nolt3D::LoadObject(const char* file, T** out, Load load) {
     return LogLoad(file, S_OK);
 }
 
-HRESULT Nolt3D::LoadFont(const char* file, CBitmapFont** font) {
+HRESULT Nolt3D::LoadFont(const char* file, CBitmapFont** font)
+{
     return LoadObject(file, font, [&](CBitmapFont& f) { return f.Load(file); });
 }
 
-HRESULT Nolt3D::LoadModel(const char* file, CModel** model) {
+HRESULT Nolt3D::LoadModel(const char* file, CModel** model)
+{
     return LoadObject(file, model, [&](CModel& m) { return m.Load(m_pDevice, file); });
 }

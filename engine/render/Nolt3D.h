@@ -31,8 +31,8 @@ public:
                    D3DMULTISAMPLE_TYPE multiSample, BOOL vsync, uint32_t pnt1Count, uint32_t pct2Count,
                    uint32_t prc2t1Count, CProto* log, BOOL vertexShader, BOOL lockableBackBuffer);
     // Switches the device to another mode; the lockable-back-buffer choice of Create stays.
-    HRESULT Reset(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen,
-                  D3DMULTISAMPLE_TYPE multiSample, BOOL vsync);
+    HRESULT Reset(int32_t width, int32_t height, uint8_t bitsPerPixel, BOOL fullScreen, D3DMULTISAMPLE_TYPE multiSample,
+                  BOOL vsync);
     // 1 usable, 0 lost (or its reset failed), -1 just reset.
     int CheckDevice();
     void ReleaseDeviceObjects();
@@ -56,8 +56,8 @@ public:
     // Immediate drawing through the shared buffers: D3DERR_INVALIDCALL (nothing drawn) when the buffer holds
     // fewer vertices than the call needs, the code of a failed lock, else the result of the draw. Screen
     // quads are pre-transformed; the others use the device's world matrix unless said otherwise.
-    HRESULT DrawQuad2D(const D3DXVECTOR3& position, float width, float height, D3DCOLOR colour, float uLeft,
-                       float vTop, float uRight, float vBottom);
+    HRESULT DrawQuad2D(const D3DXVECTOR3& position, float width, float height, D3DCOLOR colour, float uLeft, float vTop,
+                       float uRight, float vBottom);
     HRESULT DrawRotatedQuad2D(const D3DXVECTOR3& centre, float width, float height, D3DCOLOR colour, float angle);
     // A camera-facing quad at the position; the device's world matrix is put back afterwards.
     HRESULT DrawBillboard(const D3DXVECTOR3& position, float halfWidth, float halfHeight, D3DCOLOR colour,
@@ -82,8 +82,8 @@ public:
     float GetTextWidth(const char* text, uint32_t length, CBitmapFont* font, float scale, float spacing);
     // Camera-facing text whose bottom-left corner is the position; leaves its own world matrix set.
     HRESULT DrawText3D(const D3DXVECTOR3& position, CCamera* camera, const char* text, uint32_t length,
-                       CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour,
-                       float scaleX, float scaleY, float spacing);
+                       CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, D3DCOLOR colour, float scaleX,
+                       float scaleY, float spacing);
 
     // The ray under a screen point and the selection volume of a dragged rectangle, through the device's
     // viewport, view and projection (the camera must have been applied since it last changed).

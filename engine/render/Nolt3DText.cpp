@@ -8,8 +8,8 @@
 
 namespace {
 
-TextLayout LayoutOf(const CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, float scaleX,
-                    float scaleY, float spacing)
+TextLayout LayoutOf(const CBitmapFont* font, uint32_t textureWidth, uint32_t textureHeight, float scaleX, float scaleY,
+                    float spacing)
 {
     return TextLayout{&font->GetCell(0), textureWidth, textureHeight, scaleX, scaleY, spacing};
 }

@@ -20,10 +20,7 @@ D3DXQUATERNION YawPitchRoll(float yaw, float pitch, float roll)
 
 // ---- CParticleEmitterBox ----
 
-void CParticleEmitterBox::SetDirection(const D3DXVECTOR3& direction)
-{
-    D3DXVec3Normalize(&m_vDirection, &direction);
-}
+void CParticleEmitterBox::SetDirection(const D3DXVECTOR3& direction) { D3DXVec3Normalize(&m_vDirection, &direction); }
 
 D3DXVECTOR3 CParticleEmitterBox::SpawnOffset()
 {

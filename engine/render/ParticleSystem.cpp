@@ -54,8 +54,7 @@ CParticleSystem::CParticleSystem()
     : m_Affectors(8), m_nCapacity(0), m_nLive(0), m_pParticles(nullptr), m_afRandom(), m_nRandomCursor(0),
       m_bEmitting(1), m_fLife(1.0f), m_fEmitRate(1.0f), m_fCarry(0.0f), m_fSize(1.0f), m_fSizeSpread(0.0f),
       m_fSpeed(1.0f), m_fSpeedSpread(0.0f)
-{
-}
+{}
 
 CParticleSystem::~CParticleSystem()
 {

@@ -56,7 +56,8 @@ void ComputeRectFrustum(const PickTransforms& transforms, const CCamera& camera,
     frustum->Clear();
     const D3DXPLANE nearPlane = PlaneThrough(Cross(d - a, b - a), a);
     frustum->AddPlane(nearPlane);
-    frustum->AddPlane(D3DXPLANE(-nearPlane.a, -nearPlane.b, -nearPlane.c, (camera.m_fFar - camera.m_fNear) - nearPlane.d));
+    frustum->AddPlane(
+        D3DXPLANE(-nearPlane.a, -nearPlane.b, -nearPlane.c, (camera.m_fFar - camera.m_fNear) - nearPlane.d));
     frustum->AddPlane(PlaneThrough(Cross(vb, va), a));
     frustum->AddPlane(PlaneThrough(Cross(vd, vc), c));
     frustum->AddPlane(PlaneThrough(Cross(va, vd), d));

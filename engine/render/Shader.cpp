@@ -6,8 +6,7 @@
 CShaderStage::CShaderStage(uint32_t index)
     : m_nColorOp(DefaultColorOp(index)), m_nColorArg1(D3DTA_TEXTURE), m_nColorArg2(D3DTA_CURRENT),
       m_nAlphaOp(DefaultAlphaOp(index)), m_nAlphaArg1(D3DTA_TEXTURE), m_nAlphaArg2(D3DTA_CURRENT)
-{
-}
+{}
 
 CShaderPass::CShaderPass() : m_Stages(1)
 {
@@ -46,15 +45,9 @@ CShader::CShader(Nolt3D* renderer) : m_pRenderer(renderer)
     MatrixTexTranslation(&m_CentrePlus, 0.5f, 0.5f);
 }
 
-CShader::~CShader()
-{
-    ClearPasses();
-}
+CShader::~CShader() { ClearPasses(); }
 
-void CShader::ClearPasses()
-{
-    m_Passes.RemoveAll();
-}
+void CShader::ClearPasses() { m_Passes.RemoveAll(); }
 
 void CShader::CopyFrom(const CShader& source)
 {
@@ -114,7 +107,7 @@ void ResetIfNot(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE 
         device->SetTextureStageState(stage, type, deviceDefault);
 }
 
-} // namespace
+}  // namespace
 
 HRESULT CShader::BeginPass(IDirect3DDevice8* device, uint32_t blendStages, const CShaderPass& pass,
                            const double* time) const

@@ -16,10 +16,10 @@ class Nolt3D;
 struct CShaderStage {
     explicit CShaderStage(uint32_t index);
 
-    IDirect3DTexture8* m_pTexture = nullptr; // owned by the gfx handler
+    IDirect3DTexture8* m_pTexture = nullptr;  // owned by the gfx handler
     uint32_t m_nAddressU = D3DTADDRESS_WRAP;
     uint32_t m_nAddressV = D3DTADDRESS_WRAP;
-    uint32_t m_nTexCoordIndex = 0; // 0 leaves the device's value
+    uint32_t m_nTexCoordIndex = 0;  // 0 leaves the device's value
     uint32_t m_bTcMod = 0;
     CShaderWave m_ScaleU, m_ScaleV, m_Rotation, m_TranslateU, m_TranslateV;
     uint32_t m_nColorOp, m_nColorArg1, m_nColorArg2;
@@ -35,7 +35,7 @@ typedef CPointerListT<CShaderStage> CShaderStageList;
 
 struct CShaderPass {
     CShaderPass();
-    CShaderPass(const CShaderPass& other); // deep copy, stages included
+    CShaderPass(const CShaderPass& other);  // deep copy, stages included
     CShaderPass& operator=(const CShaderPass&) = delete;
 
     CShaderStageList m_Stages;
@@ -94,6 +94,6 @@ private:
     CShaderPassList m_Passes;
     Nolt3D* m_pRenderer;
     D3DXMATRIX m_Identity;
-    D3DXMATRIX m_CentreMinus; // texture translation by (-0.5, -0.5)
-    D3DXMATRIX m_CentrePlus;  // texture translation by (+0.5, +0.5)
+    D3DXMATRIX m_CentreMinus;  // texture translation by (-0.5, -0.5)
+    D3DXMATRIX m_CentrePlus;   // texture translation by (+0.5, +0.5)
 };

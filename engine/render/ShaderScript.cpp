@@ -26,9 +26,9 @@ struct Word {
     uint32_t value;
 };
 
-const Word kBlends[] = {{"zero", 1},        {"one", 2},          {"srccolor", 3},    {"invsrccolor", 4},
-                        {"srcalpha", 5},    {"invsrcalpha", 6},  {"dstalpha", 7},    {"invdstalpha", 8},
-                        {"dstcolor", 9},    {"invdstcolor", 10}, {"srcalphasat", 11}};
+const Word kBlends[] = {{"zero", 1},     {"one", 2},          {"srccolor", 3},    {"invsrccolor", 4},
+                        {"srcalpha", 5}, {"invsrcalpha", 6},  {"dstalpha", 7},    {"invdstalpha", 8},
+                        {"dstcolor", 9}, {"invdstcolor", 10}, {"srcalphasat", 11}};
 const Word kAddresses[] = {{"wrap", 1}, {"mirror", 2}, {"clamp", 3}, {"border", 4}};
 const Word kFills[] = {{"point", 1}, {"wireframe", 2}, {"solid", 3}};
 const Word kShades[] = {{"flat", 1}, {"gouraud", 2}};
@@ -74,10 +74,7 @@ const WaveWord kWaves[] = {{"sin", CShaderWave::Sin},
                            {"rectangle", CShaderWave::Rectangle},
                            {"triangle", CShaderWave::Triangle}};
 
-bool Is(const std::string& token, const char* keyword)
-{
-    return strcasecmp(token.c_str(), keyword) == 0;
-}
+bool Is(const std::string& token, const char* keyword) { return strcasecmp(token.c_str(), keyword) == 0; }
 
 template <size_t N>
 bool Lookup(const Word (&table)[N], const std::string& token, uint32_t& out)
@@ -90,10 +87,7 @@ bool Lookup(const Word (&table)[N], const std::string& token, uint32_t& out)
     return false;
 }
 
-bool IsBrace(const std::string& token)
-{
-    return token == "{" || token == "}";
-}
+bool IsBrace(const std::string& token) { return token == "{" || token == "}"; }
 
 // Splits the text into tokens. Separators are blank, tab, "(", ")", "," and a line end (CR LF or a lone
 // LF, so scripts saved with either line ends read alike); "//" where a
@@ -142,7 +136,7 @@ private:
     size_t m_pos = 0;
 };
 
-} // namespace
+}  // namespace
 
 // The grammar, read straight into the entries' shaders. Braces are never taken as an argument: an item
 // that meets one before its last argument is logged and ends there, and the brace closes its block.
@@ -151,8 +145,7 @@ public:
     CShaderScriptParser(CShaderScriptLoader& loader, const char* text, size_t length,
                         const CShaderScriptLoader::TextureLookup& textures)
         : m_loader(loader), m_tokens(text, length), m_textures(textures)
-    {
-    }
+    {}
 
     void Script()
     {
@@ -240,8 +233,8 @@ private:
         for (const WaveWord& w : kWaves)
             if (Is(token, w.text)) {
                 wave.m_pFunction = w.function;
-                return Number(wave.m_fAmplitude, item) && Number(wave.m_fPeriod, item) &&
-                       Number(wave.m_fPhase, item) && Number(wave.m_fBase, item);
+                return Number(wave.m_fAmplitude, item) && Number(wave.m_fPeriod, item) && Number(wave.m_fPhase, item) &&
+                       Number(wave.m_fBase, item);
             }
         wave.m_pFunction = CShaderWave::Constant;
         wave.m_fAmplitude = static_cast<float>(std::strtod(token.c_str(), nullptr));
@@ -382,10 +375,7 @@ CShaderScriptLoader::CShaderScriptLoader() : m_pRenderer(nullptr), m_pLog(nullpt
 
 CShaderScriptLoader::~CShaderScriptLoader() = default;
 
-void CShaderScriptLoader::SetRenderer(Nolt3D* renderer)
-{
-    m_pRenderer = renderer;
-}
+void CShaderScriptLoader::SetRenderer(Nolt3D* renderer) { m_pRenderer = renderer; }
 
 void CShaderScriptLoader::Log(int level, const char* format, ...)
 {

@@ -18,7 +18,7 @@ struct CShaderEntry {
     CShaderEntry(const CShaderEntry& other);
     CShaderEntry& operator=(const CShaderEntry&) = delete;
 
-    static constexpr size_t kNameSize = 64; // at most 63 characters
+    static constexpr size_t kNameSize = 64;  // at most 63 characters
     char m_szName[kNameSize];
     CShader m_Shader;
 };

@@ -2,20 +2,14 @@
 
 #include <cmath>
 
-float CShaderWave::Cycles(float t) const
-{
-    return (m_fPeriod != 0.0f ? t / m_fPeriod : 0.0f) + m_fPhase;
-}
+float CShaderWave::Cycles(float t) const { return (m_fPeriod != 0.0f ? t / m_fPeriod : 0.0f) + m_fPhase; }
 
 float CShaderWave::Fraction(float t) const
 {
     return static_cast<float>(std::fmod(static_cast<double>(Cycles(t)), 1.0));
 }
 
-float CShaderWave::Constant(const CShaderWave& wave, float)
-{
-    return wave.m_fAmplitude;
-}
+float CShaderWave::Constant(const CShaderWave& wave, float) { return wave.m_fAmplitude; }
 
 float CShaderWave::Sin(const CShaderWave& wave, float t)
 {

@@ -5,7 +5,7 @@ class CShaderWave {
 public:
     typedef float (*Function)(const CShaderWave& wave, float t);
 
-    float m_fAmplitude = 1.0f; // also the value of a constant
+    float m_fAmplitude = 1.0f;  // also the value of a constant
     float m_fPeriod = 1.0f;
     float m_fPhase = 0.0f;
     float m_fBase = 0.0f;

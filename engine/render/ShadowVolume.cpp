@@ -8,21 +8,15 @@ namespace {
 
 struct ShadowVertex {
     float x, y, z;
-    D3DCOLOR colour; // not written
+    D3DCOLOR colour;  // not written
 };
 static_assert(sizeof(ShadowVertex) == CShadowVolume::kStride, "shadow vertices are 16 bytes");
 
-uint32_t EdgeKey(uint16_t a, uint16_t b)
-{
-    return a < b ? (uint32_t(a) << 16 | b) : (uint32_t(b) << 16 | a);
-}
+uint32_t EdgeKey(uint16_t a, uint16_t b) { return a < b ? (uint32_t(a) << 16 | b) : (uint32_t(b) << 16 | a); }
 
-} // namespace
+}  // namespace
 
-CShadowVolume::~CShadowVolume()
-{
-    Release();
-}
+CShadowVolume::~CShadowVolume() { Release(); }
 
 HRESULT CShadowVolume::Create(Nolt3D* renderer, CModel* model)
 {
@@ -41,10 +35,7 @@ HRESULT CShadowVolume::Create(Nolt3D* renderer, CModel* model)
     return S_OK;
 }
 
-HRESULT CShadowVolume::Build(const D3DXVECTOR3& light)
-{
-    return BuildFrom(light, 0, 0, 0.0f, false);
-}
+HRESULT CShadowVolume::Build(const D3DXVECTOR3& light) { return BuildFrom(light, 0, 0, 0.0f, false); }
 
 HRESULT CShadowVolume::BuildBlended(const D3DXVECTOR3& light, uint32_t frameA, uint32_t frameB, float t)
 {

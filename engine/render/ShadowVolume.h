@@ -15,7 +15,7 @@ class Nolt3D;
 
 class CShadowVolume {
 public:
-    static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE; // 0x42
+    static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;  // 0x42
     static constexpr UINT kStride = 16;
 
     CShadowVolume() = default;

@@ -14,8 +14,8 @@ CSplinePath::CSplinePath() : m_bChanged(1), m_nCapacity(kGrowStep), m_fTotalLeng
     m_Keys.reserve(m_nCapacity);
 }
 
-uint32_t CSplinePath::AddKey(const D3DXVECTOR3& position, const D3DXVECTOR3& tangentIn,
-                             const D3DXVECTOR3& tangentOut, float)
+uint32_t CSplinePath::AddKey(const D3DXVECTOR3& position, const D3DXVECTOR3& tangentIn, const D3DXVECTOR3& tangentOut,
+                             float)
 {
     if (m_Keys.size() == m_nCapacity) {
         m_nCapacity += kGrowStep;

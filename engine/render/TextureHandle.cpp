@@ -2,10 +2,7 @@
 
 #include "engine/render/Nolt3D.h"
 
-CTextureHandle::~CTextureHandle()
-{
-    Release();
-}
+CTextureHandle::~CTextureHandle() { Release(); }
 
 HRESULT CTextureHandle::Load(Nolt3D* renderer, const char* file)
 {

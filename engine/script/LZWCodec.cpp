@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr uint32_t kInitialCapacity = 100;
 }
 
 CLZWCodec::CLZWCodec()
     : m_CodeValue(kTableSize, -1), m_PrefixCode(kTableSize, 0), m_AppendCharacter(kTableSize, 0),
       m_DecodeStack(kStackSize, 0)
-{
-}
+{}
 
-CLZWCodec::~CLZWCodec()
-{
-    delete[] m_pOutput;
-}
+CLZWCodec::~CLZWCodec() { delete[] m_pOutput; }
 
 uint32_t CLZWCodec::FindMatch(uint32_t prefix, uint32_t character) const
 {

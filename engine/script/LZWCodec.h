@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class CLZWCodec
-{
+class CLZWCodec {
 public:
     CLZWCodec();
     virtual ~CLZWCodec();

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 void CopyText(char* field, size_t size, const char* text)
 {
     std::memset(field, 0, size);
@@ -19,13 +18,11 @@ void CopyText(char* field, size_t size, const char* text)
 }
 
 // Writes the records of a file and adds up what reached it; Ok() is false once a record fell short.
-class CRecordWriter
-{
+class CRecordWriter {
 public:
     CRecordWriter(const CScrambler& scrambler, FILE* file, const char* key)
         : m_Scrambler(scrambler), m_pFile(file), m_pKey(key), m_dwKeyLength(static_cast<uint32_t>(std::strlen(key)))
-    {
-    }
+    {}
     void Field(const void* data, uint32_t n)
     {
         const uint32_t written = CMemoryChunk::WriteRecord(m_Scrambler, m_pFile, data, n, m_pKey, m_dwKeyLength);
@@ -91,7 +88,7 @@ bool IsPlainPath(const char* path)
     const char* slash = std::strrchr(path, '/');
     return CLab::IsPlainName(slash ? slash + 1 : path);
 }
-} // namespace
+}  // namespace
 
 void CLabOwnerBlock::Set(const char* userName, const char* programVersion, const char* labFormat)
 {
@@ -102,10 +99,7 @@ void CLabOwnerBlock::Set(const char* userName, const char* programVersion, const
 
 CLab::CLab() : m_Experiments(20) {}
 
-CLab::~CLab()
-{
-    Clear();
-}
+CLab::~CLab() { Clear(); }
 
 bool CLab::IsPlainName(const char* name)
 {
@@ -119,20 +113,11 @@ bool CLab::IsPlainName(const char* name)
     return std::strstr(name, "..") == nullptr;
 }
 
-void CLab::SetDirectory(const char* text)
-{
-    CopyText(m_szDirectory, sizeof m_szDirectory, text);
-}
+void CLab::SetDirectory(const char* text) { CopyText(m_szDirectory, sizeof m_szDirectory, text); }
 
-void CLab::SetExtension(const char* text)
-{
-    CopyText(m_szExtension, sizeof m_szExtension, text);
-}
+void CLab::SetExtension(const char* text) { CopyText(m_szExtension, sizeof m_szExtension, text); }
 
-std::string CLab::LabPath(const char* labName) const
-{
-    return std::string(m_szDirectory) + labName + m_szExtension;
-}
+std::string CLab::LabPath(const char* labName) const { return std::string(m_szDirectory) + labName + m_szExtension; }
 
 void CLab::LogError(const char* message, const char* path) const
 {

@@ -14,8 +14,7 @@ class CProto;
 
 // The 64-byte owner block that goes with a lab or an exported experiment; the store handles it as opaque
 // bytes, the game logic fills and compares its fields.
-struct CLabOwnerBlock
-{
+struct CLabOwnerBlock {
     char szUserName[40];
     char szProgramVersion[10];
     char szLabFormat[14];
@@ -25,8 +24,7 @@ struct CLabOwnerBlock
 };
 static_assert(sizeof(CLabOwnerBlock) == 64, "the owner block is stored as 64 bytes");
 
-class CLab
-{
+class CLab {
 public:
     static constexpr uint32_t kReservedAreaSize = 80;
     static constexpr uint32_t kTextSize = 128;

@@ -9,10 +9,7 @@
 
 CMemoryChunk::CMemoryChunk(CScrambler* scrambler) : m_pScrambler(scrambler) {}
 
-CMemoryChunk::~CMemoryChunk()
-{
-    delete[] m_pData;
-}
+CMemoryChunk::~CMemoryChunk() { delete[] m_pData; }
 
 void CMemoryChunk::Clear()
 {
@@ -54,10 +51,7 @@ uint32_t CMemoryChunk::Read(void* out, uint32_t n)
     return available;
 }
 
-void CMemoryChunk::Seek(uint32_t position)
-{
-    m_dwPosition = std::min(position, m_dwLength);
-}
+void CMemoryChunk::Seek(uint32_t position) { m_dwPosition = std::min(position, m_dwLength); }
 
 void CMemoryChunk::SetName(const char* name)
 {

@@ -7,8 +7,7 @@
 
 class CScrambler;
 
-class CMemoryChunk
-{
+class CMemoryChunk {
 public:
     static constexpr uint32_t kNameSize = 80;
 
@@ -46,8 +45,8 @@ public:
     uint32_t Load(FILE* file, const char* key, uint32_t keyLength);
 
     // One scrambled record: the key and the field, scrambled together (keyLength + n bytes on disk).
-    static uint32_t WriteRecord(const CScrambler& scrambler, FILE* file, const void* field, uint32_t n,
-                                const char* key, uint32_t keyLength);
+    static uint32_t WriteRecord(const CScrambler& scrambler, FILE* file, const void* field, uint32_t n, const char* key,
+                                uint32_t keyLength);
     // Reads a record of an n-byte field; false when the file holds too few bytes or the key does not match.
     static bool ReadRecord(const CScrambler& scrambler, FILE* file, void* field, uint32_t n, const char* key,
                            uint32_t keyLength);

@@ -28,15 +28,22 @@ void CScrambler::Chain(int mode, uint8_t* block, uint32_t length)
 void CScrambler::PairStep(int mode, char first, char second, uint8_t* block, uint32_t length)
 {
     switch (static_cast<signed char>(second) % 3) {
-    case 0: Reverse(block, length); break;
-    case 1: AddIndex(mode, first, block, length); break;
-    case 2: Chain(mode, block, length); break;
-    default: break;  // characters of 128 and above with a negative remainder choose no step
+        case 0:
+            Reverse(block, length);
+            break;
+        case 1:
+            AddIndex(mode, first, block, length);
+            break;
+        case 2:
+            Chain(mode, block, length);
+            break;
+        default:
+            break;  // characters of 128 and above with a negative remainder choose no step
     }
 }
 
-int32_t CScrambler::Transform(int mode, const uint8_t* input, uint32_t inputLength, uint8_t* output,
-                              const char* key, uint32_t keyLength) const
+int32_t CScrambler::Transform(int mode, const uint8_t* input, uint32_t inputLength, uint8_t* output, const char* key,
+                              uint32_t keyLength) const
 {
     if (!key)
         keyLength = 0;
@@ -97,7 +104,7 @@ bool HasBytes(FILE* file, uint64_t needed)
     return end < 0 || static_cast<uint64_t>(end - here) >= needed;
 }
 
-} // namespace
+}  // namespace
 
 int32_t CScrambler::ReadDescrambled(void* output, uint32_t dataLength, const char* key, uint32_t keyLength,
                                     FILE* file) const

@@ -25,8 +25,7 @@ public:
     // Reads one block of dataLength data bytes and unscrambles it into output. Returns dataLength (which
     // may be 0: an empty record is valid), or -1 when the file holds fewer bytes or the key does not match;
     // the output is then untouched.
-    int32_t ReadDescrambled(void* output, uint32_t dataLength, const char* key, uint32_t keyLength,
-                            FILE* file) const;
+    int32_t ReadDescrambled(void* output, uint32_t dataLength, const char* key, uint32_t keyLength, FILE* file) const;
 
     static void Reverse(uint8_t* block, uint32_t length);
     static void AddIndex(int mode, char seed, uint8_t* block, uint32_t length);

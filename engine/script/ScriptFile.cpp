@@ -10,8 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 const char* const kDefaultSeparators[] = {"\r\n", " ", "\t", ","};
 constexpr int kDefaultSeparatorCount = 4;
 constexpr size_t kBlockTokenSize = 128;
@@ -25,14 +24,11 @@ int MatchSeparator(const char* cursor, const char* separator)
     const size_t length = std::strlen(separator);
     return length > 0 && std::strncmp(cursor, separator, length) == 0 ? static_cast<int>(length) : 0;
 }
-} // namespace
+}  // namespace
 
 CScriptFile::CScriptFile() = default;
 
-CScriptFile::~CScriptFile()
-{
-    delete[] m_pText;
-}
+CScriptFile::~CScriptFile() { delete[] m_pText; }
 
 void CScriptFile::SetEmptyText()
 {
@@ -66,10 +62,10 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
         // The deciphered bytes, then zero bytes up to the file's length.
         const uint32_t keyBytes = static_cast<uint32_t>(keyLength);
         const int32_t deciphered =
-            length > keyBytes ? m_Scrambler.Transform(CScrambler::kUnscramble,
-                                                      reinterpret_cast<const uint8_t*>(content.data()), length,
-                                                      reinterpret_cast<uint8_t*>(text.get()), key, keyBytes)
-                              : -1;
+            length > keyBytes
+                ? m_Scrambler.Transform(CScrambler::kUnscramble, reinterpret_cast<const uint8_t*>(content.data()),
+                                        length, reinterpret_cast<uint8_t*>(text.get()), key, keyBytes)
+                : -1;
         if (deciphered <= 0) {
             if (m_pLog)
                 m_pLog->Log(1, "LoadScript - loading NOT successful! (decrypting)");

@@ -15,14 +15,12 @@
 class CProto;
 
 // A range of a loaded text: from pBegin up to (not including) pEnd.
-struct CScriptRange
-{
+struct CScriptRange {
     const char* pBegin;
     const char* pEnd;
 };
 
-class CScriptFile
-{
+class CScriptFile {
 public:
     // The first line of a plain script that is read as it is even when a key is given.
     static constexpr const char* kPlainMarker = "//#NOLT_SCRIPT#";

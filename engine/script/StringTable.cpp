@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr size_t kEntryTokenSize = 132;
 
 // The text ends with the line in front of its closing brace: that line end (CR LF or a lone LF) is not
@@ -16,14 +15,11 @@ size_t TextLength(const char* first, const char* closing)
     const size_t length = static_cast<size_t>(closing - first);
     return length > cut ? length - cut : 0;
 }
-} // namespace
+}  // namespace
 
 CStringTable::CStringTable() : m_Entries(20) {}
 
-CStringTable::~CStringTable()
-{
-    Clear();
-}
+CStringTable::~CStringTable() { Clear(); }
 
 int32_t CStringTable::Load(const char* path)
 {

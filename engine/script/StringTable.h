@@ -7,14 +7,12 @@
 
 #include <cstdint>
 
-struct CStringTableEntry
-{
+struct CStringTableEntry {
     char szName[128];
     char* pText;
 };
 
-class CStringTable
-{
+class CStringTable {
 public:
     CStringTable();
     virtual ~CStringTable();

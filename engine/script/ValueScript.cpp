@@ -64,8 +64,7 @@ ScriptFile ReadScriptFile(const char* path)
     if (!path || !*path)
         return file;
     struct stat info;
-    if (stat(path, &info) != 0 && errno == ENOENT &&
-        !CAtomicFile::WriteAll(path, kNewFile, sizeof kNewFile - 1)) {
+    if (stat(path, &info) != 0 && errno == ENOENT && !CAtomicFile::WriteAll(path, kNewFile, sizeof kNewFile - 1)) {
         Report("Value script %s is missing and could not be created", path);
         return file;
     }
@@ -82,10 +81,10 @@ ScriptFile ReadScriptFile(const char* path)
     }
     uint32_t keyLength = static_cast<uint32_t>(std::strlen(g_ScriptKey));
     std::vector<uint8_t> plain(bytes.size() > keyLength ? bytes.size() - keyLength : 0);
-    file.keyMatches = bytes.size() > keyLength &&
-                      CScrambler().Transform(CScrambler::kUnscramble, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                             static_cast<uint32_t>(bytes.size()), plain.data(), g_ScriptKey,
-                                             keyLength) >= 0;
+    file.keyMatches =
+        bytes.size() > keyLength &&
+        CScrambler().Transform(CScrambler::kUnscramble, reinterpret_cast<const uint8_t*>(bytes.data()),
+                               static_cast<uint32_t>(bytes.size()), plain.data(), g_ScriptKey, keyLength) >= 0;
     if (file.keyMatches)
         file.text.assign(plain.begin(), plain.end());
     else
@@ -128,7 +127,7 @@ std::string Writable(const CNoltString& value)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void SetScriptKey(const char* key)
 {

@@ -21,10 +21,10 @@ void SetScriptKey(const char* key);
 void SetScriptLog(CProto* log);
 
 struct CValueScriptEntry {
-    float m_fValue = 0.0f;       // a text entry: its text read as a number
-    CNoltString m_Value;         // the value as written in the file, or as last set
-    CNoltString m_Key;           // compared exactly
-    uint8_t m_bIsText = 0;       // 1: written in double quotes
+    float m_fValue = 0.0f;  // a text entry: its text read as a number
+    CNoltString m_Value;    // the value as written in the file, or as last set
+    CNoltString m_Key;      // compared exactly
+    uint8_t m_bIsText = 0;  // 1: written in double quotes
 };
 
 class CValueScript {

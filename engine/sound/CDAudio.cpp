@@ -33,8 +33,7 @@ void CCDAudio::ScanMixers()
         MIXERLINEA line{};
         line.cbStruct = sizeof line;
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC;
-        if (mixerGetLineInfoA(mixer, &line, MIXER_OBJECTF_MIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) !=
-            MMSYSERR_NOERROR)
+        if (mixerGetLineInfoA(mixer, &line, MIXER_OBJECTF_MIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
             continue;
         MIXERCONTROLA control{};
         control.cbStruct = sizeof control;

@@ -4,8 +4,7 @@
 
 CNoltSound::CNoltSound()
     : m_bOwnLog(0), m_pLog(nullptr), m_pDirectSound(nullptr), m_pPrimary(nullptr), m_Caps(), m_pListener(nullptr)
-{
-}
+{}
 
 CNoltSound::~CNoltSound() { Release(); }
 
@@ -26,8 +25,7 @@ void CNoltSound::Release()
     m_bOwnLog = 0;
 }
 
-int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample,
-                       CProto* log)
+int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample, CProto* log)
 {
     Release();
     m_pLog = log;

@@ -5,8 +5,7 @@
 #include "engine/frame/Proto.h"
 
 CSoundEntry::CSoundEntry() : m_pBase(nullptr), m_pSoftwareCopy(nullptr), m_bBaseHandedOut(0), m_Duplicates(8), m_Sets(8)
-{
-}
+{}
 
 CSoundEntry::~CSoundEntry()
 {
@@ -74,8 +73,7 @@ void CSoundEntryMap::Clear()
 SoundManager::SoundManager()
     : m_pLog(nullptr), m_bOwnLog(0), m_b3DEnabled(0), m_b3DProcessing(0), m_bInitialised(0),
       m_dwBufferFlags(DSBCAPS_STATIC)
-{
-}
+{}
 
 SoundManager::~SoundManager() { ReleaseAll(); }
 
@@ -93,8 +91,8 @@ void SoundManager::ReleaseAll()
     m_dwBufferFlags = DSBCAPS_STATIC;
 }
 
-int SoundManager::Init(int use3D, HWND window, DWORD primaryFlags, int channels, int samplesPerSec,
-                       int bitsPerSample, CProto* log)
+int SoundManager::Init(int use3D, HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample,
+                       CProto* log)
 {
     ReleaseAll();
     m_pLog = log;

@@ -22,10 +22,9 @@ int ReadInt(CValueScript& section, const char* key, float fallback)
 
 CSoundObject::CSoundObject()
     : m_b3D(0), m_nLoop(0), m_bMultiStatic(0), m_bCreated(0), m_pVoiceMarks(nullptr), m_nVoiceCount(0),
-      m_nVolumeMin(-10000), m_nVolumeMax(0), m_nType(NOLTSOUND_TYPE_NONE), m_pStatic(nullptr),
-      m_pMultiStatic(nullptr), m_pStream(nullptr), m_pManager(nullptr), m_fVolumeScale(1.0f), m_pHandler(nullptr)
-{
-}
+      m_nVolumeMin(-10000), m_nVolumeMax(0), m_nType(NOLTSOUND_TYPE_NONE), m_pStatic(nullptr), m_pMultiStatic(nullptr),
+      m_pStream(nullptr), m_pManager(nullptr), m_fVolumeScale(1.0f), m_pHandler(nullptr)
+{}
 
 CSoundObject::~CSoundObject()
 {
@@ -263,8 +262,7 @@ void CSoundObject::SetVolumeScale(float scale)
 
 CSoundFXHandler::CSoundFXHandler()
     : m_pSections(nullptr), m_pSoundObjects(nullptr), m_pManager(nullptr), m_nMasterVolume(0), m_bEnabled(0)
-{
-}
+{}
 
 CSoundFXHandler::~CSoundFXHandler()
 {

@@ -8,16 +8,15 @@
 namespace {
 
 // Flags every static buffer gets: static, software mixing, frequency and volume control, accurate cursor.
-constexpr DWORD kStaticFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLVOLUME |
-                               DSBCAPS_GETCURRENTPOSITION2;
+constexpr DWORD kStaticFlags =
+    DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLVOLUME | DSBCAPS_GETCURRENTPOSITION2;
 
 }  // namespace
 
 CStaticSoundbuffer::CStaticSoundbuffer()
-    : m_pLog(nullptr), m_dwFlags(0), m_pBuffer(nullptr), m_p3DBuffer(nullptr), m_bPlaying(false),
-      m_bStopped(false), m_bRewound(false)
-{
-}
+    : m_pLog(nullptr), m_dwFlags(0), m_pBuffer(nullptr), m_p3DBuffer(nullptr), m_bPlaying(false), m_bStopped(false),
+      m_bRewound(false)
+{}
 
 CStaticSoundbuffer::~CStaticSoundbuffer() { Release(); }
 
@@ -264,8 +263,7 @@ void CStaticSoundbuffer::SetConeOutsideVolume(LONG volume, DWORD apply)
 
 MultiStaticSoundbuffer::MultiStaticSoundbuffer(CProto* log)
     : m_pLog(log), m_pCopies(nullptr), m_nNextVoice(0), m_nCount(0)
-{
-}
+{}
 
 MultiStaticSoundbuffer::~MultiStaticSoundbuffer() { Clear(); }
 
@@ -331,9 +329,9 @@ HRESULT MultiStaticSoundbuffer::SetVolume(LONG volume)
     return hr;
 }
 
-#define NOLT_FOR_EACH_COPY(call)            \
-    for (int i = 0; i < m_nCount; ++i)      \
-        m_pCopies[i].call
+#define NOLT_FOR_EACH_COPY(call)                                                                                       \
+    for (int i = 0; i < m_nCount; ++i)                                                                                 \
+    m_pCopies[i].call
 
 void MultiStaticSoundbuffer::Set3DMode(int on) { NOLT_FOR_EACH_COPY(Set3DMode(on)); }
 void MultiStaticSoundbuffer::SetPosition(float x, float y, float z, DWORD apply)

@@ -23,10 +23,9 @@ constexpr DWORD kStreamFlags =
 }  // namespace
 
 CStreamingSoundbuffer::CStreamingSoundbuffer()
-    : m_pBuffer(nullptr), m_pNotify(nullptr), m_pFile(nullptr), m_Decoder(), m_bDecoderOpen(false),
-      m_bSilent(false), m_hSegmentEvent(nullptr), m_hStopEvent(nullptr), m_hWorker(nullptr), m_dwWorkerId(0),
-      m_bPlaying(0), m_bLoop(0), m_bEnding(0), m_nEndCountdown(0), m_dwBufferSize(0), m_dwWritePosition(0), m_dwSegmentSize(0),
-      m_nSegmentCount(0)
+    : m_pBuffer(nullptr), m_pNotify(nullptr), m_pFile(nullptr), m_Decoder(), m_bDecoderOpen(false), m_bSilent(false),
+      m_hSegmentEvent(nullptr), m_hStopEvent(nullptr), m_hWorker(nullptr), m_dwWorkerId(0), m_bPlaying(0), m_bLoop(0),
+      m_bEnding(0), m_nEndCountdown(0), m_dwBufferSize(0), m_dwWritePosition(0), m_dwSegmentSize(0), m_nSegmentCount(0)
 {
     InitializeCriticalSection(&m_Lock);
 }

@@ -47,9 +47,9 @@ MappedFile::~MappedFile() { Unmap(); }
 MappedFile::Status MappedFile::Map(const char* path)
 {
     Unmap();
-    m_hFile = path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr)
-                   : INVALID_HANDLE_VALUE;
+    m_hFile =
+        path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+             : INVALID_HANDLE_VALUE;
     DWORD high = 0;
     const DWORD low = m_hFile != INVALID_HANDLE_VALUE ? GetFileSize(m_hFile, &high) : INVALID_FILE_SIZE;
     if (low == INVALID_FILE_SIZE) {

@@ -13,19 +13,22 @@ namespace d3d8gl {
 
 namespace {
 
-std::set<SDL_Window*>& TestWindows() {
+std::set<SDL_Window*>& TestWindows()
+{
     static std::set<SDL_Window*> windows;
     return windows;
 }
 
 }  // namespace
 
-AdapterControl& Control() {
+AdapterControl& Control()
+{
     static AdapterControl control;
     return control;
 }
 
-void SetGLWindowAttributes() {
+void SetGLWindowAttributes()
+{
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -38,9 +41,11 @@ void SetGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
-SDL_Window* WindowFromHandle(HWND window) {
+SDL_Window* WindowFromHandle(HWND window)
+{
     SDL_Window* candidate = static_cast<SDL_Window*>(window);
-    if (TestWindows().count(candidate)) return candidate;
+    if (TestWindows().count(candidate))
+        return candidate;
     return platform::GetSdlWindow(window);
 }
 
@@ -48,19 +53,23 @@ void RegisterTestWindow(SDL_Window* window) { TestWindows().insert(window); }
 
 void UnregisterTestWindow(SDL_Window* window) { TestWindows().erase(window); }
 
-void LogOnce(const char* message) {
+void LogOnce(const char* message)
+{
     static std::mutex lock;
     static std::set<std::string> said;
     std::lock_guard<std::mutex> guard(lock);
-    if (said.insert(message).second) SDL_Log("%s", message);
+    if (said.insert(message).second)
+        SDL_Log("%s", message);
 }
 
 }  // namespace d3d8gl
 
-bool D3D8PrepareWindowSurface() {
+bool D3D8PrepareWindowSurface()
+{
     // Video and the GL library stay loaded for the rest of the process: the attributes are not reset, and
     // Mesa's driver keeps the allocations it holds reachable.
     static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    if (started) d3d8gl::SetGLWindowAttributes();
+    if (started)
+        d3d8gl::SetGLWindowAttributes();
     return started;
 }

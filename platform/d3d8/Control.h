@@ -18,11 +18,11 @@ struct AdapterControl {
     bool vertexShaderVersionSet = false;
     DWORD vertexShaderVersion = 0;
     DWORD multiSampleMask = 1u << D3DMULTISAMPLE_NONE;  // bit n: type n is supported
-    bool failCreate = false;                                 // Direct3DCreate8 returns null
-    int failCreateDevice = 0;                                // the next n CreateDevice calls fail
-    std::vector<DWORD> createDeviceFlags;                    // behaviour flags of every CreateDevice call
-    HRESULT cooperativeLevel = S_OK;                         // what TestCooperativeLevel answers
-    int failReset = 0;                                       // the next n Reset calls fail
+    bool failCreate = false;                            // Direct3DCreate8 returns null
+    int failCreateDevice = 0;                           // the next n CreateDevice calls fail
+    std::vector<DWORD> createDeviceFlags;               // behaviour flags of every CreateDevice call
+    HRESULT cooperativeLevel = S_OK;                    // what TestCooperativeLevel answers
+    int failReset = 0;                                  // the next n Reset calls fail
 };
 
 AdapterControl& Control();

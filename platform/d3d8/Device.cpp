@@ -12,53 +12,65 @@ namespace d3d8gl {
 
 namespace {
 
-DWORD FloatBits(float value) {
+DWORD FloatBits(float value)
+{
     DWORD bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-D3DMATRIX Identity() {
+D3DMATRIX Identity()
+{
     D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
     D3DMATRIX r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
 }
 
-bool HasStencil(D3DFORMAT format) {
+bool HasStencil(D3DFORMAT format)
+{
     return format == D3DFMT_D24S8 || format == D3DFMT_D15S1 || format == D3DFMT_D24X4S4;
 }
 
 template <class T>
-void Rebind(T*& slot, T* value) {
-    if (value) value->AddRef();
-    if (slot) slot->Release();
+void Rebind(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    if (slot)
+        slot->Release();
     slot = value;
 }
 
 }  // namespace
 
 Device::Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags)
-    : parent_(parent), holder_(std::move(holder)), behaviorFlags_(behaviorFlags) {
+    : parent_(parent), holder_(std::move(holder)), behaviorFlags_(behaviorFlags)
+{
     parent_->AddRef();
     holder_->device = this;
 }
 
-Device::~Device() {
+Device::~Device()
+{
     ReleaseBindings();
     holder_->device = nullptr;
     parent_->Release();
 }
 
 Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* pp,
-                       HRESULT* result) {
+                       HRESULT* result)
+{
     auto holder = std::make_shared<ContextHolder>();
     holder->window = window;
     holder->context = SDL_GL_CreateContext(window);
@@ -70,7 +82,8 @@ Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFla
     holder->MakeCurrent();
     int stencilBits = 0;
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
-    if (stencilBits < 8) LogOnce("Direct3D: the window has no 8-bit stencil buffer; stencil tests will not work");
+    if (stencilBits < 8)
+        LogOnce("Direct3D: the window has no 8-bit stencil buffer; stencil tests will not work");
     Device* device = new Device(parent, holder, behaviorFlags);
     device->InitGL();
     *result = device->ApplyPresentParameters(pp);
@@ -82,12 +95,14 @@ Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFla
     return device;
 }
 
-void Device::InitGL() {
+void Device::InitGL()
+{
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     maxUnits_ = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
     FillCaps(&caps_, maxUnits_);
-    if (Control().vertexShaderVersionSet) caps_.VertexShaderVersion = Control().vertexShaderVersion;
+    if (Control().vertexShaderVersionSet)
+        caps_.VertexShaderVersion = Control().vertexShaderVersion;
     // Clockwise faces are front faces, as in Direct3D; the first vertex gives flat-shaded colour.
     glFrontFace(GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -104,8 +119,10 @@ void Device::InitGL() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 }
 
-HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {
-    if (!pp) return D3DERR_INVALIDCALL;
+HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp)
+{
+    if (!pp)
+        return D3DERR_INVALIDCALL;
     SDL_Window* window = holder_->window;
     if (!pp->Windowed) {
         SDL_DisplayMode mode{};
@@ -114,9 +131,11 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {
         wanted.h = static_cast<int>(pp->BackBufferHeight);
         const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
         // A new size takes effect in a window; the mode then goes full screen.
-        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, wanted.w, wanted.h);
-        if (SDL_GetClosestDisplayMode(display, &wanted, &mode)) SDL_SetWindowDisplayMode(window, &mode);
+        if (SDL_GetClosestDisplayMode(display, &wanted, &mode))
+            SDL_SetWindowDisplayMode(window, &mode);
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             SDL_Log("Direct3D: full screen refused: %s", SDL_GetError());
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
@@ -131,16 +150,19 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp) {
     SDL_GL_GetDrawableSize(window, &width, &height);
     // A full-screen mode the display would not take leaves the window at another size: the back
     // buffer is what the window really has, and the caller learns it here.
-    if (!pp->Windowed && (pp->BackBufferWidth != static_cast<UINT>(width) || pp->BackBufferHeight != static_cast<UINT>(height)))
+    if (!pp->Windowed &&
+        (pp->BackBufferWidth != static_cast<UINT>(width) || pp->BackBufferHeight != static_cast<UINT>(height)))
         LogOnce("Direct3D: the full-screen mode was not taken; the back buffer has the window's size");
     pp->BackBufferWidth = static_cast<UINT>(width);
     pp->BackBufferHeight = static_cast<UINT>(height);
-    if (pp->BackBufferCount == 0) pp->BackBufferCount = 1;
+    if (pp->BackBufferCount == 0)
+        pp->BackBufferCount = 1;
     pp_ = *pp;
     return S_OK;
 }
 
-void Device::SetDefaultState() {
+void Device::SetDefaultState()
+{
     DWORD* rs = renderStates_;
     std::fill(rs, rs + kRenderStateCount, 0);
     rs[D3DRS_ZENABLE] = pp_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
@@ -213,44 +235,56 @@ void Device::SetDefaultState() {
     appliedUnits_ = kStages;
 }
 
-void Device::ReleaseBindings() {
-    for (Texture*& texture : textures_) Rebind<Texture>(texture, nullptr);
+void Device::ReleaseBindings()
+{
+    for (Texture*& texture : textures_)
+        Rebind<Texture>(texture, nullptr);
     Rebind<VertexBuffer>(stream_, nullptr);
     Rebind<IndexBuffer>(indices_, nullptr);
 }
 
 HRESULT Device::TestCooperativeLevel() { return Control().cooperativeLevel; }
 
-HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
-    if (!caps) return D3DERR_INVALIDCALL;
+HRESULT Device::GetDeviceCaps(D3DCAPS8* caps)
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
     *caps = caps_;
     return S_OK;
 }
 
-HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
-    if (!mode) return D3DERR_INVALIDCALL;
+HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode)
+{
+    if (!mode)
+        return D3DERR_INVALIDCALL;
     *mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, 0, pp_.BackBufferFormat};
     return S_OK;
 }
 
-HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
-    if (!pp) return D3DERR_INVALIDCALL;
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
+{
+    if (!pp)
+        return D3DERR_INVALIDCALL;
     AdapterControl& control = Control();
-    if (control.cooperativeLevel == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
+    if (control.cooperativeLevel == D3DERR_DEVICELOST)
+        return D3DERR_DEVICELOST;
     if (control.failReset > 0) {
         --control.failReset;
         return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
     const HRESULT result = ApplyPresentParameters(pp);
-    if (FAILED(result)) return result;
-    if (control.cooperativeLevel == D3DERR_DEVICENOTRESET) control.cooperativeLevel = S_OK;
+    if (FAILED(result))
+        return result;
+    if (control.cooperativeLevel == D3DERR_DEVICENOTRESET)
+        control.cooperativeLevel = S_OK;
     inScene_ = false;
     SetDefaultState();
     return S_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
+{
     if (Control().cooperativeLevel == D3DERR_DEVICELOST || Control().cooperativeLevel == D3DERR_DEVICENOTRESET)
         return D3DERR_DEVICELOST;
     MakeCurrent();
@@ -259,8 +293,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture8** texture) {
-    if (!texture) return D3DERR_INVALIDCALL;
+                              IDirect3DTexture8** texture)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight ||
         !DescribeFormat(format).supported)
@@ -271,10 +307,13 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                   IDirect3DVertexBuffer8** vertexBuffer) {
-    if (!vertexBuffer) return D3DERR_INVALIDCALL;
+                                   IDirect3DVertexBuffer8** vertexBuffer)
+{
+    if (!vertexBuffer)
+        return D3DERR_INVALIDCALL;
     *vertexBuffer = nullptr;
-    if (length == 0) return D3DERR_INVALIDCALL;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
     try {
         *vertexBuffer = new VertexBuffer(holder_, length, usage, fvf, pool);
     } catch (const std::bad_alloc&) {
@@ -284,10 +323,13 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer8** indexBuffer) {
-    if (!indexBuffer) return D3DERR_INVALIDCALL;
+                                  IDirect3DIndexBuffer8** indexBuffer)
+{
+    if (!indexBuffer)
+        return D3DERR_INVALIDCALL;
     *indexBuffer = nullptr;
-    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) return D3DERR_INVALIDCALL;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
     try {
         *indexBuffer = new IndexBuffer(holder_, length, usage, format, pool);
     } catch (const std::bad_alloc&) {
@@ -296,22 +338,30 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     return S_OK;
 }
 
-HRESULT Device::BeginScene() {
-    if (inScene_) return D3DERR_INVALIDCALL;
+HRESULT Device::BeginScene()
+{
+    if (inScene_)
+        return D3DERR_INVALIDCALL;
     inScene_ = true;
     return S_OK;
 }
 
-HRESULT Device::EndScene() {
-    if (!inScene_) return D3DERR_INVALIDCALL;
+HRESULT Device::EndScene()
+{
+    if (!inScene_)
+        return D3DERR_INVALIDCALL;
     inScene_ = false;
     return S_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !pp_.EnableAutoDepthStencil) return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(pp_.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-    if (count > 0 && !rects) return D3DERR_INVALIDCALL;
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !pp_.EnableAutoDepthStencil)
+        return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(pp_.AutoDepthStencilFormat))
+        return D3DERR_INVALIDCALL;
+    if (count > 0 && !rects)
+        return D3DERR_INVALIDCALL;
     MakeCurrent();
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -341,7 +391,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         const D3DRECT& r = count ? rects[i] : whole;
         const LONG x1 = std::max(r.x1, vx1), y1 = std::max(r.y1, vy1);
         const LONG x2 = std::min(r.x2, vx2), y2 = std::min(r.y2, vy2);
-        if (x2 <= x1 || y2 <= y1) continue;
+        if (x2 <= x1 || y2 <= y1)
+            continue;
         glScissor(x1, height - y2, x2 - x1, y2 - y1);
         glClear(bits);
     }
@@ -350,8 +401,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     return S_OK;
 }
 
-HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (!matrix) return D3DERR_INVALIDCALL;
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+    if (!matrix)
+        return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) {
         world_ = *matrix;
         modelViewDirty_ = true;
@@ -372,24 +425,34 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     return S_OK;
 }
 
-HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    if (!matrix) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD) *matrix = world_;
-    else if (state == D3DTS_VIEW) *matrix = view_;
-    else if (state == D3DTS_PROJECTION) *matrix = projection_;
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
-    else return D3DERR_INVALIDCALL;
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
+    if (!matrix)
+        return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        *matrix = world_;
+    else if (state == D3DTS_VIEW)
+        *matrix = view_;
+    else if (state == D3DTS_PROJECTION)
+        *matrix = projection_;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+    else
+        return D3DERR_INVALIDCALL;
     return S_OK;
 }
 
-HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
     D3DMATRIX current;
-    if (!matrix || FAILED(GetTransform(state, &current))) return D3DERR_INVALIDCALL;
+    if (!matrix || FAILED(GetTransform(state, &current)))
+        return D3DERR_INVALIDCALL;
     const D3DMATRIX product = Multiply(*matrix, current);
     return SetTransform(state, &product);
 }
 
-HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
+HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
+{
     if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
         viewport->X + viewport->Width > pp_.BackBufferWidth || viewport->Y + viewport->Height > pp_.BackBufferHeight ||
         !(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
@@ -399,42 +462,55 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
     return S_OK;
 }
 
-HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
-    if (!viewport) return D3DERR_INVALIDCALL;
+HRESULT Device::GetViewport(D3DVIEWPORT8* viewport)
+{
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
     *viewport = viewport_;
     return S_OK;
 }
 
-HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
-    if (!material) return D3DERR_INVALIDCALL;
+HRESULT Device::SetMaterial(const D3DMATERIAL8* material)
+{
+    if (!material)
+        return D3DERR_INVALIDCALL;
     material_ = *material;
     materialDirty_ = true;
     return S_OK;
 }
 
-HRESULT Device::GetMaterial(D3DMATERIAL8* material) {
-    if (!material) return D3DERR_INVALIDCALL;
+HRESULT Device::GetMaterial(D3DMATERIAL8* material)
+{
+    if (!material)
+        return D3DERR_INVALIDCALL;
     *material = material_;
     return S_OK;
 }
 
-HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light)
+{
+    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+        return D3DERR_INVALIDCALL;
     auto found = lights_.find(index);
-    if (found == lights_.end()) lights_[index] = {*light, false};
-    else found->second.light = *light;
+    if (found == lights_.end())
+        lights_[index] = {*light, false};
+    else
+        found->second.light = *light;
     lightsDirty_ = true;
     return S_OK;
 }
 
-HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
+HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light)
+{
     auto found = lights_.find(index);
-    if (!light || found == lights_.end()) return D3DERR_INVALIDCALL;
+    if (!light || found == lights_.end())
+        return D3DERR_INVALIDCALL;
     *light = found->second.light;
     return S_OK;
 }
 
-HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+HRESULT Device::LightEnable(DWORD index, BOOL enable)
+{
     auto found = lights_.find(index);
     if (found == lights_.end()) {
         // Enabling a light never set gives Direct3D's default light: white, directional along +z.
@@ -449,16 +525,21 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     return S_OK;
 }
 
-HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enable)
+{
     auto found = lights_.find(index);
-    if (!enable || found == lights_.end()) return D3DERR_INVALIDCALL;
+    if (!enable || found == lights_.end())
+        return D3DERR_INVALIDCALL;
     *enable = found->second.enabled ? TRUE : FALSE;
     return S_OK;
 }
 
-HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-    if (renderStates_[state] == value) return S_OK;
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (state >= kRenderStateCount)
+        return D3DERR_INVALIDCALL;
+    if (renderStates_[state] == value)
+        return S_OK;
     renderStates_[state] = value;
     switch (state) {
         case D3DRS_LIGHTING:
@@ -466,29 +547,45 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
         case D3DRS_DIFFUSEMATERIALSOURCE:
         case D3DRS_AMBIENTMATERIALSOURCE:
         case D3DRS_EMISSIVEMATERIALSOURCE:
-        case D3DRS_SPECULARMATERIALSOURCE: appliedLighting_ = -1; break;
-        case D3DRS_SPECULARENABLE: materialDirty_ = true; renderStatesDirty_ = true; break;
-        case D3DRS_TEXTUREFACTOR: stagesDirty_ = true; break;
-        default: renderStatesDirty_ = true; break;
+        case D3DRS_SPECULARMATERIALSOURCE:
+            appliedLighting_ = -1;
+            break;
+        case D3DRS_SPECULARENABLE:
+            materialDirty_ = true;
+            renderStatesDirty_ = true;
+            break;
+        case D3DRS_TEXTUREFACTOR:
+            stagesDirty_ = true;
+            break;
+        default:
+            renderStatesDirty_ = true;
+            break;
     }
     return S_OK;
 }
 
-HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (!value || state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    if (!value || state >= kRenderStateCount)
+        return D3DERR_INVALIDCALL;
     *value = renderStates_[state];
     return S_OK;
 }
 
-HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
-    if (!texture || stage >= kStages) return D3DERR_INVALIDCALL;
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture)
+{
+    if (!texture || stage >= kStages)
+        return D3DERR_INVALIDCALL;
     *texture = textures_[stage];
-    if (*texture) (*texture)->AddRef();
+    if (*texture)
+        (*texture)->AddRef();
     return S_OK;
 }
 
-HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= kStages) return D3DERR_INVALIDCALL;
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
+{
+    if (stage >= kStages)
+        return D3DERR_INVALIDCALL;
     Texture* ours = static_cast<Texture*>(texture);
     if (textures_[stage] != ours) {
         Rebind(textures_[stage], ours);
@@ -497,14 +594,18 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     return S_OK;
 }
 
-HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (!value || stage >= kStages || type >= kStageStateCount) return D3DERR_INVALIDCALL;
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
+{
+    if (!value || stage >= kStages || type >= kStageStateCount)
+        return D3DERR_INVALIDCALL;
     *value = stageStates_[stage][type];
     return S_OK;
 }
 
-HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= kStages || type >= kStageStateCount) return D3DERR_INVALIDCALL;
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    if (stage >= kStages || type >= kStageStateCount)
+        return D3DERR_INVALIDCALL;
     if (stageStates_[stage][type] != value) {
         stageStates_[stage][type] = value;
         stagesDirty_ = true;
@@ -512,44 +613,57 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
     return S_OK;
 }
 
-HRESULT Device::SetVertexShader(DWORD handle) {
+HRESULT Device::SetVertexShader(DWORD handle)
+{
     // Only fixed-function vertex formats exist here: the handle is the FVF code.
-    if (!DecodeFvf(handle).valid) return D3DERR_INVALIDCALL;
+    if (!DecodeFvf(handle).valid)
+        return D3DERR_INVALIDCALL;
     fvf_ = handle;
     return S_OK;
 }
 
-HRESULT Device::GetVertexShader(DWORD* handle) {
-    if (!handle) return D3DERR_INVALIDCALL;
+HRESULT Device::GetVertexShader(DWORD* handle)
+{
+    if (!handle)
+        return D3DERR_INVALIDCALL;
     *handle = fvf_;
     return S_OK;
 }
 
-HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) {
-    if (streamNumber != 0) return D3DERR_INVALIDCALL;
+HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride)
+{
+    if (streamNumber != 0)
+        return D3DERR_INVALIDCALL;
     Rebind(stream_, static_cast<VertexBuffer*>(streamData));
     streamStride_ = stride;
     return S_OK;
 }
 
-HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** streamData, UINT* stride) {
-    if (streamNumber != 0 || !streamData || !stride) return D3DERR_INVALIDCALL;
+HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** streamData, UINT* stride)
+{
+    if (streamNumber != 0 || !streamData || !stride)
+        return D3DERR_INVALIDCALL;
     *streamData = stream_;
-    if (stream_) stream_->AddRef();
+    if (stream_)
+        stream_->AddRef();
     *stride = streamStride_;
     return S_OK;
 }
 
-HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) {
+HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex)
+{
     Rebind(indices_, static_cast<IndexBuffer*>(indexData));
     baseVertex_ = baseVertexIndex;
     return S_OK;
 }
 
-HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) {
-    if (!indexData || !baseVertexIndex) return D3DERR_INVALIDCALL;
+HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex)
+{
+    if (!indexData || !baseVertexIndex)
+        return D3DERR_INVALIDCALL;
     *indexData = indices_;
-    if (indices_) indices_->AddRef();
+    if (indices_)
+        indices_->AddRef();
     *baseVertexIndex = baseVertex_;
     return S_OK;
 }

@@ -18,19 +18,24 @@ namespace {
 // Direct3D (see ApplyTransforms).
 constexpr float kTieLift = 1.0f / 128.0f;
 
-void Enable(GLenum capability, bool on) {
-    if (on) glEnable(capability);
-    else glDisable(capability);
+void Enable(GLenum capability, bool on)
+{
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
 }
 
-void ColorValue(const D3DCOLORVALUE& c, float out[4]) {
+void ColorValue(const D3DCOLORVALUE& c, float out[4])
+{
     out[0] = c.r;
     out[1] = c.g;
     out[2] = c.b;
     out[3] = c.a;
 }
 
-void SetCombiner(const Combiner& c, GLenum combine, GLenum source0, GLenum operand0, GLenum scale) {
+void SetCombiner(const Combiner& c, GLenum combine, GLenum source0, GLenum operand0, GLenum scale)
+{
     glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(c.combine));
     for (GLenum i = 0; i < 3; ++i) {
         glTexEnvi(GL_TEXTURE_ENV, source0 + i, static_cast<GLint>(c.source[i]));
@@ -40,7 +45,8 @@ void SetCombiner(const Combiner& c, GLenum combine, GLenum source0, GLenum opera
 }
 
 // Index i of a 16- or 32-bit index array.
-UINT ReadIndex(const BYTE* indices, UINT size, UINT i) {
+UINT ReadIndex(const BYTE* indices, UINT size, UINT i)
+{
     if (size == 2) {
         WORD value;
         std::memcpy(&value, indices + 2 * static_cast<size_t>(i), 2);
@@ -53,37 +59,50 @@ UINT ReadIndex(const BYTE* indices, UINT size, UINT i) {
 
 }  // namespace
 
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
     const UINT count = VertexCount(type, primitiveCount);
-    if (primitiveCount == 0) return S_OK;
-    if (count == 0 || !stream_ || streamStride_ == 0) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return S_OK;
+    if (count == 0 || !stream_ || streamStride_ == 0)
+        return D3DERR_INVALIDCALL;
     const UINT available = stream_->Size() / streamStride_;
-    if (startVertex > available || count > available - startVertex) return D3DERR_INVALIDCALL;
+    if (startVertex > available || count > available - startVertex)
+        return D3DERR_INVALIDCALL;
     return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(startVertex) * streamStride_, count,
                 streamStride_, nullptr, 0);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount)
+{
     const UINT count = VertexCount(type, primitiveCount);
-    if (primitiveCount == 0) return S_OK;
-    if (count == 0 || !stream_ || streamStride_ == 0 || !indices_) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return S_OK;
+    if (count == 0 || !stream_ || streamStride_ == 0 || !indices_)
+        return D3DERR_INVALIDCALL;
     const UINT size = indices_->IndexSize();
     const UINT available = indices_->Size() / size;
-    if (startIndex > available || count > available - startIndex) return D3DERR_INVALIDCALL;
+    if (startIndex > available || count > available - startIndex)
+        return D3DERR_INVALIDCALL;
     const BYTE* indexData = indices_->Data() + static_cast<size_t>(startIndex) * size;
     // Every index, moved by the base vertex, must name a vertex of the stream.
     UINT highest = 0;
-    for (UINT i = 0; i < count; ++i) highest = std::max(highest, ReadIndex(indexData, size, i));
+    for (UINT i = 0; i < count; ++i)
+        highest = std::max(highest, ReadIndex(indexData, size, i));
     const UINT vertices = stream_->Size() / streamStride_;
-    if (baseVertex_ > vertices || highest >= vertices - baseVertex_) return D3DERR_INVALIDCALL;
-    return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(baseVertex_) * streamStride_,
-                highest + 1, streamStride_, indexData, size);
+    if (baseVertex_ > vertices || highest >= vertices - baseVertex_)
+        return D3DERR_INVALIDCALL;
+    return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(baseVertex_) * streamStride_, highest + 1,
+                streamStride_, indexData, size);
 }
 
-HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride)
+{
     const UINT count = VertexCount(type, primitiveCount);
-    if (primitiveCount == 0) return S_OK;
-    if (count == 0 || !data || stride == 0) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return S_OK;
+    if (count == 0 || !data || stride == 0)
+        return D3DERR_INVALIDCALL;
     // As in Direct3D, drawing from user memory unbinds stream 0.
     SetStreamSource(0, nullptr, 0);
     return Draw(type, primitiveCount, static_cast<const BYTE*>(data), count, stride, nullptr, 0);
@@ -91,9 +110,11 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertexIndices,
                                        UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
-                                       const void* vertexData, UINT stride) {
+                                       const void* vertexData, UINT stride)
+{
     const UINT count = VertexCount(type, primitiveCount);
-    if (primitiveCount == 0) return S_OK;
+    if (primitiveCount == 0)
+        return S_OK;
     if (count == 0 || !indexData || !vertexData || stride == 0 ||
         (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
@@ -101,18 +122,22 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     const BYTE* bytes = static_cast<const BYTE*>(indexData);
     const UINT limit = minVertexIndex + numVertexIndices;
     for (UINT i = 0; i < count; ++i) {
-        if (ReadIndex(bytes, size, i) >= limit) return D3DERR_INVALIDCALL;
+        if (ReadIndex(bytes, size, i) >= limit)
+            return D3DERR_INVALIDCALL;
     }
     SetStreamSource(0, nullptr, 0);
     return Draw(type, primitiveCount, static_cast<const BYTE*>(vertexData), limit, stride, indexData, size);
 }
 
 HRESULT Device::Draw(DWORD type, UINT primitiveCount, const BYTE* vertices, UINT vertexCount, UINT stride,
-                     const void* indices, UINT indexSize) {
+                     const void* indices, UINT indexSize)
+{
     const FvfLayout layout = DecodeFvf(fvf_);
-    if (!layout.valid || stride < layout.stride) return D3DERR_INVALIDCALL;
+    if (!layout.valid || stride < layout.stride)
+        return D3DERR_INVALIDCALL;
     MakeCurrent();
-    if (renderStatesDirty_) ApplyRenderStates();
+    if (renderStatesDirty_)
+        ApplyRenderStates();
     if (viewportDirty_) {
         const GLint y = static_cast<GLint>(pp_.BackBufferHeight) - static_cast<GLint>(viewport_.Y + viewport_.Height);
         glViewport(static_cast<GLint>(viewport_.X), y, static_cast<GLsizei>(viewport_.Width),
@@ -127,12 +152,15 @@ HRESULT Device::Draw(DWORD type, UINT primitiveCount, const BYTE* vertices, UINT
     SetupArrays(layout, vertices, vertexCount, stride);
     const GLenum mode = PrimitiveMode(type);
     const GLsizei count = static_cast<GLsizei>(VertexCount(type, primitiveCount));
-    if (indices) glDrawElements(mode, count, indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
-    else glDrawArrays(mode, 0, count);
+    if (indices)
+        glDrawElements(mode, count, indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
+    else
+        glDrawArrays(mode, 0, count);
     return S_OK;
 }
 
-void Device::ApplyRenderStates() {
+void Device::ApplyRenderStates()
+{
     const DWORD* rs = renderStates_;
     Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
     glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
@@ -195,19 +223,24 @@ void Device::ApplyRenderStates() {
     Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != FALSE);
     glPointSize(std::max(1.0f, DwordToFloat(rs[D3DRS_POINTSIZE])));
 
-    if (rs[D3DRS_CLIPPLANEENABLE]) LogOnce("Direct3D: user clip planes are not supported");
+    if (rs[D3DRS_CLIPPLANEENABLE])
+        LogOnce("Direct3D: user clip planes are not supported");
     if (rs[D3DRS_POINTSPRITEENABLE] || rs[D3DRS_POINTSCALEENABLE])
         LogOnce("Direct3D: point sprites and point scaling are not supported");
-    if (rs[D3DRS_VERTEXBLEND]) LogOnce("Direct3D: vertex blending is not supported");
+    if (rs[D3DRS_VERTEXBLEND])
+        LogOnce("Direct3D: vertex blending is not supported");
     for (DWORD wrap = D3DRS_WRAP0; wrap <= D3DRS_WRAP7; ++wrap)
-        if (rs[wrap]) LogOnce("Direct3D: texture wrapping (D3DRS_WRAPn) is not supported");
+        if (rs[wrap])
+            LogOnce("Direct3D: texture wrapping (D3DRS_WRAPn) is not supported");
     renderStatesDirty_ = false;
     appliedLighting_ = -1;  // colour sum depends on SPECULARENABLE
 }
 
-void Device::ApplyTransforms(bool pretransformed) {
+void Device::ApplyTransforms(bool pretransformed)
+{
     if (pretransformed) {
-        if (appliedPretransformed_ == 1) return;
+        if (appliedPretransformed_ == 1)
+            return;
         // Screen pixels over the viewport, z in [0, 1] to depth [0, 1]. Direct3D samples pixel centres at
         // integer coordinates and GL at half-integer ones, hence the half-pixel shift. GL breaks ties on
         // edges through pixel centres in its own rows, counted bottom up, so a top edge on a centre would
@@ -224,7 +257,8 @@ void Device::ApplyTransforms(bool pretransformed) {
         projectionDirty_ = modelViewDirty_ = true;
         return;
     }
-    if (appliedPretransformed_ != 0) projectionDirty_ = modelViewDirty_ = true;
+    if (appliedPretransformed_ != 0)
+        projectionDirty_ = modelViewDirty_ = true;
     appliedPretransformed_ = 0;
     if (projectionDirty_) {
         const D3DMATRIX clip = ClipProjection(projection_);
@@ -241,7 +275,8 @@ void Device::ApplyTransforms(bool pretransformed) {
     }
 }
 
-void Device::ApplyLighting(const FvfLayout& layout) {
+void Device::ApplyLighting(const FvfLayout& layout)
+{
     const DWORD* rs = renderStates_;
     const bool lit = rs[D3DRS_LIGHTING] && !layout.pretransformed;
     GLenum colorMaterial = 0;
@@ -274,21 +309,27 @@ void Device::ApplyLighting(const FvfLayout& layout) {
         }
         appliedLighting_ = fullKey;
     }
-    if (!lit) return;
-    if (lightsDirty_) ApplyLights();
-    if (materialDirty_) ApplyMaterial();
+    if (!lit)
+        return;
+    if (lightsDirty_)
+        ApplyLights();
+    if (materialDirty_)
+        ApplyMaterial();
     // Direct3D lights a vertex without a normal with a zero normal: only ambient and emissive remain.
-    if (layout.normal < 0) glNormal3f(0.0f, 0.0f, 0.0f);
+    if (layout.normal < 0)
+        glNormal3f(0.0f, 0.0f, 0.0f);
 }
 
-void Device::ApplyLights() {
+void Device::ApplyLights()
+{
     // GL transforms light positions by the modelview at the time they are given: the view alone puts
     // Direct3D's world-space lights where they belong.
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&view_.m[0][0]);
     GLenum unit = 0;
     for (const auto& entry : lights_) {
-        if (!entry.second.enabled) continue;
+        if (!entry.second.enabled)
+            continue;
         if (unit >= 8) {
             LogOnce("Direct3D: more than 8 lights enabled; the rest are ignored");
             break;
@@ -326,16 +367,19 @@ void Device::ApplyLights() {
             } else {
                 glLightf(light, GL_SPOT_CUTOFF, 180.0f);
             }
-            if (l.Range > 0.0f && l.Range < 1e6f) LogOnce("Direct3D: light range is not applied");
+            if (l.Range > 0.0f && l.Range < 1e6f)
+                LogOnce("Direct3D: light range is not applied");
         }
         glEnable(light);
     }
-    for (; unit < 8; ++unit) glDisable(GL_LIGHT0 + unit);
+    for (; unit < 8; ++unit)
+        glDisable(GL_LIGHT0 + unit);
     modelViewDirty_ = true;
     lightsDirty_ = false;
 }
 
-void Device::ApplyMaterial() {
+void Device::ApplyMaterial()
+{
     float c[4];
     ColorValue(material_.Ambient, c);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c);
@@ -351,22 +395,28 @@ void Device::ApplyMaterial() {
     materialDirty_ = false;
 }
 
-void Device::ApplyStages(const FvfLayout& layout) {
+void Device::ApplyStages(const FvfLayout& layout)
+{
     const bool full = stagesDirty_ || appliedStageFvf_ != fvf_;
-    if (!full && !texturesDirty_ && !holder_->stagesDirty) return;
+    if (!full && !texturesDirty_ && !holder_->stagesDirty)
+        return;
     if (!full) {
         // Only textures changed (bound, filled or given another level of detail): rebind them.
         for (DWORD unit = 0; unit < appliedUnits_; ++unit) {
-            if (appliedUnits_ > 1) glActiveTexture(GL_TEXTURE0 + unit);
+            if (appliedUnits_ > 1)
+                glActiveTexture(GL_TEXTURE0 + unit);
             BindStageTexture(unit);
         }
-        if (appliedUnits_ > 1) glActiveTexture(GL_TEXTURE0);
+        if (appliedUnits_ > 1)
+            glActiveTexture(GL_TEXTURE0);
         texturesDirty_ = holder_->stagesDirty = false;
         return;
     }
     DWORD units = 0;
-    while (units < maxUnits_ && stageStates_[units][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++units;
-    for (DWORD unit = 0; unit < units; ++unit) ApplyStage(unit, layout);
+    while (units < maxUnits_ && stageStates_[units][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        ++units;
+    for (DWORD unit = 0; unit < units; ++unit)
+        ApplyStage(unit, layout);
     for (DWORD unit = units; unit < appliedUnits_; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glDisable(GL_TEXTURE_2D);
@@ -381,7 +431,8 @@ void Device::ApplyStages(const FvfLayout& layout) {
     holder_->stagesDirty = false;
 }
 
-void Device::BindStageTexture(DWORD unit) {
+void Device::BindStageTexture(DWORD unit)
+{
     const DWORD* ss = stageStates_[unit];
     if (!textures_[unit]) {
         glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
@@ -389,29 +440,34 @@ void Device::BindStageTexture(DWORD unit) {
     }
     const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
     const Texture::Sampler sampler = {
-        MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER], 2), MagFilter(ss[D3DTSS_MAGFILTER]),
-        AddressMode(ss[D3DTSS_ADDRESSU]), AddressMode(ss[D3DTSS_ADDRESSV]), ss[D3DTSS_BORDERCOLOR],
+        MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER], 2),
+        MagFilter(ss[D3DTSS_MAGFILTER]),
+        AddressMode(ss[D3DTSS_ADDRESSU]),
+        AddressMode(ss[D3DTSS_ADDRESSV]),
+        ss[D3DTSS_BORDERCOLOR],
         ss[D3DTSS_MAXMIPLEVEL],
         anisotropic ? static_cast<float>(std::clamp<DWORD>(ss[D3DTSS_MAXANISOTROPY], 1, 16)) : 1.0f};
     textures_[unit]->Bind(sampler);
 }
 
-void Device::ApplyStage(DWORD unit, const FvfLayout& layout) {
+void Device::ApplyStage(DWORD unit, const FvfLayout& layout)
+{
     const DWORD* ss = stageStates_[unit];
     glActiveTexture(GL_TEXTURE0 + unit);
     glEnable(GL_TEXTURE_2D);
     BindStageTexture(unit);
-    const Combiner color = MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1],
-                                        ss[D3DTSS_COLORARG2], false);
-    const Combiner alpha = MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1],
-                                        ss[D3DTSS_ALPHAARG2], true);
+    const Combiner color =
+        MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], false);
+    const Combiner alpha =
+        MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], true);
     if (!color.exact || !alpha.exact) {
         const std::string message = "Direct3D: texture operation " + std::to_string(ss[D3DTSS_COLOROP]) + "/" +
                                     std::to_string(ss[D3DTSS_ALPHAOP]) +
                                     " (or its arguments) has no GL form; a fallback is used";
         LogOnce(message.c_str());
     }
-    if (ss[D3DTSS_RESULTARG] == D3DTA_TEMP) LogOnce("Direct3D: the TEMP result register is not supported");
+    if (ss[D3DTSS_RESULTARG] == D3DTA_TEMP)
+        LogOnce("Direct3D: the TEMP result register is not supported");
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     SetCombiner(color, GL_COMBINE_RGB, GL_SRC0_RGB, GL_OPERAND0_RGB, GL_RGB_SCALE);
     SetCombiner(alpha, GL_COMBINE_ALPHA, GL_SRC0_ALPHA, GL_OPERAND0_ALPHA, GL_ALPHA_SCALE);
@@ -424,9 +480,12 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout) {
     const GLenum coords[3] = {GL_S, GL_T, GL_R};
     const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
     GLint mode = 0;
-    if (generation == D3DTSS_TCI_CAMERASPACENORMAL) mode = GL_NORMAL_MAP;
-    else if (generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) mode = GL_REFLECTION_MAP;
-    else if (generation == D3DTSS_TCI_CAMERASPACEPOSITION) mode = GL_EYE_LINEAR;
+    if (generation == D3DTSS_TCI_CAMERASPACENORMAL)
+        mode = GL_NORMAL_MAP;
+    else if (generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR)
+        mode = GL_REFLECTION_MAP;
+    else if (generation == D3DTSS_TCI_CAMERASPACEPOSITION)
+        mode = GL_EYE_LINEAR;
     if (mode == GL_EYE_LINEAR) {
         // Eye planes are taken through the modelview at the time they are given: identity planes in eye
         // space give the camera-space position.
@@ -434,11 +493,13 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout) {
         glPushMatrix();
         glLoadIdentity();
         const float planes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        for (int i = 0; i < 3; ++i) glTexGenfv(coords[i], GL_EYE_PLANE, planes[i]);
+        for (int i = 0; i < 3; ++i)
+            glTexGenfv(coords[i], GL_EYE_PLANE, planes[i]);
         glPopMatrix();
     }
     for (int i = 0; i < 3; ++i) {
-        if (mode) glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, mode);
+        if (mode)
+            glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, mode);
         Enable(enables[i], mode != 0);
     }
     const DWORD set = ss[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
@@ -446,25 +507,33 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout) {
     bool supported = true;
     const D3DMATRIX matrix =
         TextureMatrix(textureTransforms_[unit], ss[D3DTSS_TEXTURETRANSFORMFLAGS], dims, &supported);
-    if (!supported) LogOnce("Direct3D: texture transform flags with no GL form; the matrix is used as it is");
+    if (!supported)
+        LogOnce("Direct3D: texture transform flags with no GL form; the matrix is used as it is");
     glMatrixMode(GL_TEXTURE);
     glLoadMatrixf(&matrix.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
 }
 
-void Device::SetClientState(GLenum array, bool enable, bool* current) {
-    if (*current == enable) return;
-    if (enable) glEnableClientState(array);
-    else glDisableClientState(array);
+void Device::SetClientState(GLenum array, bool enable, bool* current)
+{
+    if (*current == enable)
+        return;
+    if (enable)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
     *current = enable;
 }
 
-void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride) {
+void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride)
+{
     // The same vertices in the same layout as the last draw need no new pointers.
     ArrayKey key{vertices, stride, fvf_, appliedLighting_, appliedUnits_, {}};
-    for (DWORD unit = 0; unit < kStages; ++unit) key.texIndex[unit] = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
+    for (DWORD unit = 0; unit < kStages; ++unit)
+        key.texIndex[unit] = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
     if (!layout.pretransformed && std::memcmp(&key, &appliedArrays_, sizeof key) == 0) {
-        if (layout.diffuse < 0) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        if (layout.diffuse < 0)
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         return;
     }
     appliedArrays_ = key;
@@ -494,27 +563,34 @@ void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT ver
             glVertexPointer(4, GL_FLOAT, 0, positions_.data());
         }
     }
-    if (!folded) glVertexPointer(3, GL_FLOAT, step, vertices);
+    if (!folded)
+        glVertexPointer(3, GL_FLOAT, step, vertices);
 
     const bool lit = appliedLighting_ > 1;
     SetClientState(GL_NORMAL_ARRAY, lit && layout.normal >= 0, &arrays_[1]);
-    if (lit && layout.normal >= 0) glNormalPointer(GL_FLOAT, step, vertices + layout.normal);
+    if (lit && layout.normal >= 0)
+        glNormalPointer(GL_FLOAT, step, vertices + layout.normal);
     SetClientState(GL_COLOR_ARRAY, layout.diffuse >= 0, &arrays_[2]);
-    if (layout.diffuse >= 0) glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.diffuse);
-    else glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse colour: opaque white
+    if (layout.diffuse >= 0)
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.diffuse);
+    else
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse colour: opaque white
     const bool secondary = (appliedLighting_ & 1) != 0;
     SetClientState(GL_SECONDARY_COLOR_ARRAY, secondary, &arrays_[3]);
-    if (secondary) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.specular);
+    if (secondary)
+        glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.specular);
 
     for (DWORD unit = 0; unit < kStages; ++unit) {
         const DWORD index = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
         const DWORD set = index & 0xFFFF;
         const bool wanted = unit < appliedUnits_ && (index & 0xFFFF0000) == 0 && set < layout.texCount;
-        if (!wanted && !texArrays_[unit] && unit >= appliedUnits_) continue;
+        if (!wanted && !texArrays_[unit] && unit >= appliedUnits_)
+            continue;
         glClientActiveTexture(GL_TEXTURE0 + unit);
         SetClientState(GL_TEXTURE_COORD_ARRAY, wanted, &texArrays_[unit]);
         if (wanted) {
-            glTexCoordPointer(static_cast<GLint>(layout.texDims[set]), GL_FLOAT, step, vertices + layout.texOffset[set]);
+            glTexCoordPointer(static_cast<GLint>(layout.texDims[set]), GL_FLOAT, step,
+                              vertices + layout.texOffset[set]);
         } else if (unit < appliedUnits_) {
             // A set the format lacks reads as (0, 0).
             glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);

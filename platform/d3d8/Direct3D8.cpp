@@ -10,31 +10,45 @@ namespace d3d8gl {
 
 namespace {
 
-D3DFORMAT FormatOfSdl(Uint32 format) {
+D3DFORMAT FormatOfSdl(Uint32 format)
+{
     switch (format) {
-        case SDL_PIXELFORMAT_ARGB8888: return D3DFMT_A8R8G8B8;
-        case SDL_PIXELFORMAT_RGB565: return D3DFMT_R5G6B5;
-        case SDL_PIXELFORMAT_RGB555: return D3DFMT_X1R5G5B5;
-        case SDL_PIXELFORMAT_ARGB1555: return D3DFMT_A1R5G5B5;
-        case SDL_PIXELFORMAT_RGB24: return D3DFMT_R8G8B8;
-        default: break;
+        case SDL_PIXELFORMAT_ARGB8888:
+            return D3DFMT_A8R8G8B8;
+        case SDL_PIXELFORMAT_RGB565:
+            return D3DFMT_R5G6B5;
+        case SDL_PIXELFORMAT_RGB555:
+            return D3DFMT_X1R5G5B5;
+        case SDL_PIXELFORMAT_ARGB1555:
+            return D3DFMT_A1R5G5B5;
+        case SDL_PIXELFORMAT_RGB24:
+            return D3DFMT_R8G8B8;
+        default:
+            break;
     }
     switch (SDL_BITSPERPIXEL(format)) {
         case 15:
-        case 16: return D3DFMT_R5G6B5;
-        case 24: return SDL_BYTESPERPIXEL(format) == 4 ? D3DFMT_X8R8G8B8 : D3DFMT_R8G8B8;
-        case 32: return D3DFMT_X8R8G8B8;
-        default: return D3DFMT_UNKNOWN;
+        case 16:
+            return D3DFMT_R5G6B5;
+        case 24:
+            return SDL_BYTESPERPIXEL(format) == 4 ? D3DFMT_X8R8G8B8 : D3DFMT_R8G8B8;
+        case 32:
+            return D3DFMT_X8R8G8B8;
+        default:
+            return D3DFMT_UNKNOWN;
     }
 }
 
-D3DDISPLAYMODE ModeOfSdl(const SDL_DisplayMode& mode) {
+D3DDISPLAYMODE ModeOfSdl(const SDL_DisplayMode& mode)
+{
     return {static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), static_cast<UINT>(mode.refresh_rate),
             FormatOfSdl(mode.format)};
 }
 
-std::vector<D3DDISPLAYMODE> Modes() {
-    if (Control().modesSet) return Control().modes;
+std::vector<D3DDISPLAYMODE> Modes()
+{
+    if (Control().modesSet)
+        return Control().modes;
     std::vector<D3DDISPLAYMODE> modes;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -51,59 +65,75 @@ std::vector<D3DDISPLAYMODE> Modes() {
 
 class Direct3D8 : public RefCounted<IDirect3D8> {
 public:
-    Direct3D8() : ownsVideo_(SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        if (ownsVideo_) SDL_InitSubSystem(SDL_INIT_VIDEO);
+    Direct3D8() : ownsVideo_(SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    {
+        if (ownsVideo_)
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
-    ~Direct3D8() override {
-        if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ~Direct3D8() override
+    {
+        if (ownsVideo_)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     UINT GetAdapterCount() override { return 1; }
-    UINT GetAdapterModeCount(UINT adapter) override {
-        return adapter == 0 ? static_cast<UINT>(Modes().size()) : 0;
-    }
-    HRESULT EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) override {
+    UINT GetAdapterModeCount(UINT adapter) override { return adapter == 0 ? static_cast<UINT>(Modes().size()) : 0; }
+    HRESULT EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) override
+    {
         const std::vector<D3DDISPLAYMODE> modes = Modes();
-        if (adapter != 0 || !mode || index >= modes.size()) return D3DERR_INVALIDCALL;
+        if (adapter != 0 || !mode || index >= modes.size())
+            return D3DERR_INVALIDCALL;
         *mode = modes[index];
         return S_OK;
     }
-    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
-        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override
+    {
+        if (adapter != 0 || !mode)
+            return D3DERR_INVALIDCALL;
         if (Control().desktopSet) {
             *mode = Control().desktop;
             return S_OK;
         }
         SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return D3DERR_NOTAVAILABLE;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            return D3DERR_NOTAVAILABLE;
         *mode = ModeOfSdl(desktop);
         return S_OK;
     }
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
-                                       D3DMULTISAMPLE_TYPE multiSample) override {
-        if (adapter != 0 || type != D3DDEVTYPE_HAL || multiSample < 0 || multiSample > 16) return D3DERR_INVALIDCALL;
+                                       D3DMULTISAMPLE_TYPE multiSample) override
+    {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || multiSample < 0 || multiSample > 16)
+            return D3DERR_INVALIDCALL;
         const DWORD mask = Control().multiSampleMask | (1u << D3DMULTISAMPLE_NONE);
         return (mask & (1u << multiSample)) ? S_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
-        if (adapter != 0 || type != D3DDEVTYPE_HAL || !caps) return D3DERR_INVALIDCALL;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override
+    {
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || !caps)
+            return D3DERR_INVALIDCALL;
         FillCaps(caps, 8);
-        if (Control().vertexShaderVersionSet) caps->VertexShaderVersion = Control().vertexShaderVersion;
+        if (Control().vertexShaderVersionSet)
+            caps->VertexShaderVersion = Control().vertexShaderVersion;
         return S_OK;
     }
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
-                         D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** device) override {
+                         D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** device) override
+    {
         AdapterControl& control = Control();
         control.createDeviceFlags.push_back(behaviorFlags);
-        if (!device) return D3DERR_INVALIDCALL;
+        if (!device)
+            return D3DERR_INVALIDCALL;
         *device = nullptr;
-        if (adapter != 0 || type != D3DDEVTYPE_HAL || !pp) return D3DERR_INVALIDCALL;
+        if (adapter != 0 || type != D3DDEVTYPE_HAL || !pp)
+            return D3DERR_INVALIDCALL;
         if (control.failCreateDevice > 0) {
             --control.failCreateDevice;
             return D3DERR_NOTAVAILABLE;
         }
         SDL_Window* window = WindowFromHandle(pp->hDeviceWindow ? pp->hDeviceWindow : focusWindow);
-        if (!window) return D3DERR_INVALIDCALL;
+        if (!window)
+            return D3DERR_INVALIDCALL;
         HRESULT result = S_OK;
         *device = Device::Create(this, window, behaviorFlags, pp, &result);
         return result;
@@ -115,7 +145,8 @@ private:
 
 }  // namespace
 
-void FillCaps(D3DCAPS8* caps, DWORD textureUnits) {
+void FillCaps(D3DCAPS8* caps, DWORD textureUnits)
+{
     *caps = {};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -141,7 +172,9 @@ void FillCaps(D3DCAPS8* caps, DWORD textureUnits) {
 
 }  // namespace d3d8gl
 
-IDirect3D8* WINAPI Direct3DCreate8(UINT) {
-    if (d3d8gl::Control().failCreate) return nullptr;
+IDirect3D8* WINAPI Direct3DCreate8(UINT)
+{
+    if (d3d8gl::Control().failCreate)
+        return nullptr;
     return new d3d8gl::Direct3D8();
 }

@@ -10,22 +10,29 @@
 
 namespace d3d8gl {
 
-ContextHolder::~ContextHolder() {
+ContextHolder::~ContextHolder()
+{
     if (context) {
-        if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(window, nullptr);
+        if (SDL_GL_GetCurrentContext() == context)
+            SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
 }
 
-void ContextHolder::MakeCurrent() const {
-    if (context && SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+void ContextHolder::MakeCurrent() const
+{
+    if (context && SDL_GL_GetCurrentContext() != context)
+        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
 }
 
 template <class Interface>
-HRESULT Resource<Interface>::GetDevice(IDirect3DDevice8** device) {
-    if (!device) return D3DERR_INVALIDCALL;
+HRESULT Resource<Interface>::GetDevice(IDirect3DDevice8** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
     *device = holder_->device;
-    if (!*device) return D3DERR_INVALIDCALL;
+    if (!*device)
+        return D3DERR_INVALIDCALL;
     (*device)->AddRef();
     return S_OK;
 }
@@ -35,29 +42,36 @@ template class Resource<IDirect3DVertexBuffer8>;
 template class Resource<IDirect3DIndexBuffer8>;
 
 template <>
-D3DRESOURCETYPE MemoryBuffer<IDirect3DVertexBuffer8>::GetType() {
+D3DRESOURCETYPE MemoryBuffer<IDirect3DVertexBuffer8>::GetType()
+{
     return D3DRTYPE_VERTEXBUFFER;
 }
 template <>
-D3DRESOURCETYPE MemoryBuffer<IDirect3DIndexBuffer8>::GetType() {
+D3DRESOURCETYPE MemoryBuffer<IDirect3DIndexBuffer8>::GetType()
+{
     return D3DRTYPE_INDEXBUFFER;
 }
 
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, Size(), fvf_};
     return S_OK;
 }
 
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     *desc = {format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, Size()};
     return S_OK;
 }
 
 Texture::Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height, UINT levels, DWORD usage,
                  D3DFORMAT format, D3DPOOL pool)
-    : Resource(std::move(holder)), format_(format), usage_(usage), pool_(pool) {
+    : Resource(std::move(holder)), format_(format), usage_(usage), pool_(pool)
+{
     for (UINT i = 0; i < levels; ++i) {
         levels_.push_back({width, height, std::vector<BYTE>(LevelBytes(format, width, height)), true});
         width = std::max(1u, width / 2);
@@ -65,14 +79,16 @@ Texture::Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height,
     }
 }
 
-Texture::~Texture() {
+Texture::~Texture()
+{
     if (name_) {
         holder_->MakeCurrent();
         glDeleteTextures(1, &name_);
     }
 }
 
-DWORD Texture::SetLOD(DWORD lodNew) {
+DWORD Texture::SetLOD(DWORD lodNew)
+{
     const DWORD old = lod_;
     // Only managed textures have a level of detail; the value is clamped to the last level.
     if (pool_ == D3DPOOL_MANAGED) {
@@ -82,16 +98,20 @@ DWORD Texture::SetLOD(DWORD lodNew) {
     return old;
 }
 
-HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (!desc || level >= levels_.size()) return D3DERR_INVALIDCALL;
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (!desc || level >= levels_.size())
+        return D3DERR_INVALIDCALL;
     const Level& l = levels_[level];
     *desc = {format_, D3DRTYPE_SURFACE, usage_, pool_, static_cast<UINT>(l.bits.size()), D3DMULTISAMPLE_NONE,
              l.width, l.height};
     return S_OK;
 }
 
-HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
-    if (!lockedRect || level >= levels_.size()) return D3DERR_INVALIDCALL;
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
+{
+    if (!lockedRect || level >= levels_.size())
+        return D3DERR_INVALIDCALL;
     Level& l = levels_[level];
     const UINT pitch = RowPitch(format_, l.width);
     size_t offset = 0;
@@ -105,12 +125,15 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
     }
     lockedRect->Pitch = static_cast<INT>(pitch);
     lockedRect->pBits = l.bits.data() + offset;
-    if (!(flags & D3DLOCK_READONLY)) l.dirty = true;
+    if (!(flags & D3DLOCK_READONLY))
+        l.dirty = true;
     return S_OK;
 }
 
-HRESULT Texture::UnlockRect(UINT level) {
-    if (level >= levels_.size()) return D3DERR_INVALIDCALL;
+HRESULT Texture::UnlockRect(UINT level)
+{
+    if (level >= levels_.size())
+        return D3DERR_INVALIDCALL;
     if (levels_[level].dirty) {
         dirty_ = true;
         holder_->stagesDirty = true;
@@ -118,26 +141,28 @@ HRESULT Texture::UnlockRect(UINT level) {
     return S_OK;
 }
 
-void Texture::Upload() {
+void Texture::Upload()
+{
     const TextureFormat f = DescribeFormat(format_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t i = 0; i < levels_.size(); ++i) {
         Level& l = levels_[i];
-        if (!l.dirty) continue;
+        if (!l.dirty)
+            continue;
         const GLint level = static_cast<GLint>(i);
         if (f.compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, l.width, l.height, 0,
                                    static_cast<GLsizei>(l.bits.size()), l.bits.data());
         } else {
-            glTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, l.width, l.height, 0, f.format, f.type,
-                         l.bits.data());
+            glTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, l.width, l.height, 0, f.format, f.type, l.bits.data());
         }
         l.dirty = false;
     }
     dirty_ = false;
 }
 
-void Texture::Bind(const Sampler& sampler) {
+void Texture::Bind(const Sampler& sampler)
+{
     if (!name_) {
         glGenTextures(1, &name_);
         glBindTexture(GL_TEXTURE_2D, name_);
@@ -145,10 +170,11 @@ void Texture::Bind(const Sampler& sampler) {
     } else {
         glBindTexture(GL_TEXTURE_2D, name_);
     }
-    if (dirty_) Upload();
+    if (dirty_)
+        Upload();
     const GLenum minFilter = levels_.size() > 1 ? sampler.minFilter
                              : sampler.minFilter == GL_NEAREST || sampler.minFilter == GL_NEAREST_MIPMAP_NEAREST ||
-                                       sampler.minFilter == GL_NEAREST_MIPMAP_LINEAR
+                                     sampler.minFilter == GL_NEAREST_MIPMAP_LINEAR
                                  ? GL_NEAREST
                                  : GL_LINEAR;
     if (applied_.minFilter != minFilter) {

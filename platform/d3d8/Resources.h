@@ -20,7 +20,7 @@ class Device;
 // the device itself is gone.
 struct ContextHolder {
     SDL_Window* window = nullptr;
-    void* context = nullptr;  // SDL_GLContext
+    void* context = nullptr;   // SDL_GLContext
     Device* device = nullptr;  // null once the device is released
     bool stagesDirty = true;   // a bound texture's contents or level of detail changed
     GLuint whiteTexture = 0;   // one opaque white texel, bound to stages that have no texture
@@ -50,8 +50,8 @@ struct SamplerState {
 
 class Texture : public Resource<IDirect3DTexture8> {
 public:
-    Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height, UINT levels, DWORD usage,
-            D3DFORMAT format, D3DPOOL pool);
+    Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+            D3DPOOL pool);
     ~Texture() override;
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -95,19 +95,25 @@ template <class Interface>
 class MemoryBuffer : public Resource<Interface> {
 public:
     MemoryBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DPOOL pool)
-        : Resource<Interface>(std::move(holder)), data_(length), usage_(usage), pool_(pool) {}
+        : Resource<Interface>(std::move(holder)), data_(length), usage_(usage), pool_(pool)
+    {}
 
     D3DRESOURCETYPE GetType() override;
-    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD /*flags*/) override {
-        if (!data) return D3DERR_INVALIDCALL;
+    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD /*flags*/) override
+    {
+        if (!data)
+            return D3DERR_INVALIDCALL;
         *data = nullptr;
-        if (offsetToLock > data_.size() || sizeToLock > data_.size() - offsetToLock) return D3DERR_INVALIDCALL;
+        if (offsetToLock > data_.size() || sizeToLock > data_.size() - offsetToLock)
+            return D3DERR_INVALIDCALL;
         *data = data_.data() + offsetToLock;
         ++locks_;
         return S_OK;
     }
-    HRESULT Unlock() override {
-        if (locks_ == 0) return D3DERR_INVALIDCALL;
+    HRESULT Unlock() override
+    {
+        if (locks_ == 0)
+            return D3DERR_INVALIDCALL;
         --locks_;
         return S_OK;
     }
@@ -124,7 +130,8 @@ protected:
 class VertexBuffer : public MemoryBuffer<IDirect3DVertexBuffer8> {
 public:
     VertexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-        : MemoryBuffer(std::move(holder), length, usage, pool), fvf_(fvf) {}
+        : MemoryBuffer(std::move(holder), length, usage, pool), fvf_(fvf)
+    {}
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
 private:
@@ -134,7 +141,8 @@ private:
 class IndexBuffer : public MemoryBuffer<IDirect3DIndexBuffer8> {
 public:
     IndexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-        : MemoryBuffer(std::move(holder), length, usage, pool), format_(format) {}
+        : MemoryBuffer(std::move(holder), length, usage, pool), format_(format)
+    {}
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
     UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
 

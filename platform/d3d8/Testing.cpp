@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "d3d8/Control.h"
-#include "d3d8/window.h"
 #include "d3d8/Device.h"
+#include "d3d8/window.h"
 
 namespace D3DTesting {
 
@@ -16,24 +16,29 @@ using d3d8gl::Control;
 
 void ResetAll() { Control() = d3d8gl::AdapterControl(); }
 
-void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes) {
+void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes)
+{
     Control().modesSet = true;
     Control().modes = modes;
 }
 
-void SetDesktopMode(const D3DDISPLAYMODE& mode) {
+void SetDesktopMode(const D3DDISPLAYMODE& mode)
+{
     Control().desktopSet = true;
     Control().desktop = mode;
 }
 
-void SetVertexShaderVersion(DWORD version) {
+void SetVertexShaderVersion(DWORD version)
+{
     Control().vertexShaderVersionSet = true;
     Control().vertexShaderVersion = version;
 }
 
-void SetMultiSampleTypes(const std::vector<D3DMULTISAMPLE_TYPE>& types) {
+void SetMultiSampleTypes(const std::vector<D3DMULTISAMPLE_TYPE>& types)
+{
     DWORD mask = 1u << D3DMULTISAMPLE_NONE;
-    for (D3DMULTISAMPLE_TYPE type : types) mask |= 1u << type;
+    for (D3DMULTISAMPLE_TYPE type : types)
+        mask |= 1u << type;
     Control().multiSampleMask = mask;
 }
 
@@ -43,25 +48,30 @@ const std::vector<DWORD>& CreateDeviceFlags() { return Control().createDeviceFla
 void SetCooperativeLevel(HRESULT result) { Control().cooperativeLevel = result; }
 void FailNextReset(int count) { Control().failReset = count; }
 
-HWND CreateHiddenWindow(int width, int height) {
+HWND CreateHiddenWindow(int width, int height)
+{
     // Mesa's software rasteriser draws on the calling thread alone: the same pixels, and no worker
     // threads for the leak checker to stop at exit.
     setenv("LP_NUM_THREADS", "0", 0);
-    if (!D3D8PrepareWindowSurface()) return nullptr;
+    if (!D3D8PrepareWindowSurface())
+        return nullptr;
     SDL_Window* window = SDL_CreateWindow("test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
     d3d8gl::RegisterTestWindow(window);
     return window;
 }
 
-void DestroyHiddenWindow(HWND window) {
+void DestroyHiddenWindow(HWND window)
+{
     SDL_Window* sdl = static_cast<SDL_Window*>(window);
     d3d8gl::UnregisterTestWindow(sdl);
     SDL_DestroyWindow(sdl);
 }
 
-std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height) {
+std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height)
+{
     auto* ours = static_cast<d3d8gl::Device*>(device);
     ours->MakeCurrent();
     SDL_GL_GetDrawableSize(ours->Window(), width, height);

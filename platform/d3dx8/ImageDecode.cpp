@@ -25,21 +25,26 @@
 
 namespace d3dx8 {
 
-bool DecodeImage(const BYTE* data, size_t size, Image* image) {
-    if (size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+bool DecodeImage(const BYTE* data, size_t size, Image* image)
+{
+    if (size == 0 || size > static_cast<size_t>(INT_MAX))
+        return false;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
-    if (!pixels) return false;
+    if (!pixels)
+        return false;
     image->width = static_cast<UINT>(width);
     image->height = static_cast<UINT>(height);
     image->hasAlpha = channels == 2 || channels == 4;
     image->bgra.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
     stbi_image_free(pixels);
-    for (size_t i = 0; i < image->bgra.size(); i += 4) std::swap(image->bgra[i], image->bgra[i + 2]);
+    for (size_t i = 0; i < image->bgra.size(); i += 4)
+        std::swap(image->bgra[i], image->bgra[i + 2]);
     return true;
 }
 
-Image Resize(const Image& image, UINT width, UINT height) {
+Image Resize(const Image& image, UINT width, UINT height)
+{
     Image out{width, height, image.hasAlpha, std::vector<BYTE>(static_cast<size_t>(width) * height * 4)};
     stbir_resize_uint8_generic(image.bgra.data(), static_cast<int>(image.width), static_cast<int>(image.height), 0,
                                out.bgra.data(), static_cast<int>(width), static_cast<int>(height), 0, 4, 3, 0,
@@ -47,7 +52,8 @@ Image Resize(const Image& image, UINT width, UINT height) {
     return out;
 }
 
-Image HalveImage(const Image& image) {
+Image HalveImage(const Image& image)
+{
     const UINT width = std::max(1u, image.width / 2), height = std::max(1u, image.height / 2);
     const UINT sx = image.width > 1 ? 2 : 1, sy = image.height > 1 ? 2 : 1;
     Image out{width, height, image.hasAlpha, std::vector<BYTE>(static_cast<size_t>(width) * height * 4)};

@@ -19,8 +19,8 @@ const GUID IID_IDirectInputDevice8A = {0x54D41080, 0xDC15, 0x4833, {0xA4, 0x1B, 
 const GUID DIPROP_BUFFERSIZE = {1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, 256, 0, nullptr};
-const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS,
-                                  sizeof(DIMOUSESTATE), 0, nullptr};
+const DIDATAFORMAT c_dfDIMouse = {
+    sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), DIDF_RELAXIS, sizeof(DIMOUSESTATE), 0, nullptr};
 
 namespace {
 
@@ -32,45 +32,59 @@ public:
     explicit Device(bool keyboard) : m_keyboard(keyboard) {}
     ~Device() override { Unacquire(); }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
         *object = riid == IID_IDirectInputDevice8A ? this : nullptr;
-        if (!*object) return E_NOINTERFACE;
+        if (!*object)
+            return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
 
-    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
-        if (m_acquired) return DIERR_ACQUIRED;
+    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
+    {
+        if (m_acquired)
+            return DIERR_ACQUIRED;
         const DWORD wanted = m_keyboard ? 256 : sizeof(DIMOUSESTATE);
-        if (!format || format->dwDataSize != wanted) return DIERR_INVALIDPARAM;
+        if (!format || format->dwDataSize != wanted)
+            return DIERR_INVALIDPARAM;
         m_formatSet = true;
         return DI_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
+    {
         const bool oneAccess = !(flags & DISCL_EXCLUSIVE) != !(flags & DISCL_NONEXCLUSIVE);
         const bool oneScope = !(flags & DISCL_FOREGROUND) != !(flags & DISCL_BACKGROUND);
-        if (!oneAccess || !oneScope || ((flags & DISCL_FOREGROUND) && !IsWindow(window))) return DIERR_INVALIDPARAM;
+        if (!oneAccess || !oneScope || ((flags & DISCL_FOREGROUND) && !IsWindow(window)))
+            return DIERR_INVALIDPARAM;
         m_window = window;
         m_foreground = (flags & DISCL_FOREGROUND) != 0;
         return DI_OK;
     }
 
-    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
+    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override
+    {
         if (property != DIPROP_BUFFERSIZE || !header || header->dwSize != sizeof(DIPROPDWORD) ||
             header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
             return DIERR_INVALIDPARAM;
         }
-        if (m_acquired) return DIERR_ACQUIRED;
+        if (m_acquired)
+            return DIERR_ACQUIRED;
         m_bufferSize = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         return DI_OK;
     }
 
-    HRESULT Acquire() override {
-        if (!m_formatSet) return DIERR_INVALIDPARAM;
-        if (m_acquired) return DI_NOEFFECT;
-        if (m_foreground && GetActiveWindow() != m_window) return DIERR_OTHERAPPHASPRIO;
+    HRESULT Acquire() override
+    {
+        if (!m_formatSet)
+            return DIERR_INVALIDPARAM;
+        if (m_acquired)
+            return DI_NOEFFECT;
+        if (m_foreground && GetActiveWindow() != m_window)
+            return DIERR_OTHERAPPHASPRIO;
         platform::PumpEvents();  // what happened before the acquisition is not buffered
         m_buffer.clear();
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
@@ -79,79 +93,104 @@ public:
         return DI_OK;
     }
 
-    HRESULT Unacquire() override {
-        if (!m_acquired) return DI_NOEFFECT;
+    HRESULT Unacquire() override
+    {
+        if (!m_acquired)
+            return DI_NOEFFECT;
         platform::RemoveInputSink(this);
         m_acquired = false;
         m_buffer.clear();
         return DI_OK;
     }
 
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-        if (!data) return DIERR_INVALIDPARAM;
-        if (!m_acquired) return DIERR_NOTACQUIRED;
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override
+    {
+        if (!data)
+            return DIERR_INVALIDPARAM;
+        if (!m_acquired)
+            return DIERR_NOTACQUIRED;
         platform::PumpEvents();
         if (m_keyboard) {
-            if (size != 256) return DIERR_INVALIDPARAM;
+            if (size != 256)
+                return DIERR_INVALIDPARAM;
             std::memcpy(data, platform::KeyStates(), 256);
             return DI_OK;
         }
-        if (size != sizeof(DIMOUSESTATE)) return DIERR_INVALIDPARAM;
+        if (size != sizeof(DIMOUSESTATE))
+            return DIERR_INVALIDPARAM;
         DIMOUSESTATE* state = static_cast<DIMOUSESTATE*>(data);
         state->lX = m_axes[0];
         state->lY = m_axes[1];
         state->lZ = m_axes[2];
-        for (int i = 0; i < 4; ++i) state->rgbButtons[i] = platform::MouseButtonState(i);
+        for (int i = 0; i < 4; ++i)
+            state->rgbButtons[i] = platform::MouseButtonState(i);
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
         return DI_OK;
     }
 
-    HRESULT GetDeviceData(DWORD objectDataSize, LPDIDEVICEOBJECTDATA data, LPDWORD inOut, DWORD flags) override {
-        if (!inOut || (data && objectDataSize != sizeof(DIDEVICEOBJECTDATA))) return DIERR_INVALIDPARAM;
-        if (!m_acquired) return DIERR_NOTACQUIRED;
-        if (m_bufferSize == 0) return DIERR_NOTBUFFERED;
+    HRESULT GetDeviceData(DWORD objectDataSize, LPDIDEVICEOBJECTDATA data, LPDWORD inOut, DWORD flags) override
+    {
+        if (!inOut || (data && objectDataSize != sizeof(DIDEVICEOBJECTDATA)))
+            return DIERR_INVALIDPARAM;
+        if (!m_acquired)
+            return DIERR_NOTACQUIRED;
+        if (m_bufferSize == 0)
+            return DIERR_NOTBUFFERED;
         platform::PumpEvents();
         DWORD count = 0;
         while (count < *inOut && count < m_buffer.size()) {
-            if (data) data[count] = m_buffer[count];
+            if (data)
+                data[count] = m_buffer[count];
             ++count;
         }
-        if (!(data && (flags & DIGDD_PEEK))) m_buffer.erase(m_buffer.begin(), m_buffer.begin() + count);
+        if (!(data && (flags & DIGDD_PEEK)))
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + count);
         *inOut = count;
         return DI_OK;
     }
 
-    void OnKey(BYTE dik, bool down, DWORD time) override {
-        if (m_keyboard) Add({dik, down ? 0x80u : 0u, time, 0, 0});
+    void OnKey(BYTE dik, bool down, DWORD time) override
+    {
+        if (m_keyboard)
+            Add({dik, down ? 0x80u : 0u, time, 0, 0});
     }
 
-    void OnMouse(DWORD offset, DWORD data, DWORD time) override {
-        if (m_keyboard) return;
-        if (offset <= DIMOFS_Z) m_axes[offset / sizeof(LONG)] += static_cast<LONG>(data);
+    void OnMouse(DWORD offset, DWORD data, DWORD time) override
+    {
+        if (m_keyboard)
+            return;
+        if (offset <= DIMOFS_Z)
+            m_axes[offset / sizeof(LONG)] += static_cast<LONG>(data);
         Add({offset, data, time, 0, 0});
     }
 
-    void OnWindowDeactivated(HWND window) override {
-        if (m_foreground && window == m_window) Unacquire();
+    void OnWindowDeactivated(HWND window) override
+    {
+        if (m_foreground && window == m_window)
+            Unacquire();
     }
 
 private:
     bool IsAxis(const DIDEVICEOBJECTDATA& entry) const { return !m_keyboard && entry.dwOfs <= DIMOFS_Z; }
 
-    void Add(DIDEVICEOBJECTDATA entry) {
+    void Add(DIDEVICEOBJECTDATA entry)
+    {
         entry.dwSequence = ++m_sequence;
         if (m_buffer.size() < m_bufferSize) {
             m_buffer.push_back(entry);
             return;
         }
-        if (IsAxis(entry) && MergeIntoTrailingMotion(entry)) return;
+        if (IsAxis(entry) && MergeIntoTrailingMotion(entry))
+            return;
         CompactMotion();
-        if (m_buffer.size() >= m_bufferSize && IsAxis(entry) && MergeIntoLastOfAxis(entry)) return;
+        if (m_buffer.size() >= m_bufferSize && IsAxis(entry) && MergeIntoLastOfAxis(entry))
+            return;
         m_buffer.push_back(entry);
     }
 
     // Adds the motion to an entry of the same axis in the run of motion entries at the end.
-    bool MergeIntoTrailingMotion(const DIDEVICEOBJECTDATA& entry) {
+    bool MergeIntoTrailingMotion(const DIDEVICEOBJECTDATA& entry)
+    {
         for (auto it = m_buffer.rbegin(); it != m_buffer.rend() && IsAxis(*it); ++it) {
             if (it->dwOfs == entry.dwOfs) {
                 it->dwData += entry.dwData;
@@ -161,7 +200,8 @@ private:
         return false;
     }
 
-    bool MergeIntoLastOfAxis(const DIDEVICEOBJECTDATA& entry) {
+    bool MergeIntoLastOfAxis(const DIDEVICEOBJECTDATA& entry)
+    {
         for (auto it = m_buffer.rbegin(); it != m_buffer.rend(); ++it) {
             if (it->dwOfs == entry.dwOfs) {
                 it->dwData += entry.dwData;
@@ -172,7 +212,8 @@ private:
     }
 
     // Within every run of motion entries between transitions, one entry per axis.
-    void CompactMotion() {
+    void CompactMotion()
+    {
         std::deque<DIDEVICEOBJECTDATA> compact;
         size_t runStart = 0;
         for (const DIDEVICEOBJECTDATA& entry : m_buffer) {
@@ -188,7 +229,8 @@ private:
                     merged = true;
                 }
             }
-            if (!merged) compact.push_back(entry);
+            if (!merged)
+                compact.push_back(entry);
         }
         m_buffer.swap(compact);
     }
@@ -206,24 +248,33 @@ private:
 
 class DirectInput : public platform::RefCounted<IDirectInput8A> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
         *object = riid == IID_IDirectInput8A ? this : nullptr;
-        if (!*object) return E_NOINTERFACE;
+        if (!*object)
+            return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
 
-    HRESULT GetDeviceStatus(REFGUID device) override {
-        if (device == GUID_SysKeyboard) return g_keyboardAttached ? DI_OK : DI_NOTATTACHED;
-        if (device == GUID_SysMouse) return g_mouseAttached ? DI_OK : DI_NOTATTACHED;
+    HRESULT GetDeviceStatus(REFGUID device) override
+    {
+        if (device == GUID_SysKeyboard)
+            return g_keyboardAttached ? DI_OK : DI_NOTATTACHED;
+        if (device == GUID_SysMouse)
+            return g_mouseAttached ? DI_OK : DI_NOTATTACHED;
         return DIERR_DEVICENOTREG;
     }
 
-    HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN) override {
-        if (!out) return E_POINTER;
+    HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN) override
+    {
+        if (!out)
+            return E_POINTER;
         *out = nullptr;
-        if (GetDeviceStatus(device) != DI_OK) return DIERR_DEVICENOTREG;
+        if (GetDeviceStatus(device) != DI_OK)
+            return DIERR_DEVICENOTREG;
         *out = new Device(device == GUID_SysKeyboard);
         return DI_OK;
     }
@@ -233,11 +284,15 @@ private:
 
 }  // namespace
 
-HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID riid, LPVOID* out, LPUNKNOWN) {
-    if (!out) return E_POINTER;
+HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID riid, LPVOID* out, LPUNKNOWN)
+{
+    if (!out)
+        return E_POINTER;
     *out = nullptr;
-    if (version != DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
-    if (riid != IID_IDirectInput8A) return DIERR_NOINTERFACE;
+    if (version != DIRECTINPUT_VERSION)
+        return DIERR_OLDDIRECTINPUTVERSION;
+    if (riid != IID_IDirectInput8A)
+        return DIERR_NOINTERFACE;
     *out = static_cast<IDirectInput8A*>(new DirectInput);
     return DI_OK;
 }
@@ -245,9 +300,12 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID riid, LPVOID*
 namespace platform {
 namespace testing {
 
-void SetDeviceAttached(const GUID& device, bool attached) {
-    if (device == GUID_SysKeyboard) g_keyboardAttached = attached;
-    if (device == GUID_SysMouse) g_mouseAttached = attached;
+void SetDeviceAttached(const GUID& device, bool attached)
+{
+    if (device == GUID_SysKeyboard)
+        g_keyboardAttached = attached;
+    if (device == GUID_SysMouse)
+        g_mouseAttached = attached;
 }
 
 }  // namespace testing

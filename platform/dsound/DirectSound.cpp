@@ -141,7 +141,10 @@ public:
         MixerLock lock(MixerMutex());
         return Get(frequency, m_device->primaryFormat.nSamplesPerSec);
     }
-    HRESULT GetStatus(LPDWORD status) override { return Get(status, m_playing ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0u); }
+    HRESULT GetStatus(LPDWORD status) override
+    {
+        return Get(status, m_playing ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0u);
+    }
     HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override { return DSERR_PRIOLEVELNEEDED; }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
@@ -254,14 +257,16 @@ public:
     HRESULT GetPan(LPLONG pan) override { return Read(pan, DSBCAPS_CTRLPAN, m_core.pan); }
     HRESULT GetFrequency(LPDWORD frequency) override
     {
-        return Read(frequency, DSBCAPS_CTRLFREQUENCY, m_core.frequency ? m_core.frequency : m_core.format.nSamplesPerSec);
+        return Read(frequency, DSBCAPS_CTRLFREQUENCY,
+                    m_core.frequency ? m_core.frequency : m_core.format.nSamplesPerSec);
     }
     HRESULT GetStatus(LPDWORD status) override
     {
         if (!status)
             return DSERR_INVALIDPARAM;
         MixerLock lock(MixerMutex());
-        *status = (m_core.playing ? DSBSTATUS_PLAYING : 0u) | (m_core.playing && m_core.looping ? DSBSTATUS_LOOPING : 0u) |
+        *status = (m_core.playing ? DSBSTATUS_PLAYING : 0u) |
+                  (m_core.playing && m_core.looping ? DSBSTATUS_LOOPING : 0u) |
                   (m_core.lost ? DSBSTATUS_BUFFERLOST : 0u);
         return DS_OK;
     }

@@ -217,8 +217,8 @@ void BufferCore::Spatial(float& left, float& right) const
         distance = applied.maxDistance;
     }
     if (distance > applied.minDistance && applied.minDistance > 0.0f)
-        gain *= applied.minDistance /
-                (applied.minDistance + device->listener.rolloff * (distance - applied.minDistance));
+        gain *=
+            applied.minDistance / (applied.minDistance + device->listener.rolloff * (distance - applied.minDistance));
     const float balance = distance > 0.0f ? std::clamp(rel.x / Length(rel), -1.0f, 1.0f) : 0.0f;
     left = gain * std::min(1.0f, 1.0f - balance);
     right = gain * std::min(1.0f, 1.0f + balance);

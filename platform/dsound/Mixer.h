@@ -22,7 +22,7 @@ struct DeviceCore {
     DeviceCore();
     ~DeviceCore();  // closes the SDL device; call without MixerMutex() held
 
-    bool Open(bool manual);            // opens SDL output unless manual
+    bool Open(bool manual);             // opens SDL output unless manual
     bool SetRate(DWORD samplesPerSec);  // reopens SDL output at a new rate
     void MixInto(float* accumulator, uint32_t frames);
 

@@ -1,9 +1,9 @@
 // Our own Direct3D 8 interface over OpenGL 2.1: the adapter object, the device and its resources.
 #pragma once
 
-#include "win32/types.h"
 #include "d3d8/mathtypes.h"
 #include "d3d8/types.h"
+#include "win32/types.h"
 
 struct IDirect3DDevice8;
 

@@ -131,8 +131,8 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT GetPan(LPLONG pan) = 0;
     virtual HRESULT GetFrequency(LPDWORD frequency) = 0;
     virtual HRESULT GetStatus(LPDWORD status) = 0;
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* audio1, LPDWORD bytes1, LPVOID* audio2,
-                         LPDWORD bytes2, DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* audio1, LPDWORD bytes1, LPVOID* audio2, LPDWORD bytes2,
+                         DWORD flags) = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD newPosition) = 0;
     virtual HRESULT SetFormat(LPCWAVEFORMATEX format) = 0;
@@ -174,8 +174,7 @@ struct IDirectSoundNotify : IUnknown {
 typedef IDirectSoundNotify* LPDIRECTSOUNDNOTIFY;
 
 struct IDirectSound : IUnknown {
-    virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer,
-                                      LPUNKNOWN outer) = 0;
+    virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) = 0;
     virtual HRESULT GetCaps(LPDSCAPS caps) = 0;
     virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* duplicate) = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;

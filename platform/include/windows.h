@@ -3,12 +3,12 @@
 // in its own header under win32/.
 #pragma once
 
-#include "win32/types.h"
 #include "win32/file.h"
 #include "win32/filemap.h"
-#include "win32/messagebox.h"
-#include "win32/window.h"
 #include "win32/keyboard.h"
-#include "win32/timer.h"
-#include "win32/thread.h"
+#include "win32/messagebox.h"
 #include "win32/module.h"
+#include "win32/thread.h"
+#include "win32/timer.h"
+#include "win32/types.h"
+#include "win32/window.h"

@@ -13,4 +13,4 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // The answer a box of this type gives when nobody is there to press a button: its default button.
 int MessageBoxDefaultAnswer(UINT type);
 
-} // namespace nolt_testing
+}  // namespace nolt_testing

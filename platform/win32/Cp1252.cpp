@@ -10,12 +10,9 @@ const uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
-} // namespace
+}  // namespace
 
-uint32_t UnicodeFromCp1252(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-}
+uint32_t UnicodeFromCp1252(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
 
 std::string Utf8FromCp1252(const char* text)
 {
@@ -38,4 +35,4 @@ std::string Utf8FromCp1252(const char* text)
     return out;
 }
 
-} // namespace platform
+}  // namespace platform

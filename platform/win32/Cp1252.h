@@ -12,4 +12,4 @@ uint32_t UnicodeFromCp1252(unsigned char byte);
 // A Windows-1252 text as UTF-8; undefined bytes become '?'. A null text gives an empty string.
 std::string Utf8FromCp1252(const char* text);
 
-} // namespace platform
+}  // namespace platform

@@ -128,7 +128,7 @@ void ListFolder(const char* pattern, Search& search)
     std::sort(search.entries.begin(), search.entries.end(), NameOrder);
 }
 
-} // namespace
+}  // namespace
 
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
 {
@@ -141,7 +141,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         bool driveRoot = false;
         std::string native = NativePath(pattern, &driveRoot);
         size_t slash = native.find_last_of('/');
-        std::string name = driveRoot ? std::string(pattern, 2)
+        std::string name = driveRoot                    ? std::string(pattern, 2)
                            : slash == std::string::npos ? native
                                                         : native.substr(slash + 1);
         WIN32_FIND_DATAA found;

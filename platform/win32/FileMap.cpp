@@ -83,8 +83,8 @@ std::string NativePathOf(LPCSTR fileName)
 }  // namespace nolt
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
-                          LPSECURITY_ATTRIBUTES /*attributes*/, DWORD creationDisposition,
-                          DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/)
+                          LPSECURITY_ATTRIBUTES /*attributes*/, DWORD creationDisposition, DWORD /*flagsAndAttributes*/,
+                          HANDLE /*templateFile*/)
 {
     if (!fileName || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING)
         return INVALID_HANDLE_VALUE;

@@ -60,7 +60,4 @@ std::mutex& SyncMutex()
 
 }  // namespace nolt
 
-BOOL CloseHandle(HANDLE object)
-{
-    return nolt::UnregisterHandle(object) ? TRUE : FALSE;
-}
+BOOL CloseHandle(HANDLE object) { return nolt::UnregisterHandle(object) ? TRUE : FALSE; }

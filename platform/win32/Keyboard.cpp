@@ -28,25 +28,30 @@ struct CharKey {
     bool caps;
 };
 
-void AddLetters(std::vector<CharKey>& keys, BYTE firstScan, const char* letters) {
+void AddLetters(std::vector<CharKey>& keys, BYTE firstScan, const char* letters)
+{
     for (BYTE scan = firstScan; *letters; ++letters, ++scan) {
         const BYTE lower = static_cast<BYTE>(*letters);
-        keys.push_back({scan, static_cast<BYTE>(lower - 'a' + 'A'), lower, static_cast<BYTE>(lower - 'a' + 'A'), 0, true});
+        keys.push_back(
+            {scan, static_cast<BYTE>(lower - 'a' + 'A'), lower, static_cast<BYTE>(lower - 'a' + 'A'), 0, true});
     }
 }
 
-std::vector<CharKey> MakeUs() {
+std::vector<CharKey> MakeUs()
+{
     std::vector<CharKey> keys = {
-        {0x02, '1', '1', '!', 0, false}, {0x03, '2', '2', '@', 0, false}, {0x04, '3', '3', '#', 0, false},
-        {0x05, '4', '4', '$', 0, false}, {0x06, '5', '5', '%', 0, false}, {0x07, '6', '6', '^', 0, false},
-        {0x08, '7', '7', '&', 0, false}, {0x09, '8', '8', '*', 0, false}, {0x0A, '9', '9', '(', 0, false},
-        {0x0B, '0', '0', ')', 0, false}, {0x0C, VK_OEM_MINUS, '-', '_', 0, false},
-        {0x0D, VK_OEM_PLUS, '=', '+', 0, false}, {0x1A, VK_OEM_4, '[', '{', 0, false},
-        {0x1B, VK_OEM_6, ']', '}', 0, false}, {0x27, VK_OEM_1, ';', ':', 0, false},
-        {0x28, VK_OEM_7, '\'', '"', 0, false}, {0x29, VK_OEM_3, '`', '~', 0, false},
-        {0x2B, VK_OEM_5, '\\', '|', 0, false}, {0x33, VK_OEM_COMMA, ',', '<', 0, false},
-        {0x34, VK_OEM_PERIOD, '.', '>', 0, false}, {0x35, VK_OEM_2, '/', '?', 0, false},
-        {0x39, VK_SPACE, ' ', ' ', 0, false}, {0x56, VK_OEM_102, '\\', '|', 0, false},
+        {0x02, '1', '1', '!', 0, false},          {0x03, '2', '2', '@', 0, false},
+        {0x04, '3', '3', '#', 0, false},          {0x05, '4', '4', '$', 0, false},
+        {0x06, '5', '5', '%', 0, false},          {0x07, '6', '6', '^', 0, false},
+        {0x08, '7', '7', '&', 0, false},          {0x09, '8', '8', '*', 0, false},
+        {0x0A, '9', '9', '(', 0, false},          {0x0B, '0', '0', ')', 0, false},
+        {0x0C, VK_OEM_MINUS, '-', '_', 0, false}, {0x0D, VK_OEM_PLUS, '=', '+', 0, false},
+        {0x1A, VK_OEM_4, '[', '{', 0, false},     {0x1B, VK_OEM_6, ']', '}', 0, false},
+        {0x27, VK_OEM_1, ';', ':', 0, false},     {0x28, VK_OEM_7, '\'', '"', 0, false},
+        {0x29, VK_OEM_3, '`', '~', 0, false},     {0x2B, VK_OEM_5, '\\', '|', 0, false},
+        {0x33, VK_OEM_COMMA, ',', '<', 0, false}, {0x34, VK_OEM_PERIOD, '.', '>', 0, false},
+        {0x35, VK_OEM_2, '/', '?', 0, false},     {0x39, VK_SPACE, ' ', ' ', 0, false},
+        {0x56, VK_OEM_102, '\\', '|', 0, false},
     };
     AddLetters(keys, 0x10, "qwertyuiop");
     AddLetters(keys, 0x1E, "asdfghjkl");
@@ -54,31 +59,38 @@ std::vector<CharKey> MakeUs() {
     return keys;
 }
 
-std::vector<CharKey> MakeGerman() {
+std::vector<CharKey> MakeGerman()
+{
     std::vector<CharKey> keys = {
-        {0x02, '1', '1', '!', 0, false}, {0x03, '2', '2', '"', 0xB2, false}, {0x04, '3', '3', 0xA7, 0xB3, false},
-        {0x05, '4', '4', '$', 0, false}, {0x06, '5', '5', '%', 0, false}, {0x07, '6', '6', '&', 0, false},
-        {0x08, '7', '7', '/', '{', false}, {0x09, '8', '8', '(', '[', false}, {0x0A, '9', '9', ')', ']', false},
-        {0x0B, '0', '0', '=', '}', false}, {0x0C, VK_OEM_4, 0xDF, '?', '\\', false},
-        {0x0D, VK_OEM_6, 0xB4, '`', 0, false}, {0x1A, VK_OEM_1, 0xFC, 0xDC, 0, true},
-        {0x1B, VK_OEM_PLUS, '+', '*', '~', false}, {0x27, VK_OEM_3, 0xF6, 0xD6, 0, true},
-        {0x28, VK_OEM_7, 0xE4, 0xC4, 0, true}, {0x29, VK_OEM_5, '^', 0xB0, 0, false},
-        {0x2B, VK_OEM_2, '#', '\'', 0, false}, {0x33, VK_OEM_COMMA, ',', ';', 0, false},
-        {0x34, VK_OEM_PERIOD, '.', ':', 0, false}, {0x35, VK_OEM_MINUS, '-', '_', 0, false},
-        {0x39, VK_SPACE, ' ', ' ', 0, false}, {0x56, VK_OEM_102, '<', '>', '|', false},
+        {0x02, '1', '1', '!', 0, false},          {0x03, '2', '2', '"', 0xB2, false},
+        {0x04, '3', '3', 0xA7, 0xB3, false},      {0x05, '4', '4', '$', 0, false},
+        {0x06, '5', '5', '%', 0, false},          {0x07, '6', '6', '&', 0, false},
+        {0x08, '7', '7', '/', '{', false},        {0x09, '8', '8', '(', '[', false},
+        {0x0A, '9', '9', ')', ']', false},        {0x0B, '0', '0', '=', '}', false},
+        {0x0C, VK_OEM_4, 0xDF, '?', '\\', false}, {0x0D, VK_OEM_6, 0xB4, '`', 0, false},
+        {0x1A, VK_OEM_1, 0xFC, 0xDC, 0, true},    {0x1B, VK_OEM_PLUS, '+', '*', '~', false},
+        {0x27, VK_OEM_3, 0xF6, 0xD6, 0, true},    {0x28, VK_OEM_7, 0xE4, 0xC4, 0, true},
+        {0x29, VK_OEM_5, '^', 0xB0, 0, false},    {0x2B, VK_OEM_2, '#', '\'', 0, false},
+        {0x33, VK_OEM_COMMA, ',', ';', 0, false}, {0x34, VK_OEM_PERIOD, '.', ':', 0, false},
+        {0x35, VK_OEM_MINUS, '-', '_', 0, false}, {0x39, VK_SPACE, ' ', ' ', 0, false},
+        {0x56, VK_OEM_102, '<', '>', '|', false},
     };
     AddLetters(keys, 0x10, "qwertzuiop");
     AddLetters(keys, 0x1E, "asdfghjkl");
     AddLetters(keys, 0x2C, "yxcvbnm");
     for (CharKey& key : keys) {
-        if (key.vk == 'Q') key.altGr = '@';
-        if (key.vk == 'E') key.altGr = 0x80;  // the euro sign
-        if (key.vk == 'M') key.altGr = 0xB5;
+        if (key.vk == 'Q')
+            key.altGr = '@';
+        if (key.vk == 'E')
+            key.altGr = 0x80;  // the euro sign
+        if (key.vk == 'M')
+            key.altGr = 0xB5;
     }
     return keys;
 }
 
-const std::vector<CharKey>& CharKeys(HKL layout) {
+const std::vector<CharKey>& CharKeys(HKL layout)
+{
     static const std::vector<CharKey> us = MakeUs();
     static const std::vector<CharKey> german = MakeGerman();
     return layout == kGerman ? german : us;
@@ -90,63 +102,81 @@ struct ScanVk {
     BYTE vk;
 };
 constexpr ScanVk kControlKeys[] = {
-    {0x01, VK_ESCAPE}, {0x0E, VK_BACK}, {0x0F, VK_TAB}, {0x1C, VK_RETURN}, {0x1D, VK_CONTROL},
-    {0x2A, VK_SHIFT}, {0x36, VK_SHIFT}, {0x37, VK_MULTIPLY}, {0x38, VK_MENU}, {0x3A, VK_CAPITAL},
-    {0x45, VK_NUMLOCK}, {0x46, VK_SCROLL}, {0x47, VK_HOME}, {0x48, VK_UP}, {0x49, VK_PRIOR},
-    {0x4A, VK_SUBTRACT}, {0x4B, VK_LEFT}, {0x4C, 0x0C}, {0x4D, VK_RIGHT}, {0x4E, VK_ADD}, {0x4F, VK_END},
-    {0x50, VK_DOWN}, {0x51, VK_NEXT}, {0x52, VK_INSERT}, {0x53, VK_DELETE}, {0x57, VK_F1 + 10},
-    {0x58, VK_F1 + 11},
+    {0x01, VK_ESCAPE},   {0x0E, VK_BACK},    {0x0F, VK_TAB},      {0x1C, VK_RETURN}, {0x1D, VK_CONTROL},
+    {0x2A, VK_SHIFT},    {0x36, VK_SHIFT},   {0x37, VK_MULTIPLY}, {0x38, VK_MENU},   {0x3A, VK_CAPITAL},
+    {0x45, VK_NUMLOCK},  {0x46, VK_SCROLL},  {0x47, VK_HOME},     {0x48, VK_UP},     {0x49, VK_PRIOR},
+    {0x4A, VK_SUBTRACT}, {0x4B, VK_LEFT},    {0x4C, 0x0C},        {0x4D, VK_RIGHT},  {0x4E, VK_ADD},
+    {0x4F, VK_END},      {0x50, VK_DOWN},    {0x51, VK_NEXT},     {0x52, VK_INSERT}, {0x53, VK_DELETE},
+    {0x57, VK_F1 + 10},  {0x58, VK_F1 + 11},
 };
 
 // Extended keys (DirectInput codes with 0x80), for the virtual-key state only.
 constexpr ScanVk kExtendedKeys[] = {
-    {DIK_NUMPADENTER, VK_RETURN}, {DIK_RCONTROL, VK_CONTROL}, {DIK_DIVIDE, VK_DIVIDE},
-    {DIK_SYSRQ, VK_SNAPSHOT}, {DIK_RMENU, VK_MENU}, {DIK_PAUSE, VK_PAUSE}, {DIK_HOME, VK_HOME},
-    {DIK_UP, VK_UP}, {DIK_PRIOR, VK_PRIOR}, {DIK_LEFT, VK_LEFT}, {DIK_RIGHT, VK_RIGHT}, {DIK_END, VK_END},
-    {DIK_DOWN, VK_DOWN}, {DIK_NEXT, VK_NEXT}, {DIK_INSERT, VK_INSERT}, {DIK_DELETE, VK_DELETE},
-    {DIK_LWIN, VK_LWIN}, {DIK_RWIN, VK_RWIN}, {DIK_APPS, VK_APPS},
+    {DIK_NUMPADENTER, VK_RETURN}, {DIK_RCONTROL, VK_CONTROL}, {DIK_DIVIDE, VK_DIVIDE}, {DIK_SYSRQ, VK_SNAPSHOT},
+    {DIK_RMENU, VK_MENU},         {DIK_PAUSE, VK_PAUSE},      {DIK_HOME, VK_HOME},     {DIK_UP, VK_UP},
+    {DIK_PRIOR, VK_PRIOR},        {DIK_LEFT, VK_LEFT},        {DIK_RIGHT, VK_RIGHT},   {DIK_END, VK_END},
+    {DIK_DOWN, VK_DOWN},          {DIK_NEXT, VK_NEXT},        {DIK_INSERT, VK_INSERT}, {DIK_DELETE, VK_DELETE},
+    {DIK_LWIN, VK_LWIN},          {DIK_RWIN, VK_RWIN},        {DIK_APPS, VK_APPS},
 };
 
-UINT Lookup(const ScanVk* table, size_t count, UINT scan) {
+UINT Lookup(const ScanVk* table, size_t count, UINT scan)
+{
     for (size_t i = 0; i < count; ++i) {
-        if (table[i].scan == scan) return table[i].vk;
+        if (table[i].scan == scan)
+            return table[i].vk;
     }
     return 0;
 }
 
-UINT ScanToVk(UINT scan, HKL layout) {
-    if (scan >= 0x3B && scan <= 0x44) return VK_F1 + (scan - 0x3B);
+UINT ScanToVk(UINT scan, HKL layout)
+{
+    if (scan >= 0x3B && scan <= 0x44)
+        return VK_F1 + (scan - 0x3B);
     for (const CharKey& key : CharKeys(layout)) {
-        if (key.scan == scan) return key.vk;
+        if (key.scan == scan)
+            return key.vk;
     }
     return Lookup(kControlKeys, sizeof kControlKeys / sizeof kControlKeys[0], scan);
 }
 
-HKL LayoutFromSdl() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyFromScancode(SDL_SCANCODE_Y) == SDLK_z) return kGerman;
+HKL LayoutFromSdl()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyFromScancode(SDL_SCANCODE_Y) == SDLK_z)
+        return kGerman;
     return kUs;
 }
 
 bool Down(const BYTE* state, int vk) { return (state[vk] & 0x80) != 0; }
 
 // The character of a key without one of its own in the layout tables.
-WORD ControlCharacter(UINT vk) {
+WORD ControlCharacter(UINT vk)
+{
     switch (vk) {
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    default: return 0;
+        case VK_BACK:
+            return 8;
+        case VK_TAB:
+            return 9;
+        case VK_RETURN:
+            return 13;
+        case VK_ESCAPE:
+            return 27;
+        case VK_MULTIPLY:
+            return '*';
+        case VK_ADD:
+            return '+';
+        case VK_SUBTRACT:
+            return '-';
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-UINT VirtualKeyFromDik(BYTE dik, HKL layout) {
-    if (dik & 0x80) return Lookup(kExtendedKeys, sizeof kExtendedKeys / sizeof kExtendedKeys[0], dik);
+UINT VirtualKeyFromDik(BYTE dik, HKL layout)
+{
+    if (dik & 0x80)
+        return Lookup(kExtendedKeys, sizeof kExtendedKeys / sizeof kExtendedKeys[0], dik);
     return ScanToVk(dik, layout);
 }
 
@@ -158,36 +188,46 @@ void SetKeyboardLayout(HKL layout) { g_layout = layout; }
 
 }  // namespace platform
 
-HKL WINAPI GetKeyboardLayout(DWORD) {
-    if (!platform::g_layout) platform::g_layout = platform::LayoutFromSdl();
+HKL WINAPI GetKeyboardLayout(DWORD)
+{
+    if (!platform::g_layout)
+        platform::g_layout = platform::LayoutFromSdl();
     return platform::g_layout;
 }
 
-BOOL WINAPI GetKeyboardState(PBYTE keyState) {
-    if (!keyState) return FALSE;
+BOOL WINAPI GetKeyboardState(PBYTE keyState)
+{
+    if (!keyState)
+        return FALSE;
     platform::PumpEvents();
     std::memcpy(keyState, platform::VirtualKeyStates(), 256);
     return TRUE;
 }
 
-UINT WINAPI MapVirtualKeyExA(UINT code, UINT mapType, HKL layout) {
-    if (mapType == MAPVK_VSC_TO_VK) return code < 0x80 ? platform::ScanToVk(code, layout) : 0;
+UINT WINAPI MapVirtualKeyExA(UINT code, UINT mapType, HKL layout)
+{
+    if (mapType == MAPVK_VSC_TO_VK)
+        return code < 0x80 ? platform::ScanToVk(code, layout) : 0;
     if (mapType == MAPVK_VK_TO_VSC) {
         for (UINT scan = 1; scan < 0x80; ++scan) {
-            if (platform::ScanToVk(scan, layout) == code) return scan;
+            if (platform::ScanToVk(scan, layout) == code)
+                return scan;
         }
     }
     return 0;
 }
 
-int WINAPI ToAsciiEx(UINT virtKey, UINT, const BYTE* keyState, LPWORD chars, UINT, HKL layout) {
-    if (!keyState || !chars) return 0;
+int WINAPI ToAsciiEx(UINT virtKey, UINT, const BYTE* keyState, LPWORD chars, UINT, HKL layout)
+{
+    if (!keyState || !chars)
+        return 0;
     const bool control = platform::Down(keyState, VK_CONTROL);
     const bool alt = platform::Down(keyState, VK_MENU);
     const bool shift = platform::Down(keyState, VK_SHIFT);
     const bool capsLock = (keyState[VK_CAPITAL] & 1) != 0;
     for (const platform::CharKey& key : platform::CharKeys(layout)) {
-        if (key.vk != virtKey) continue;
+        if (key.vk != virtKey)
+            continue;
         BYTE c;
         if (control && alt) {
             c = key.altGr;

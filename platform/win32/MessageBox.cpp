@@ -53,9 +53,12 @@ bool HasDisplay()
 Uint32 SdlFlags(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-    default: return SDL_MESSAGEBOX_INFORMATION;
+        case MB_ICONERROR:
+            return SDL_MESSAGEBOX_ERROR;
+        case MB_ICONWARNING:
+            return SDL_MESSAGEBOX_WARNING;
+        default:
+            return SDL_MESSAGEBOX_INFORMATION;
     }
 }
 
@@ -82,7 +85,7 @@ int ShowSdlBox(const std::string& text, const std::string& caption, UINT type)
     return pressed > 0 ? pressed : set.ids[escapeIndex];
 }
 
-} // namespace
+}  // namespace
 
 namespace nolt_testing {
 
@@ -90,7 +93,7 @@ void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
 
 int MessageBoxDefaultAnswer(UINT type) { return ButtonsOf(type).ids[DefaultIndex(type)]; }
 
-} // namespace nolt_testing
+}  // namespace nolt_testing
 
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 {

@@ -30,26 +30,34 @@ Module g_modules[] = {
 };
 
 // Module names are matched without regard to case and to a folder in front, as the system loader does.
-std::string BaseNameLower(const char* path) {
+std::string BaseNameLower(const char* path)
+{
     std::string name = path;
     const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name.find('.') == std::string::npos) name += ".dll";
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.find('.') == std::string::npos)
+        name += ".dll";
     return name;
 }
 
-Module* Find(HMODULE handle) {
+Module* Find(HMODULE handle)
+{
     for (Module& module : g_modules) {
-        if (reinterpret_cast<HMODULE>(&module) == handle && module.references > 0) return &module;
+        if (reinterpret_cast<HMODULE>(&module) == handle && module.references > 0)
+            return &module;
     }
     return nullptr;
 }
 
 }  // namespace
 
-HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
-    if (!fileName) return nullptr;
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName)
+{
+    if (!fileName)
+        return nullptr;
     const std::string name = BaseNameLower(fileName);
     for (Module& module : g_modules) {
         if (name == module.fileName) {
@@ -60,18 +68,23 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     return nullptr;
 }
 
-FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR procName) {
+FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR procName)
+{
     Module* module = Find(handle);
-    if (!module || !procName) return nullptr;
+    if (!module || !procName)
+        return nullptr;
     for (size_t i = 0; i < module->exportCount; ++i) {
-        if (std::strcmp(module->exports[i].name, procName) == 0) return module->exports[i].proc;
+        if (std::strcmp(module->exports[i].name, procName) == 0)
+            return module->exports[i].proc;
     }
     return nullptr;
 }
 
-BOOL WINAPI FreeLibrary(HMODULE handle) {
+BOOL WINAPI FreeLibrary(HMODULE handle)
+{
     Module* module = Find(handle);
-    if (!module) return FALSE;
+    if (!module)
+        return FALSE;
     --module->references;
     return TRUE;
 }

@@ -30,4 +30,4 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
-} // namespace platform
+}  // namespace platform

@@ -11,7 +11,8 @@ struct Counter {
     LONGLONG value = 0;
 };
 
-Counter& C() {
+Counter& C()
+{
     static Counter counter;
     return counter;
 }
@@ -21,12 +22,14 @@ Counter& C() {
 namespace platform {
 namespace testing {
 
-void SetCounterFrequency(LONGLONG ticksPerSecond) {
+void SetCounterFrequency(LONGLONG ticksPerSecond)
+{
     C().fixed = true;
     C().frequency = ticksPerSecond;
 }
 
-void SetCounterValue(LONGLONG ticks) {
+void SetCounterValue(LONGLONG ticks)
+{
     C().fixed = true;
     C().value = ticks;
 }
@@ -36,14 +39,18 @@ void UseRealCounter() { C() = Counter(); }
 }  // namespace testing
 }  // namespace platform
 
-BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    if (!frequency) return FALSE;
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
     frequency->QuadPart = C().frequency;
     return TRUE;
 }
 
-BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-    if (!count) return FALSE;
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
+        return FALSE;
     if (C().fixed) {
         count->QuadPart = C().value;
     } else {

@@ -7,17 +7,20 @@ namespace listwalk {
 
 // Calls visit(item) for every element in list order; stops early when visit returns true.
 template <class T, class F>
-bool Any(CPointerListT<T*>& list, F&& visit) {
+bool Any(CPointerListT<T*>& list, F&& visit)
+{
     auto pos = list.GetHeadPosition();
     while (pos) {
         T* item = list.GetNext(pos);
-        if (visit(item)) return true;
+        if (visit(item))
+            return true;
     }
     return false;
 }
 
 template <class T, class F>
-void Each(CPointerListT<T*>& list, F&& visit) {
+void Each(CPointerListT<T*>& list, F&& visit)
+{
     Any<T>(list, [&](T* item) {
         visit(item);
         return false;
@@ -26,14 +29,16 @@ void Each(CPointerListT<T*>& list, F&& visit) {
 
 // The element at index, null when the index is outside the list.
 template <class T>
-T* At(CPointerListT<T*>& list, int index) {
+T* At(CPointerListT<T*>& list, int index)
+{
     auto pos = list.FindIndex(index);
     return pos ? list.GetAt(pos) : nullptr;
 }
 
 // Removes every node holding the element; returns how many there were.
 template <class T>
-int RemoveAll(CPointerListT<T*>& list, T* element) {
+int RemoveAll(CPointerListT<T*>& list, T* element)
+{
     int removed = 0;
     for (auto pos = list.Find(element, nullptr); pos; pos = list.Find(element, nullptr)) {
         list.RemoveAt(pos);

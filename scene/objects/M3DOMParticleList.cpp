@@ -7,38 +7,48 @@ M3DOMParticleList::M3DOMParticleList() : m_Entries(20) {}
 
 M3DOMParticleList::~M3DOMParticleList() { RemoveAll(); }
 
-M3DOMParticleEntry* M3DOMParticleList::Add(int type, CGfxResource* texture, BYTE flag) {
+M3DOMParticleEntry* M3DOMParticleList::Add(int type, CGfxResource* texture, BYTE flag)
+{
     auto* entry = new M3DOMParticleEntry{};
     entry->texture = texture;
     entry->flag = flag;
-    if (type == TYPE_BOX) entry->box = new CParticleEmitterBox();
-    if (type == TYPE_CONE) entry->cone = new CParticleEmitterCone();
+    if (type == TYPE_BOX)
+        entry->box = new CParticleEmitterBox();
+    if (type == TYPE_CONE)
+        entry->cone = new CParticleEmitterCone();
     m_Entries.AddTail(entry);
     return entry;
 }
 
-void M3DOMParticleList::DeleteEntry(M3DOMParticleEntry* entry) {
+void M3DOMParticleList::DeleteEntry(M3DOMParticleEntry* entry)
+{
     delete entry->box;
     delete entry->cone;
     delete entry;
 }
 
-void M3DOMParticleList::Remove(M3DOMParticleEntry* entry) {
+void M3DOMParticleList::Remove(M3DOMParticleEntry* entry)
+{
     auto pos = m_Entries.Find(entry, nullptr);
-    if (!pos) return;
+    if (!pos)
+        return;
     m_Entries.RemoveAt(pos);
     DeleteEntry(entry);
 }
 
-void M3DOMParticleList::RemoveAll() {
+void M3DOMParticleList::RemoveAll()
+{
     listwalk::Each<M3DOMParticleEntry>(m_Entries, DeleteEntry);
     m_Entries.RemoveAll();
 }
 
-void M3DOMParticleList::Update(double dt) {
+void M3DOMParticleList::Update(double dt)
+{
     listwalk::Each<M3DOMParticleEntry>(m_Entries, [&](M3DOMParticleEntry* entry) {
-        if (entry->box) entry->box->Update(&dt);
-        if (entry->cone) entry->cone->Update(&dt);
+        if (entry->box)
+            entry->box->Update(&dt);
+        if (entry->cone)
+            entry->cone->Update(&dt);
     });
 }
 

@@ -11,8 +11,8 @@
 #include "engine/frame/Proto.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/ShaderScript.h"
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
@@ -26,18 +26,25 @@ const char* const O_ERROR = "M3DOMScripter::AddScriptOs - ERROR: ";
 bool Is(const char* token, const char* word) { return std::strcmp(token, word) == 0; }
 
 // atol and atof with the results kept inside the field types: scene texts are outside input.
-int ToInt(const char* text) {
+int ToInt(const char* text)
+{
     long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
-float ToFloat(const char* text) {
+float ToFloat(const char* text)
+{
     double v = std::strtod(text, nullptr);
-    if (!std::isfinite(v)) return 0.0f;
-    if (v > FLT_MAX) return FLT_MAX;
-    if (v < -FLT_MAX) return -FLT_MAX;
+    if (!std::isfinite(v))
+        return 0.0f;
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
     return static_cast<float>(v);
 }
 
@@ -85,34 +92,38 @@ const OFloatKeyword O_FLOAT_KEYWORDS[] = {
 
 }  // namespace
 
-M3DOMScripter::M3DOMScripter(M3DOManager* manager) : m_pManager(manager) {
-    SetLog(manager->GetSceneWorld()->GetLog());
-}
+M3DOMScripter::M3DOMScripter(M3DOManager* manager) : m_pManager(manager) { SetLog(manager->GetSceneWorld()->GetLog()); }
 
 M3DOMWorld* M3DOMScripter::SceneWorld() const { return m_pManager->GetSceneWorld(); }
 M3DOMWorld* M3DOMScripter::TemplateWorld() const { return m_pManager->GetTemplateWorld(); }
 M3DOMWorld* M3DOMScripter::TargetWorld() const { return m_bTemplates ? TemplateWorld() : SceneWorld(); }
 
-void M3DOMScripter::SetProgressCallback(ProgressCallback callback, void* context) {
+void M3DOMScripter::SetProgressCallback(ProgressCallback callback, void* context)
+{
     m_pfnProgress = callback;
     m_pProgressContext = context;
 }
 
-uint32_t M3DOMScripter::LoadFile(MO* mo, const char* path, const char* key, int keyLength) {
+uint32_t M3DOMScripter::LoadFile(MO* mo, const char* path, const char* key, int keyLength)
+{
     uint32_t read = LoadScript(path, key, keyLength);
-    if (GetText()) ParseRange(mo, CScriptRange{GetText(), GetTextEnd()}, MODE_CREATE, true);
+    if (GetText())
+        ParseRange(mo, CScriptRange{GetText(), GetTextEnd()}, MODE_CREATE, true);
     return read;
 }
 
-int M3DOMScripter::Parse(MO* mo, const char* text, int length, BYTE mode) {
-    if (!text || length <= 0) return 0;
+int M3DOMScripter::Parse(MO* mo, const char* text, int length, BYTE mode)
+{
+    if (!text || length <= 0)
+        return 0;
     // The token reader looks at the character behind a range; a text from a level stream need not be
     // terminated, so the parse reads a terminated copy.
     std::string copy(text, static_cast<size_t>(length));
     return ParseRange(mo, CScriptRange{copy.c_str(), copy.c_str() + copy.size()}, mode, false);
 }
 
-int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool startUp) {
+int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool startUp)
+{
     m_bTemplates = 0;
     m_nDepth = 0;
     m_bStartUp = startUp;
@@ -122,7 +133,8 @@ int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool
     return m_bRefused ? -1 : count;
 }
 
-uint32_t M3DOMScripter::Save(MO* mo, const char* path) {
+uint32_t M3DOMScripter::Save(MO* mo, const char* path)
+{
     char* text = nullptr;
     CScriptFile::AppendText(text, "");
     mo->Write(text, 0);
@@ -131,39 +143,49 @@ uint32_t M3DOMScripter::Save(MO* mo, const char* path) {
     return written;
 }
 
-void M3DOMScripter::LogMO(const char* format, const char* text) const {
-    if (!GetLog()) return;
+void M3DOMScripter::LogMO(const char* format, const char* text) const
+{
+    if (!GetLog())
+        return;
     char message[TOKEN_SIZE + 128];
     std::snprintf(message, sizeof(message), format, text);
     GetLog()->Log(1, "%s%s", MO_ERROR, message);
 }
 
-void M3DOMScripter::LogO(const char* message) const {
-    if (GetLog()) GetLog()->Log(1, "%s%s", O_ERROR, message);
+void M3DOMScripter::LogO(const char* message) const
+{
+    if (GetLog())
+        GetLog()->Log(1, "%s%s", O_ERROR, message);
 }
 
 // A scene text that breaks the grammar where no recovery is sound: logged, and the parse reports the
 // text as refused.
-void M3DOMScripter::Refuse(const char* format, const char* text) {
+void M3DOMScripter::Refuse(const char* format, const char* text)
+{
     LogMO(format, text);
     m_bRefused = true;
 }
 
-bool M3DOMScripter::ReadValue(char* out, size_t size, const char*& cursor, const char* end) const {
+bool M3DOMScripter::ReadValue(char* out, size_t size, const char*& cursor, const char* end) const
+{
     return GetToken(out, size, cursor, end) != nullptr;
 }
 
 // Three numbers as GetVector3 reads them (components read before a missing one stay stored); a component
 // that is no finite float (inf, nan, out of the float range) becomes 0, like every other scene number.
-bool M3DOMScripter::ReadVector(D3DXVECTOR3& out, const char*& cursor, const char* end) const {
+bool M3DOMScripter::ReadVector(D3DXVECTOR3& out, const char*& cursor, const char* end) const
+{
     const bool read = GetVector3(out, cursor, end);
     for (float* c : {&out.x, &out.y, &out.z})
-        if (!std::isfinite(*c)) *c = 0.0f;
+        if (!std::isfinite(*c))
+            *c = 0.0f;
     return read;
 }
 
-int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode) {
-    if (m_dwBlockCounter % 5 == 0 && m_pfnProgress && m_pProgressContext) m_pfnProgress(m_pProgressContext);
+int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode)
+{
+    if (m_dwBlockCounter % 5 == 0 && m_pfnProgress && m_pProgressContext)
+        m_pfnProgress(m_pProgressContext);
     ++m_dwBlockCounter;
     int childIndex = 0;
     int oIndex = 0;
@@ -173,12 +195,14 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
     while (cursor < end) {
         char t1[TOKEN_SIZE];
         char t2[TOKEN_SIZE];
-        if (!GetToken(t1, cursor, end)) break;
+        if (!GetToken(t1, cursor, end))
+            break;
         const char* afterT1 = cursor;
         const char* t2Start = GetToken(t2, cursor, end);
         if (t2Start && Is(t2, "{")) {
             int made = AddBlock(parent, t1, t2Start, cursor, end, mode, childIndex);
-            if (made < 0) return count;
+            if (made < 0)
+                return count;
             if (!Is(t1, "TEMPLATES")) {
                 ++childIndex;
                 ++count;
@@ -187,7 +211,8 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
             continue;
         }
         if (Is(t1, "3DO")) {
-            if (!t2Start) break;
+            if (!t2Start)
+                break;
             if (mode == MODE_UPDATE && !parent) {
                 Refuse("\"%s\" item outside any block!", t1);
                 return 0;
@@ -197,13 +222,16 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         }
         cursor = afterT1;
         if (Is(t1, "}")) {
-            if (m_bTemplates && !parent) m_bTemplates = 0;
+            if (m_bTemplates && !parent)
+                m_bTemplates = 0;
         } else if (!parent) {
-            if (Is(t1, "{")) continue;
+            if (Is(t1, "{"))
+                continue;
             Refuse("\"%s\" in block expected!", t1);
             // Start-up scripts are part of the program: a broken one ends it with its own code. Scene
             // texts of labs and experiments only fail their load.
-            if (m_bStartUp) PostQuitMessage(EXIT_STRAY_TOKEN);
+            if (m_bStartUp)
+                PostQuitMessage(EXIT_STRAY_TOKEN);
             return 0;
         } else {
             ApplyMOKeyword(parent, t1, cursor, end);
@@ -214,8 +242,9 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
 
 // Reads the block that begins at blockStart with its MO (none for "TEMPLATES"); returns the MOs counted
 // inside it, or -1 when the parse must stop.
-int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor,
-                            const char* end, BYTE mode, int childIndex) {
+int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor, const char* end,
+                            BYTE mode, int childIndex)
+{
     if (m_nDepth >= MAX_DEPTH) {
         Refuse("\"%s\" blocks nested too deeply!", name);
         return -1;
@@ -232,7 +261,8 @@ int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart
         mo = BlockMO(parent, name, mode, childIndex);
     }
     CScriptRange block{end, end};
-    if (!GetNextBlock(block, blockStart, end) && block.pBegin == end) block = CScriptRange{cursor, end};
+    if (!GetNextBlock(block, blockStart, end) && block.pBegin == end)
+        block = CScriptRange{cursor, end};
     ++m_nDepth;
     int made = AddScriptMOs(mo, block, mode);
     --m_nDepth;
@@ -240,9 +270,11 @@ int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart
     return m_bRefused ? -1 : made;
 }
 
-MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childIndex) {
+MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childIndex)
+{
     if (mode == MODE_UPDATE && parent) {
-        if (MO* found = parent->FindByName(name, childIndex)) return found;
+        if (MO* found = parent->FindByName(name, childIndex))
+            return found;
     }
     M3DOMWorld* target = TargetWorld();
     MO* templateMO = TemplateWorld()->FindMO(name);
@@ -254,10 +286,12 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
     return mo;
 }
 
-void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end) {
+void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end)
+{
     char value[TOKEN_SIZE];
     for (const IntKeyword& k : INT_KEYWORDS) {
-        if (!Is(keyword, k.keyword)) continue;
+        if (!Is(keyword, k.keyword))
+            continue;
         if (ReadValue(value, sizeof(value), cursor, end))
             mo->*k.field = ToInt(value);
         else
@@ -288,12 +322,16 @@ void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cur
             LogMO("while getting 3D Value!");
     } else if (Is(keyword, "ROT") || Is(keyword, "ROTREL")) {
         // The rotation order token is read and not used: the order is always x, z, y.
-        if (!ReadValue(value, sizeof(value), cursor, end)) return;
+        if (!ReadValue(value, sizeof(value), cursor, end))
+            return;
         bool relative = Is(keyword, "ROTREL");
-        if (relative) mo->m_bRelativeRotation = 1;
-        if (!ReadVector(relative ? mo->ROTREL : mo->ROT, cursor, end)) LogMO("while getting 3D Value!");
+        if (relative)
+            mo->m_bRelativeRotation = 1;
+        if (!ReadVector(relative ? mo->ROTREL : mo->ROT, cursor, end))
+            LogMO("while getting 3D Value!");
     } else if (Is(keyword, "SCAL")) {
-        if (!ReadVector(mo->SCAL, cursor, end)) LogMO("while getting 3D Value!");
+        if (!ReadVector(mo->SCAL, cursor, end))
+            LogMO("while getting 3D Value!");
     } else if (Is(keyword, "POSREL")) {
         ApplyPosRel(mo, cursor, end);
     } else if (Is(keyword, "BITS")) {
@@ -303,7 +341,8 @@ void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cur
     }
 }
 
-void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end) {
+void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end)
+{
     mo->m_bRelativePosition = 1;
     D3DXVECTOR3 old = mo->POSREL;
     const char* before = cursor;
@@ -315,36 +354,46 @@ void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end) {
         return;
     } else {
         bool add = Is(next, "ADD");
-        if (!add) cursor = before;
-        if (!ReadVector(mo->POSREL, cursor, end)) LogMO("while getting VALUE!");
-        if (add) mo->POSREL += old;
+        if (!add)
+            cursor = before;
+        if (!ReadVector(mo->POSREL, cursor, end))
+            LogMO("while getting VALUE!");
+        if (add)
+            mo->POSREL += old;
     }
     mo->m_vPosRelTarget = mo->POSREL;
 }
 
 // "POSREL CONNECT own-tag path other-tag": places the MO so that its tag meets a tag of another MO.
-void M3DOMScripter::ApplyConnect(MO* mo, const char*& cursor, const char* end) {
+void M3DOMScripter::ApplyConnect(MO* mo, const char*& cursor, const char* end)
+{
     char ownName[TOKEN_SIZE], path[TOKEN_SIZE], otherName[TOKEN_SIZE];
-    if (!ReadValue(ownName, sizeof(ownName), cursor, end)) return;
+    if (!ReadValue(ownName, sizeof(ownName), cursor, end))
+        return;
     CTag* own = nullptr;
     if (!Is(ownName, "NULL")) {
         own = mo->FindTagByName(ownName);
-        if (!own) LogMO("Tag after CONNECT not found: %s", ownName);
+        if (!own)
+            LogMO("Tag after CONNECT not found: %s", ownName);
     }
-    if (!ReadValue(path, sizeof(path), cursor, end)) return;
+    if (!ReadValue(path, sizeof(path), cursor, end))
+        return;
     MO* first = nullptr;
     MO* target = mo->FindByPath(&first, path);
     M3DOMWorld* world = mo->GetWorld();
     world->Refresh(nullptr);
-    if (!ReadValue(otherName, sizeof(otherName), cursor, end) || !target) return;
+    if (!ReadValue(otherName, sizeof(otherName), cursor, end) || !target)
+        return;
     CTag* other = target->FindTagByName(otherName);
-    if (!other) return;
+    if (!other)
+        return;
     mo->POSREL = other->position - (own ? own->position : D3DXVECTOR3(0, 0, 0));
     mo->SyncTarget();
     world->Refresh(nullptr);
 }
 
-void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end) {
+void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end)
+{
     char bits[TOKEN_SIZE];
     if (!ReadValue(bits, sizeof(bits), cursor, end)) {
         LogMO("no bit field");
@@ -367,15 +416,16 @@ void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end) {
     }
 }
 
-void M3DOMScripter::AddScriptOs(MO* mo, const char* name, const char*& cursor, const char* end, int index,
-                                BYTE update) {
+void M3DOMScripter::AddScriptOs(MO* mo, const char* name, const char*& cursor, const char* end, int index, BYTE update)
+{
     M3DObjectList* list = TargetWorld()->GetObjectList();
     M3DObject* o = nullptr;
     if (!update) {
         M3DObject* templateO = TemplateWorld()->GetObjectList()->FindByName(name);
         o = templateO ? templateO->Clone(mo, list->GetTagTypes()) : new M3DObject(list->GetRenderer(), mo);
         o->SetName(name);
-        if (mo) mo->AppendO(o);
+        if (mo)
+            mo->AppendO(o);
         list->Append(o);
     } else if (mo) {
         o = mo->GetO(index);
@@ -393,26 +443,32 @@ void M3DOMScripter::AddScriptOs(MO* mo, const char* name, const char*& cursor, c
     const char* bodyEnd = body.pEnd;
     while (c < bodyEnd && GetToken(token, c, bodyEnd)) {
         // Without a 3DO (update mode, no n-th 3DO) the body is read and nothing changes.
-        if (o && !ApplyOKeyword(o, token, c, bodyEnd)) break;
+        if (o && !ApplyOKeyword(o, token, c, bodyEnd))
+            break;
     }
     cursor = c > cursor ? c : end;
 }
 
-bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*& cursor, const char* end) {
+bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*& cursor, const char* end)
+{
     char value[TOKEN_SIZE];
     auto read = [&] { return ReadValue(value, sizeof(value), cursor, end); };
     M3DObjectList* list = TargetWorld()->GetObjectList();
-    if (Is(keyword, "POSREL")) return ReadVector(o->POSREL, cursor, end);
+    if (Is(keyword, "POSREL"))
+        return ReadVector(o->POSREL, cursor, end);
     if (Is(keyword, "SCAL")) {
         ReadVector(o->SCAL, cursor, end);
     } else if (Is(keyword, "MODEL")) {
         return ApplyModel(o, cursor, end);
     } else if (Is(keyword, "SHADER")) {
-        if (!read()) return false;
+        if (!read())
+            return false;
         CShaderScriptLoader* shaders = list->GetShaderHandler();
-        if (CShader* shader = shaders ? shaders->FindShader(value) : nullptr) o->SetShader(shader);
+        if (CShader* shader = shaders ? shaders->FindShader(value) : nullptr)
+            o->SetShader(shader);
     } else if (Is(keyword, "ROT")) {
-        if (read() && !ReadVector(o->ROT, cursor, end)) LogO("while getting 3D Value!");
+        if (read() && !ReadVector(o->ROT, cursor, end))
+            LogO("while getting 3D Value!");
     } else if (Is(keyword, "DYN_SHADOW")) {
         o->DYN_SHADOW = 1;
     } else if (Is(keyword, "NO_SHADOW")) {
@@ -424,8 +480,10 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
             return true;
         }
         o->m_fFrameBlend = ToFloat(value);
-        if (read()) o->m_nFrameA = ToInt(value);
-        if (read()) o->m_nFrameB = ToInt(value);
+        if (read())
+            o->m_nFrameA = ToInt(value);
+        if (read())
+            o->m_nFrameB = ToInt(value);
     } else if (Is(keyword, "RENDER_PASS_ID")) {
         if (read())
             o->m_dwRenderPass = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
@@ -439,9 +497,11 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
 
 // "MODEL name" takes the model resource of that exact name (an unknown name changes nothing);
 // "MODEL BILLBOARD width height" makes the 3DO a billboard. False when a value is missing.
-bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* end) {
+bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* end)
+{
     char name[TOKEN_SIZE];
-    if (!ReadValue(name, sizeof(name), cursor, end)) return false;
+    if (!ReadValue(name, sizeof(name), cursor, end))
+        return false;
     M3DObjectList* list = TargetWorld()->GetObjectList();
     if (Is(name, "BILLBOARD")) {
         char width[TOKEN_SIZE], height[TOKEN_SIZE];
@@ -454,17 +514,20 @@ bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* en
     } else {
         CGfxHandler* gfx = list->GetGfxHandler();
         CGfxResource* model = gfx ? gfx->FindByName(name) : nullptr;
-        if (!model) return true;
+        if (!model)
+            return true;
         o->m_pModel = model;
     }
     o->LoadTags(list->GetTagTypes());
     return true;
 }
 
-void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end) {
+void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end)
+{
     char value[TOKEN_SIZE];
     for (const OIntKeyword& k : O_INT_KEYWORDS) {
-        if (!Is(keyword, k.keyword)) continue;
+        if (!Is(keyword, k.keyword))
+            continue;
         if (ReadValue(value, sizeof(value), cursor, end))
             o->*k.field = ToInt(value);
         else
@@ -472,7 +535,8 @@ void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*&
         return;
     }
     for (const OFloatKeyword& k : O_FLOAT_KEYWORDS) {
-        if (!Is(keyword, k.keyword)) continue;
+        if (!Is(keyword, k.keyword))
+            continue;
         if (ReadValue(value, sizeof(value), cursor, end))
             o->*k.field = ToFloat(value);
         else

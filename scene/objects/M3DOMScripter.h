@@ -49,8 +49,8 @@ public:
 
 private:
     int ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool startUp);
-    int AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor,
-                 const char* end, BYTE mode, int childIndex);
+    int AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor, const char* end, BYTE mode,
+                 int childIndex);
     MO* BlockMO(MO* parent, const char* name, BYTE mode, int childIndex);
     void ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end);
     void ApplyPosRel(MO* mo, const char*& cursor, const char* end);

@@ -9,7 +9,8 @@ M3DOMTagTypeList::M3DOMTagTypeList() : m_Entries(20) {}
 
 M3DOMTagTypeList::~M3DOMTagTypeList() { RemoveAll(); }
 
-M3DOMTagType* M3DOMTagTypeList::Add(const char* name, BYTE code, DWORD value) {
+M3DOMTagType* M3DOMTagTypeList::Add(const char* name, BYTE code, DWORD value)
+{
     auto* entry = new M3DOMTagType{};
     scenetext::CopyName(entry->name, sizeof(entry->name), name);
     entry->code = code;
@@ -18,16 +19,19 @@ M3DOMTagType* M3DOMTagTypeList::Add(const char* name, BYTE code, DWORD value) {
     return entry;
 }
 
-M3DOMTagType* M3DOMTagTypeList::FindInName(const char* tagName) {
+M3DOMTagType* M3DOMTagTypeList::FindInName(const char* tagName)
+{
     M3DOMTagType* found = nullptr;
     listwalk::Any<M3DOMTagType>(m_Entries, [&](M3DOMTagType* entry) {
-        if (std::strstr(tagName, entry->name)) found = entry;
+        if (std::strstr(tagName, entry->name))
+            found = entry;
         return found != nullptr;
     });
     return found;
 }
 
-void M3DOMTagTypeList::RemoveAll() {
+void M3DOMTagTypeList::RemoveAll()
+{
     listwalk::Each<M3DOMTagType>(m_Entries, [](M3DOMTagType* entry) { delete entry; });
     m_Entries.RemoveAll();
 }

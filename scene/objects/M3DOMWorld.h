@@ -16,9 +16,8 @@ class CProto;
 
 class M3DOMWorld {
 public:
-    M3DOMWorld(CGfxHandler* gfx, CShaderScriptLoader* shaders, Nolt3D* renderer, CProto* log,
-               double* frameTime, double* totalTime, M3DOMTagTypeList* tagTypes,
-               M3DOMParticleList* particles);
+    M3DOMWorld(CGfxHandler* gfx, CShaderScriptLoader* shaders, Nolt3D* renderer, CProto* log, double* frameTime,
+               double* totalTime, M3DOMTagTypeList* tagTypes, M3DOMParticleList* particles);
     ~M3DOMWorld();
     M3DOMWorld(const M3DOMWorld&) = delete;
     M3DOMWorld& operator=(const M3DOMWorld&) = delete;

@@ -15,8 +15,8 @@ class CProto;
 class M3DOManager {
 public:
     // The time addresses point to the application's step time and total time (seconds).
-    M3DOManager(CGfxHandler* gfx, CShaderScriptLoader* shaders, Nolt3D* renderer, CProto* log,
-                double* frameTime, double* totalTime);
+    M3DOManager(CGfxHandler* gfx, CShaderScriptLoader* shaders, Nolt3D* renderer, CProto* log, double* frameTime,
+                double* totalTime);
     ~M3DOManager();
     M3DOManager(const M3DOManager&) = delete;
     M3DOManager& operator=(const M3DOManager&) = delete;

@@ -29,34 +29,41 @@ bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
 
 }  // namespace
 
-M3DObject::M3DObject(Nolt3D* renderer, MO* owner) : m_pRenderer(renderer), m_pOwner(owner) {
+M3DObject::M3DObject(Nolt3D* renderer, MO* owner) : m_pRenderer(renderer), m_pOwner(owner)
+{
     D3DXMatrixIdentity(&m_mWorld);
 }
 
 // Tags still snapped to another 3DO are freed first, so the partner never keeps a pointer into a
 // deleted tag array.
-M3DObject::~M3DObject() {
+M3DObject::~M3DObject()
+{
     FreeOwnShader();
     DisconnectTags();
     delete[] m_pTags;
     delete m_pShadowVolume;
 }
 
-void M3DObject::FreeOwnShader() {
-    if (m_bOwnsShader) delete m_pShader;
+void M3DObject::FreeOwnShader()
+{
+    if (m_bOwnsShader)
+        delete m_pShader;
     m_bOwnsShader = 0;
 }
 
-CShader* M3DObject::MakeOwnShader() {
+CShader* M3DObject::MakeOwnShader()
+{
     auto* copy = new CShader(m_pRenderer);
-    if (m_pShader) copy->CopyFrom(*m_pShader);
+    if (m_pShader)
+        copy->CopyFrom(*m_pShader);
     FreeOwnShader();
     m_pShader = copy;
     m_bOwnsShader = 1;
     return copy;
 }
 
-void M3DObject::SetShader(CShader* shader) {
+void M3DObject::SetShader(CShader* shader)
+{
     FreeOwnShader();
     m_pShader = shader;
 }
@@ -67,10 +74,12 @@ CModel* M3DObject::GetModel() const { return m_pModel ? m_pModel->GetModel() : n
 
 void M3DObject::SetName(const char* name) { scenetext::CopyName(m_szName, sizeof(m_szName), name); }
 
-int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes) {
+int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes)
+{
     CModel* model = m_bBillboard ? nullptr : GetModel();
     if (model) {
-        if (!m_pShadowVolume) m_pShadowVolume = new CShadowVolume();
+        if (!m_pShadowVolume)
+            m_pShadowVolume = new CShadowVolume();
         m_pShadowVolume->Create(m_pRenderer, model);
     }
     UpdateWorldMatrix();
@@ -79,7 +88,8 @@ int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes) {
     m_pTags = nullptr;
     m_nTagCount = 0;
     int count = model ? static_cast<int>(model->GetTagCount()) : 0;
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     m_pTags = new CTag[count]{};
     for (int i = 0; i < count; ++i) {
         CTag& tag = m_pTags[i];
@@ -97,15 +107,18 @@ int M3DObject::LoadTags(M3DOMTagTypeList* tagTypes) {
     return count;
 }
 
-void M3DObject::UpdateTagTransforms() {
+void M3DObject::UpdateTagTransforms()
+{
     CModel* model = GetModel();
-    if (!model) return;
+    if (!model)
+        return;
     const D3DXVECTOR3 origin(0, 0, 0), zAxis(0, 0, 1);
     for (int i = 0; i < m_nTagCount; ++i) {
         CTag& tag = m_pTags[i];
         D3DXMATRIX m;
         const D3DXMATRIX* tagMatrix = model->GetTagMatrix(static_cast<uint32_t>(tag.modelTag), 0);
-        if (!tagMatrix) continue;
+        if (!tagMatrix)
+            continue;
         D3DXMatrixMultiply(&m, tagMatrix, &m_mWorld);
         D3DXVec3TransformCoord(&tag.position, &origin, &m);
         D3DXVec3TransformNormal(&tag.direction, &zAxis, &m);
@@ -113,36 +126,45 @@ void M3DObject::UpdateTagTransforms() {
     }
 }
 
-float M3DObject::TagDistance(const CTag* a, const CTag* b) {
-    if (!a->type || !b->type || a->connected || b->connected || a->type != b->type) return NO_DISTANCE;
-    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > FACING_DOT) return NO_DISTANCE;
+float M3DObject::TagDistance(const CTag* a, const CTag* b)
+{
+    if (!a->type || !b->type || a->connected || b->connected || a->type != b->type)
+        return NO_DISTANCE;
+    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > FACING_DOT)
+        return NO_DISTANCE;
     D3DXVECTOR3 d = a->position - b->position;
     return D3DXVec3Length(&d);
 }
 
-float M3DObject::FindNearestTag(CTag** outTag, const CTag* other) {
+float M3DObject::FindNearestTag(CTag** outTag, const CTag* other)
+{
     float best = NO_DISTANCE;
-    if (outTag) *outTag = nullptr;
+    if (outTag)
+        *outTag = nullptr;
     for (int i = 0; i < m_nTagCount; ++i) {
         float d = TagDistance(&m_pTags[i], other);
         if (d < best) {
             best = d;
-            if (outTag) *outTag = &m_pTags[i];
+            if (outTag)
+                *outTag = &m_pTags[i];
         }
     }
     return best;
 }
 
-void M3DObject::DisconnectTags() {
+void M3DObject::DisconnectTags()
+{
     for (int i = 0; i < m_nTagCount; ++i) {
         CTag& tag = m_pTags[i];
-        if (!tag.connected) continue;
+        if (!tag.connected)
+            continue;
         tag.connected->connected = nullptr;
         tag.connected = nullptr;
     }
 }
 
-M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes) {
+M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes)
+{
     auto* c = new M3DObject(m_pRenderer, owner);
     c->m_bBillboard = m_bBillboard;
     c->m_bCastsShadow = m_bCastsShadow;
@@ -171,24 +193,31 @@ M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes) {
     c->SCAL = SCAL;
     c->LoadTags(tagTypes);
     // The clone makes its own copy of a private shader, so that the two never share one.
-    if (m_bOwnsShader) c->MakeOwnShader();
+    if (m_bOwnsShader)
+        c->MakeOwnShader();
     c->m_bMoved = 1;
     return c;
 }
 
-void M3DObject::Write(char*& text, int indent) {
+void M3DObject::Write(char*& text, int indent)
+{
     using scenetext::Line;
     using scenetext::Vec;
     Line(text, indent, "3DO %s", m_szName);
     Line(text, indent, "{");
-    if (!IsZero(POSREL)) Line(text, indent + 1, "POSREL %s", Vec(POSREL).c_str());
-    if (!IsZero(ROT)) Line(text, indent + 1, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL)) Line(text, indent + 1, "SCAL %s", Vec(SCAL).c_str());
-    if (ID != -1) Line(text, indent + 1, "ID %d", ID);
+    if (!IsZero(POSREL))
+        Line(text, indent + 1, "POSREL %s", Vec(POSREL).c_str());
+    if (!IsZero(ROT))
+        Line(text, indent + 1, "ROT xyz %s", Vec(ROT).c_str());
+    if (!IsOne(SCAL))
+        Line(text, indent + 1, "SCAL %s", Vec(SCAL).c_str());
+    if (ID != -1)
+        Line(text, indent + 1, "ID %d", ID);
     Line(text, indent, "}");
 }
 
-void M3DObject::UpdateWorldMatrix() {
+void M3DObject::UpdateWorldMatrix()
+{
     m_vWorldRot.x = std::fmod(m_vWorldRot.x, TWO_PI);
     m_vWorldRot.y = std::fmod(m_vWorldRot.y, TWO_PI);
     m_vWorldRot.z = std::fmod(m_vWorldRot.z, TWO_PI);
@@ -199,30 +228,37 @@ void M3DObject::UpdateWorldMatrix() {
     D3DXMatrixRotationY(&ry, m_vWorldRot.y);
     D3DXMatrixTranslation(&t, m_vWorldPos.x, m_vWorldPos.y, m_vWorldPos.z);
     m_mWorld = s * rx * rz * ry * t;
-    if (DYN_SHADOW) m_bMoved = 1;
+    if (DYN_SHADOW)
+        m_bMoved = 1;
 }
 
-void M3DObject::SetFrame(int frame) {
+void M3DObject::SetFrame(int frame)
+{
     m_nFrameA = frame;
     m_nFrameB = frame;
     m_fFrameBlend = static_cast<float>(frame);
 }
 
-int M3DObject::IntersectRay(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) {
+int M3DObject::IntersectRay(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
+{
     CModel* model = m_bBillboard ? nullptr : GetModel();
-    if (!model) return 0;
+    if (!model)
+        return 0;
     float distance = 0;
     return model->IntersectRay(*origin, *direction, m_mWorld, &distance) ? 1 : 0;
 }
 
-int M3DObject::IsVisible(CFrustum* frustum) {
+int M3DObject::IsVisible(CFrustum* frustum)
+{
     CModel* model = m_bBillboard ? nullptr : GetModel();
     return (model && frustum && model->IsVisible(m_mWorld, *frustum)) ? 1 : 0;
 }
 
-void M3DObject::GetBoundingBox(D3DXVECTOR3* outMin, D3DXVECTOR3* outMax) {
+void M3DObject::GetBoundingBox(D3DXVECTOR3* outMin, D3DXVECTOR3* outMax)
+{
     CModel* model = GetModel();
-    if (!model) return;
+    if (!model)
+        return;
     model->GetBoundingBox(outMin, outMax, 0);
     *outMin += m_vWorldPos;
     *outMax += m_vWorldPos;
@@ -230,19 +266,23 @@ void M3DObject::GetBoundingBox(D3DXVECTOR3* outMin, D3DXVECTOR3* outMax) {
 
 int M3DObject::IsMirrored() const { return m_vInheritedScale.x < 0 || SCAL.y < 0; }
 
-void M3DObject::DrawModel(int frameA, int frameB, float blend) {
+void M3DObject::DrawModel(int frameA, int frameB, float blend)
+{
     CModel* model = GetModel();
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     int mirrored = IsMirrored();
-    if (mirrored) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    if (mirrored)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     if (frameA == frameB)
         model->Render(device, static_cast<uint32_t>(frameA));
     else
         model->RenderBlended(m_pRenderer, static_cast<uint32_t>(frameA), static_cast<uint32_t>(frameB), blend);
-    if (mirrored) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    if (mirrored)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 }
 
-void M3DObject::DrawCollisionShapes() {
+void M3DObject::DrawCollisionShapes()
+{
     CModel* model = GetModel();
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -264,13 +304,15 @@ namespace {
 // Loads the 3DO's world matrix as the WORLD transform for the time of one drawing.
 class WorldScope {
 public:
-    WorldScope(Nolt3D* renderer, const D3DXMATRIX& world) : m_pRenderer(renderer) {
+    WorldScope(Nolt3D* renderer, const D3DXMATRIX& world) : m_pRenderer(renderer)
+    {
         ID3DXMatrixStack* stack = renderer->GetMatrixStack();
         stack->Push();
         stack->LoadMatrix(&world);
         renderer->GetDevice()->SetTransform(D3DTS_WORLD, stack->GetTop());
     }
-    ~WorldScope() {
+    ~WorldScope()
+    {
         ID3DXMatrixStack* stack = m_pRenderer->GetMatrixStack();
         stack->Pop();
         m_pRenderer->GetDevice()->SetTransform(D3DTS_WORLD, stack->GetTop());
@@ -281,7 +323,8 @@ private:
 };
 
 template <class F>
-void ForEachPass(CShader* shader, double time, F&& draw) {
+void ForEachPass(CShader* shader, double time, F&& draw)
+{
     for (auto it = shader->GetPassIterator(); it.IsValid(); it.Next()) {
         const CShaderPass& pass = it.GetValue();
         shader->BeginPass(pass, &time);
@@ -292,15 +335,18 @@ void ForEachPass(CShader* shader, double time, F&& draw) {
 
 }  // namespace
 
-int M3DObject::Render(int debugFlag, double time) {
+int M3DObject::Render(int debugFlag, double time)
+{
     if (m_bBillboard) {
         RenderBillboard(time);
         return 1;
     }
-    if (!GetModel()) return 1;
+    if (!GetModel())
+        return 1;
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     WorldScope scope(m_pRenderer, m_mWorld);
-    if (!ZENABLE) device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    if (!ZENABLE)
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
     auto draw = [&] { DrawModel(m_nFrameA, m_nFrameB, m_fFrameBlend); };
     if (!m_pShader) {
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -309,42 +355,53 @@ int M3DObject::Render(int debugFlag, double time) {
     } else {
         ForEachPass(m_pShader, time, draw);
     }
-    if (!ZENABLE) device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    if (debugFlag == 1) DrawCollisionShapes();
+    if (!ZENABLE)
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    if (debugFlag == 1)
+        DrawCollisionShapes();
     return 1;
 }
 
-int M3DObject::RenderWithShader(CShader* shader, double time) {
-    if (!VISIBLE || m_bBillboard || !GetModel() || !shader) return 0;
+int M3DObject::RenderWithShader(CShader* shader, double time)
+{
+    if (!VISIBLE || m_bBillboard || !GetModel() || !shader)
+        return 0;
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     WorldScope scope(m_pRenderer, m_mWorld);
-    if (!ZENABLE) device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    if (!ZENABLE)
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
     ForEachPass(shader, time, [&] {
         if (m_fFrameBlend == 0)
             DrawModel(0, 0, 0);
         else
             DrawModel(m_nFrameA, m_nFrameB, m_fFrameBlend);
     });
-    if (!ZENABLE) device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    if (!ZENABLE)
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
     return 1;
 }
 
-void M3DObject::RenderBillboard(double time) {
-    if (!m_pShader) return;
+void M3DObject::RenderBillboard(double time)
+{
+    if (!m_pShader)
+        return;
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     bool flipped = m_fBillboardWidth < 0;
-    if (flipped) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    if (flipped)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     ForEachPass(m_pShader, time, [&] {
         m_pRenderer->DrawBillboard(m_vWorldPos, m_fBillboardWidth, m_fBillboardHeight, BILLBOARD_COLOUR,
                                    m_pRenderer->GetCamera());
     });
-    if (flipped) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    if (flipped)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
 }
 
-void M3DObject::RebuildShadowVolume() {
+void M3DObject::RebuildShadowVolume()
+{
     if (m_pShadowVolume && !m_bBillboard && GetModel()) {
         D3DXMATRIX inverse;
         if (D3DXMatrixInverse(&inverse, nullptr, &m_mWorld)) {
@@ -354,13 +411,15 @@ void M3DObject::RebuildShadowVolume() {
             if (m_nFrameA == m_nFrameB)
                 m_pShadowVolume->Build(light);
             else
-                m_pShadowVolume->BuildBlended(light, static_cast<uint32_t>(m_nFrameA),
-                                              static_cast<uint32_t>(m_nFrameB), m_fFrameBlend);
+                m_pShadowVolume->BuildBlended(light, static_cast<uint32_t>(m_nFrameA), static_cast<uint32_t>(m_nFrameB),
+                                              m_fFrameBlend);
         }
     }
     m_bMoved = 0;
 }
 
-void M3DObject::RenderShadowVolume() {
-    if (m_pShadowVolume && GetModel()) m_pShadowVolume->Render(m_pRenderer->GetDevice());
+void M3DObject::RenderShadowVolume()
+{
+    if (m_pShadowVolume && GetModel())
+        m_pShadowVolume->Render(m_pRenderer->GetDevice());
 }

@@ -3,8 +3,8 @@
 // world owns, updates, draws, picks and shadows it.
 #pragma once
 
-#include <windows.h>
 #include <d3dx8math.h>
+#include <windows.h>
 
 class Nolt3D;
 class MO;
@@ -19,15 +19,15 @@ struct M3DOMTagType;
 
 // A connection point of a 3DO, copied from a tag of its model.
 struct CTag {
-    int index;             // position in the 3DO's sorted tag array
-    int modelTag;          // index of the model's tag this record follows
+    int index;     // position in the 3DO's sorted tag array
+    int modelTag;  // index of the model's tag this record follows
     char name[16];
     M3DObject* owner;
-    void* firstSlot;       // kept by the level and the game (connector or effect record)
-    void* secondSlot;      // kept by the level and the game (plug or force cone)
-    D3DXVECTOR3 position;  // world position
-    D3DXVECTOR3 direction; // world direction: the tag frame's z axis
-    CTag* connected;       // the tag this one is snapped to
+    void* firstSlot;        // kept by the level and the game (connector or effect record)
+    void* secondSlot;       // kept by the level and the game (plug or force cone)
+    D3DXVECTOR3 position;   // world position
+    D3DXVECTOR3 direction;  // world direction: the tag frame's z axis
+    CTag* connected;        // the tag this one is snapped to
     float connectorValue;
     M3DOMTagType* type;
     DWORD lockedMark;

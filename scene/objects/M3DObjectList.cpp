@@ -21,16 +21,19 @@ int StrEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0 ? 1 :
 
 M3DObjectList::M3DObjectList(CGfxHandler* gfx, CShaderScriptLoader* shaders, Nolt3D* renderer,
                              M3DOMTagTypeList* tagTypes)
-    : m_Objects(100), m_pGfx(gfx), m_pShaders(shaders), m_pRenderer(renderer), m_pTagTypes(tagTypes) {}
+    : m_Objects(100), m_pGfx(gfx), m_pShaders(shaders), m_pRenderer(renderer), m_pTagTypes(tagTypes)
+{}
 
 M3DObjectList::~M3DObjectList() { DeleteAll(); }
 
-M3DObject* M3DObjectList::Add(const char* name, const char* modelName, D3DXVECTOR3 posRel, MO* owner) {
+M3DObject* M3DObjectList::Add(const char* name, const char* modelName, D3DXVECTOR3 posRel, MO* owner)
+{
     bool billboard = StrEqual(modelName, "Billboard");
     CGfxResource* model = nullptr;
     if (!billboard) {
         model = m_pGfx ? m_pGfx->FindByName(modelName) : nullptr;
-        if (!model) return nullptr;
+        if (!model)
+            return nullptr;
     }
     auto* o = new M3DObject(m_pRenderer, owner);
     o->SetName(name);
@@ -43,66 +46,81 @@ M3DObject* M3DObjectList::Add(const char* name, const char* modelName, D3DXVECTO
 
 void M3DObjectList::Append(M3DObject* o) { m_Objects.AddTail(o); }
 
-void M3DObjectList::Remove(M3DObject* o) {
+void M3DObjectList::Remove(M3DObject* o)
+{
     auto pos = m_Objects.Find(o);
-    if (!pos) return;
+    if (!pos)
+        return;
     m_Objects.RemoveAt(pos);
     delete o;
 }
 
-void M3DObjectList::DeleteAll() {
+void M3DObjectList::DeleteAll()
+{
     listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { delete o; });
     m_Objects.RemoveAll();
 }
 
-void M3DObjectList::MoveToFront(M3DObject* o) {
+void M3DObjectList::MoveToFront(M3DObject* o)
+{
     listwalk::RemoveAll(m_Objects, o);
     m_Objects.AddHead(o);
 }
 
-M3DObject* M3DObjectList::FindById(int id) {
+M3DObject* M3DObjectList::FindById(int id)
+{
     M3DObject* found = nullptr;
     listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (o->ID == id) found = o;
+        if (o->ID == id)
+            found = o;
         return found != nullptr;
     });
     return found;
 }
 
-void M3DObjectList::ClearIds() {
+void M3DObjectList::ClearIds()
+{
     listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { o->ID = -1; });
 }
 
-M3DObject* M3DObjectList::FindByName(const char* name) {
+M3DObject* M3DObjectList::FindByName(const char* name)
+{
     M3DObject* found = nullptr;
     listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (StrEqual(o->m_szName, name)) found = o;
+        if (StrEqual(o->m_szName, name))
+            found = o;
         return found != nullptr;
     });
     return found;
 }
 
-void M3DObjectList::UpdateWorldMatrices() {
+void M3DObjectList::UpdateWorldMatrices()
+{
     listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) {
-        if (!o->VISIBLE) return;
+        if (!o->VISIBLE)
+            return;
         o->UpdateWorldMatrix();
         o->UpdateTagTransforms();
     });
 }
 
-void M3DObjectList::SetShadowDirty(int value) {
+void M3DObjectList::SetShadowDirty(int value)
+{
     listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) { o->m_bMoved = value; });
 }
 
-void M3DObjectList::DrawGroup(double time, DWORD pass) {
+void M3DObjectList::DrawGroup(double time, DWORD pass)
+{
     listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (!o->VISIBLE || o->m_dwRenderPass != pass) return;
+        if (!o->VISIBLE || o->m_dwRenderPass != pass)
+            return;
         o->Render(m_nDebugDraw, time);
         ++m_nDrawnCount;
     });
 }
 
-void M3DObjectList::Render(double time, DWORD group) {
+void M3DObjectList::Render(double time, DWORD group)
+{
     if (group != 0) {
         DrawGroup(time, group);
         return;
@@ -110,7 +128,8 @@ void M3DObjectList::Render(double time, DWORD group) {
     // Group 0 stands for all passes below 10: pass 0 in the same walk that finds the highest pass.
     DWORD highest = 0;
     listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (!o->VISIBLE) return;
+        if (!o->VISIBLE)
+            return;
         if (o->m_dwRenderPass == 0) {
             o->Render(m_nDebugDraw, time);
             ++m_nDrawnCount;
@@ -118,12 +137,15 @@ void M3DObjectList::Render(double time, DWORD group) {
             highest = o->m_dwRenderPass;
         }
     });
-    for (DWORD g = 1; g <= highest; ++g) DrawGroup(time, g);
+    for (DWORD g = 1; g <= highest; ++g)
+        DrawGroup(time, g);
 }
 
-void M3DObjectList::RenderShadowVolumes() {
+void M3DObjectList::RenderShadowVolumes()
+{
     m_nVolumesRebuilt = 0;
-    if (!m_pRenderer || m_pRenderer->GetPresentParams()->AutoDepthStencilFormat != D3DFMT_D24S8) return;
+    if (!m_pRenderer || m_pRenderer->GetPresentParams()->AutoDepthStencilFormat != D3DFMT_D24S8)
+        return;
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     ID3DXMatrixStack* stack = m_pRenderer->GetMatrixStack();
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -139,7 +161,8 @@ void M3DObjectList::RenderShadowVolumes() {
     device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
     device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
     listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (!o->VISIBLE || !o->m_bCastsShadow || o->m_bBillboard) return;
+        if (!o->VISIBLE || !o->m_bCastsShadow || o->m_bBillboard)
+            return;
         stack->Push();
         stack->LoadMatrix(&o->m_mWorld);
         device->SetTransform(D3DTS_WORLD, stack->GetTop());
@@ -150,7 +173,8 @@ void M3DObjectList::RenderShadowVolumes() {
         // Front faces add, back faces subtract; a mirrored 3DO turns its faces the other way.
         bool mirrored = o->IsMirrored() != 0;
         device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-        if (mirrored) device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        if (mirrored)
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         o->RenderShadowVolume();
         device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
         device->SetRenderState(D3DRS_CULLMODE, mirrored ? D3DCULL_CCW : D3DCULL_CW);
@@ -165,12 +189,15 @@ void M3DObjectList::RenderShadowVolumes() {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
-M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) {
+M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
+{
     M3DObject* best = nullptr;
     float bestZ = PICK_FAR_Z;
     listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
-        if (!o->VISIBLE || o->m_bBillboard || !o->HIT) return;
-        if (!o->IntersectRay(origin, direction)) return;
+        if (!o->VISIBLE || o->m_bBillboard || !o->HIT)
+            return;
+        if (!o->IntersectRay(origin, direction))
+            return;
         if (o->m_vWorldPos.z < bestZ) {
             bestZ = o->m_vWorldPos.z;
             best = o;
@@ -179,12 +206,16 @@ M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* dir
     return best;
 }
 
-int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue) {
+int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue)
+{
     CModel* ma = a->GetModel();
     CModel* mb = b->GetModel();
-    if (!ma || !mb) return 0;
-    if (a->VALUE == excludedValue || b->VALUE == excludedValue) return 0;
-    if (a->VALUE == NEVER_OVERLAPS || b->VALUE == NEVER_OVERLAPS) return 0;
+    if (!ma || !mb)
+        return 0;
+    if (a->VALUE == excludedValue || b->VALUE == excludedValue)
+        return 0;
+    if (a->VALUE == NEVER_OVERLAPS || b->VALUE == NEVER_OVERLAPS)
+        return 0;
     return ma->Intersects(a->m_mWorld, *mb, b->m_mWorld) ? 1 : 0;
 }
 

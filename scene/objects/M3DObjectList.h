@@ -3,8 +3,8 @@
 // overlaps. StrEqual is the scene's name comparison.
 #pragma once
 
-#include <windows.h>
 #include <d3dx8math.h>
+#include <windows.h>
 
 #include "engine/core/PointerList.h"
 

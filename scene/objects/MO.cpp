@@ -20,7 +20,8 @@ const float SNAP_DISTANCE = 0.04f;
 const int BKS_BREAKABLE = 3;
 const int FIRST_KEPT_CODE = 250;
 
-void WrapAngles(D3DXVECTOR3& v) {
+void WrapAngles(D3DXVECTOR3& v)
+{
     v.x = std::fmod(v.x, TWO_PI);
     v.y = std::fmod(v.y, TWO_PI);
     v.z = std::fmod(v.z, TWO_PI);
@@ -33,20 +34,24 @@ bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
 
 }  // namespace
 
-MO::MO(M3DOMWorld* world) : m_Children(20), m_pWorld(world), m_Os(5), m_ParticleRecords(5) {
+MO::MO(M3DOMWorld* world) : m_Children(20), m_pWorld(world), m_Os(5), m_ParticleRecords(5)
+{
     MO* root = world ? world->GetRoot() : nullptr;
-    if (root) SetTimes(root->m_pTotalTime, root->m_pFrameTime);
+    if (root)
+        SetTimes(root->m_pTotalTime, root->m_pFrameTime);
 }
 
 MO::~MO() { Clear(); }
 
-void MO::Clear() {
+void MO::Clear()
+{
     RemoveAllOs();
     RemoveParticleSystems();
     DeleteChildren();
 }
 
-void MO::DeleteChildren() {
+void MO::DeleteChildren()
+{
     listwalk::Each<MO>(m_Children, [](MO* child) {
         child->DeleteChildren();
         delete child;
@@ -54,9 +59,11 @@ void MO::DeleteChildren() {
     m_Children.RemoveAll();
 }
 
-void MO::RemoveChild(MO* child, int deleteFlag) {
+void MO::RemoveChild(MO* child, int deleteFlag)
+{
     auto pos = m_Children.Find(child, nullptr);
-    if (!pos) return;
+    if (!pos)
+        return;
     m_Children.RemoveAt(pos);
     if (deleteFlag) {
         child->DeleteChildren();
@@ -64,56 +71,72 @@ void MO::RemoveChild(MO* child, int deleteFlag) {
     }
 }
 
-void MO::RemoveO(M3DObject* o) {
-    if (!listwalk::RemoveAll(m_Os, o)) return;
-    if (m_pWorld) m_pWorld->GetObjectList()->Remove(o);
+void MO::RemoveO(M3DObject* o)
+{
+    if (!listwalk::RemoveAll(m_Os, o))
+        return;
+    if (m_pWorld)
+        m_pWorld->GetObjectList()->Remove(o);
 }
 
-void MO::RemoveAllOs() {
-    while (m_Os.GetCount() > 0) RemoveO(listwalk::At<M3DObject>(m_Os, 0));
+void MO::RemoveAllOs()
+{
+    while (m_Os.GetCount() > 0)
+        RemoveO(listwalk::At<M3DObject>(m_Os, 0));
 }
 
-void MO::AddChild(MO* child) {
+void MO::AddChild(MO* child)
+{
     m_Children.AddTail(child);
     child->m_pParent = this;
 }
 
-M3DObject* MO::AddO(const char* name, const char* modelName, D3DXVECTOR3 posRel) {
+M3DObject* MO::AddO(const char* name, const char* modelName, D3DXVECTOR3 posRel)
+{
     M3DObject* o = m_pWorld->GetObjectList()->Add(name, modelName, posRel, this);
-    if (o) AppendO(o);
+    if (o)
+        AppendO(o);
     return o;
 }
 
 void MO::AppendO(M3DObject* o) { m_Os.AddTail(o); }
 
-MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture, BYTE flag) {
+MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture, BYTE flag)
+{
     M3DOMParticleList* particles = m_pWorld ? m_pWorld->GetParticleList() : nullptr;
-    if (!particles) return nullptr;
+    if (!particles)
+        return nullptr;
     auto* record = new MOParticleRecord{particles->Add(type, texture, flag), id, 0};
     m_ParticleRecords.AddTail(record);
     return record;
 }
 
-MOParticleRecord* MO::GetParticleRecord(int id) {
+MOParticleRecord* MO::GetParticleRecord(int id)
+{
     MOParticleRecord* found = nullptr;
     listwalk::Any<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
-        if (r->id == id) found = r;
+        if (r->id == id)
+            found = r;
         return found != nullptr;
     });
     return found;
 }
 
-void MO::RemoveParticleSystems() {
+void MO::RemoveParticleSystems()
+{
     listwalk::Each<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
-        if (m_pWorld && m_pWorld->GetParticleList()) m_pWorld->GetParticleList()->Remove(r->entry);
+        if (m_pWorld && m_pWorld->GetParticleList())
+            m_pWorld->GetParticleList()->Remove(r->entry);
         delete r;
     });
     m_ParticleRecords.RemoveAll();
 }
 
-MO* MO::GetTopAncestor() {
+MO* MO::GetTopAncestor()
+{
     MO* top = m_pParent;
-    while (top && top->m_pParent) top = top->m_pParent;
+    while (top && top->m_pParent)
+        top = top->m_pParent;
     return top;
 }
 
@@ -121,10 +144,12 @@ int MO::GetChildCount() const { return m_Children.GetCount(); }
 
 MO* MO::GetChild(int index) { return listwalk::At<MO>(m_Children, index); }
 
-int MO::GetChildIndex(MO* child) {
+int MO::GetChildIndex(MO* child)
+{
     int index = 0;
     bool found = listwalk::Any<MO>(m_Children, [&](MO* c) {
-        if (c == child) return true;
+        if (c == child)
+            return true;
         ++index;
         return false;
     });
@@ -133,25 +158,32 @@ int MO::GetChildIndex(MO* child) {
 
 MO* MO::FindChild(MO* mo) { return m_Children.Find(mo, nullptr) ? mo : nullptr; }
 
-MO* MO::FindChildConnectedTo(MO* mo) {
+MO* MO::FindChildConnectedTo(MO* mo)
+{
     MO* found = nullptr;
     listwalk::Any<MO>(m_Children, [&](MO* c) {
-        if (c->m_pLinkedMO == mo) found = c;
+        if (c->m_pLinkedMO == mo)
+            found = c;
         return found != nullptr;
     });
     return found;
 }
 
-MO* MO::FindByName(const char* name, int startIndex) {
-    if (StrEqual(name, "..")) return m_pParent;
+MO* MO::FindByName(const char* name, int startIndex)
+{
+    if (StrEqual(name, ".."))
+        return m_pParent;
     for (MO* child = GetChild(startIndex); child; child = GetChild(++startIndex)) {
-        if (StrEqual(child->NAME, name)) return child;
-        if (MO* deeper = child->FindByName(name, 0)) return deeper;
+        if (StrEqual(child->NAME, name))
+            return child;
+        if (MO* deeper = child->FindByName(name, 0))
+            return deeper;
     }
     return nullptr;
 }
 
-MO* MO::FindByPath(MO** first, const char* path) {
+MO* MO::FindByPath(MO** first, const char* path)
+{
     MO* current = this;
     bool isFirst = true;
     const char* segment = path;
@@ -160,29 +192,37 @@ MO* MO::FindByPath(MO** first, const char* path) {
         size_t length = slash ? static_cast<size_t>(slash - segment) : std::strlen(segment);
         if (length > 0) {
             current = current->FindByName(std::string(segment, length).c_str(), 0);
-            if (isFirst && first) *first = current;
+            if (isFirst && first)
+                *first = current;
             isFirst = false;
-            if (!current) return nullptr;
+            if (!current)
+                return nullptr;
         }
         segment += length;
-        if (*segment == '/') ++segment;
+        if (*segment == '/')
+            ++segment;
     }
     return current;
 }
 
-MO* MO::FindByBks(int value) {
+MO* MO::FindByBks(int value)
+{
     for (MO* mo = this; mo; mo = mo->m_pParent)
-        if (mo->BKS == value) return mo;
+        if (mo->BKS == value)
+            return mo;
     return nullptr;
 }
 
-MO* MO::FindAncestorByName(const char* name) {
+MO* MO::FindAncestorByName(const char* name)
+{
     for (MO* mo = this; mo; mo = mo->m_pParent)
-        if (StrEqual(mo->NAME, name)) return mo;
+        if (StrEqual(mo->NAME, name))
+            return mo;
     return nullptr;
 }
 
-int MO::CountDescendants() {
+int MO::CountDescendants()
+{
     int count = 0;
     listwalk::Each<MO>(m_Children, [&](MO* c) { count += 1 + c->CountDescendants(); });
     return count;
@@ -192,17 +232,21 @@ int MO::GetOCount() const { return m_Os.GetCount(); }
 
 M3DObject* MO::GetO(int index) { return listwalk::At<M3DObject>(m_Os, index); }
 
-M3DObject* MO::FindOByName(const char* name) {
+M3DObject* MO::FindOByName(const char* name)
+{
     M3DObject* found = nullptr;
     listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
-        if (StrEqual(o->m_szName, name)) found = o;
+        if (StrEqual(o->m_szName, name))
+            found = o;
         return found != nullptr;
     });
     return found;
 }
 
-void MO::Update(MO* parent) {
-    if (m_bFrozen) return;
+void MO::Update(MO* parent)
+{
+    if (m_bFrozen)
+        return;
     D3DXVECTOR3& current = m_bRelativePosition ? POSREL : POS;
     D3DXVECTOR3& target = m_bRelativePosition ? m_vPosRelTarget : m_vPosTarget;
     double dt = FrameTime();
@@ -234,18 +278,21 @@ void MO::Update(MO* parent) {
         POS = parent->POS + offset;
         m_vPosTarget = parent->m_vPosTarget + targetOffset;
     }
-    if (parent && m_bRelativeRotation) ROT = parent->ROT + ROTREL;
+    if (parent && m_bRelativeRotation)
+        ROT = parent->ROT + ROTREL;
     ROT += m_vAngularVelocity * static_cast<float>(dt);
     WrapAngles(ROT);
     UpdateChildren();
     UpdateOs();
 }
 
-void MO::UpdateChildren() {
+void MO::UpdateChildren()
+{
     listwalk::Each<MO>(m_Children, [this](MO* c) { c->Update(this); });
 }
 
-void MO::UpdateOs() {
+void MO::UpdateOs()
+{
     listwalk::Each<M3DObject>(m_Os, [this](M3DObject* o) {
         o->m_vWorldPos = POS + Scaled(o->POSREL, SCAL);
         o->m_vWorldRot = ROT + o->ROT;
@@ -253,46 +300,55 @@ void MO::UpdateOs() {
     });
 }
 
-void MO::SyncTarget() {
+void MO::SyncTarget()
+{
     if (m_bRelativePosition)
         m_vPosRelTarget = POSREL;
     else
         m_vPosTarget = POS;
 }
 
-void MO::SetScale(float x, float y, float z, int ownFlag) {
-    if (ownFlag) SCAL = D3DXVECTOR3(x, y, z);
+void MO::SetScale(float x, float y, float z, int ownFlag)
+{
+    if (ownFlag)
+        SCAL = D3DXVECTOR3(x, y, z);
     listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->m_vInheritedScale = D3DXVECTOR3(x, y, z); });
     listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetScale(x, y, z, 1); });
 }
 
-void MO::SetVisible(BYTE flag) {
+void MO::SetVisible(BYTE flag)
+{
     m_bVisible = flag;
     listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->VISIBLE = flag; });
     listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetVisible(flag); });
 }
 
-void MO::SetHit(BYTE flag) {
+void MO::SetHit(BYTE flag)
+{
     listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->HIT = flag; });
     listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetHit(flag); });
 }
 
-void MO::SetWorld(M3DOMWorld* world) {
+void MO::SetWorld(M3DOMWorld* world)
+{
     listwalk::Each<MO>(m_Children, [&](MO* c) {
         c->m_pWorld = world;
         c->SetWorld(world);
     });
 }
 
-void MO::GetCenter(D3DXVECTOR3* center) {
+void MO::GetCenter(D3DXVECTOR3* center)
+{
     D3DXVECTOR3 lo(9999, 9999, 9999), hi(-9999, -9999, -9999);
     struct Widen {
         D3DXVECTOR3& lo;
         D3DXVECTOR3& hi;
-        void operator()(MO* mo) const {
+        void operator()(MO* mo) const
+        {
             listwalk::Each<MO>(mo->GetChildren(), *this);
             listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
-                if (!o->GetModel()) return;
+                if (!o->GetModel())
+                    return;
                 D3DXVECTOR3 a, b;
                 o->GetBoundingBox(&a, &b);
                 D3DXVec3Minimize(&lo, &lo, &a);
@@ -306,16 +362,19 @@ void MO::GetCenter(D3DXVECTOR3* center) {
 
 void MO::SetName(const char* name) { scenetext::CopyName(NAME, sizeof(NAME), name); }
 
-void MO::SetTimes(double* totalTime, double* frameTime) {
+void MO::SetTimes(double* totalTime, double* frameTime)
+{
     m_pTotalTime = totalTime;
     m_pFrameTime = frameTime;
 }
 
 template <class F>
-bool MO::VisitTags(F&& visit) {
+bool MO::VisitTags(F&& visit)
+{
     bool stop = listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
         for (int i = 0; i < o->GetTagCount(); ++i)
-            if (visit(o->GetTag(i))) return true;
+            if (visit(o->GetTag(i)))
+                return true;
         return false;
     });
     return stop || listwalk::Any<MO>(m_Children, [&](MO* c) { return c->VisitTags(visit); });
@@ -325,59 +384,72 @@ namespace {
 bool HasCode(const CTag* tag, int code) { return tag->type && tag->type->code == code; }
 }  // namespace
 
-int MO::CountTagsOfType(int code) {
+int MO::CountTagsOfType(int code)
+{
     int count = 0;
     VisitTags([&](CTag* t) {
-        if (HasCode(t, code)) ++count;
+        if (HasCode(t, code))
+            ++count;
         return false;
     });
     return count;
 }
 
-CTag* MO::FindTagInSubtree(int code, int n) {
+CTag* MO::FindTagInSubtree(int code, int n)
+{
     CTag* found = nullptr;
     VisitTags([&](CTag* t) {
-        if (HasCode(t, code) && n-- == 0) found = t;
+        if (HasCode(t, code) && n-- == 0)
+            found = t;
         return found != nullptr;
     });
     return found;
 }
 
-int MO::IndexOfTag(int code, CTag* tag) {
+int MO::IndexOfTag(int code, CTag* tag)
+{
     int index = 0;
     bool found = VisitTags([&](CTag* t) {
-        if (!HasCode(t, code)) return false;
-        if (t == tag) return true;
+        if (!HasCode(t, code))
+            return false;
+        if (t == tag)
+            return true;
         ++index;
         return false;
     });
     return found ? index : -1;
 }
 
-CTag* MO::FindTagByName(const char* text) {
+CTag* MO::FindTagByName(const char* text)
+{
     CTag* found = nullptr;
     VisitTags([&](CTag* t) {
-        if (std::strstr(t->name, text)) found = t;
+        if (std::strstr(t->name, text))
+            found = t;
         return found != nullptr;
     });
     return found;
 }
 
-float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other) {
+float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
+{
     float best = M3DObject::NO_DISTANCE;
     struct Search {
         float& best;
         CTag** outTag;
         M3DObject** outO;
         CTag* other;
-        void operator()(MO* mo) const {
+        void operator()(MO* mo) const
+        {
             listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
                 CTag* tag = nullptr;
                 float d = o->FindNearestTag(&tag, other);
                 if (d < best) {
                     best = d;
-                    if (outTag) *outTag = tag;
-                    if (outO) *outO = o;
+                    if (outTag)
+                        *outTag = tag;
+                    if (outO)
+                        *outO = o;
                 }
             });
             listwalk::Each<MO>(mo->GetChildren(), *this);
@@ -387,14 +459,17 @@ float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other) {
     return best;
 }
 
-void MO::SetTagValues(int code, DWORD value) {
+void MO::SetTagValues(int code, DWORD value)
+{
     VisitTags([&](CTag* t) {
-        if (HasCode(t, code) && t->connected) t->lockedMark = value;
+        if (HasCode(t, code) && t->connected)
+            t->lockedMark = value;
         return false;
     });
 }
 
-int MO::ConnectTags(MO* other) {
+int MO::ConnectTags(MO* other)
+{
     int count = 0;
     listwalk::Each<M3DObject>(m_Os, [&](M3DObject* a) {
         for (int i = 0; i < a->GetTagCount(); ++i) {
@@ -402,7 +477,8 @@ int MO::ConnectTags(MO* other) {
             listwalk::Any<M3DObject>(other->m_Os, [&](M3DObject* b) {
                 for (int j = 0; j < b->GetTagCount() && !ta->connected; ++j) {
                     CTag* tb = b->GetTag(j);
-                    if (ta == tb || tb->connected) continue;
+                    if (ta == tb || tb->connected)
+                        continue;
                     if (M3DObject::TagDistance(ta, tb) < SNAP_DISTANCE) {
                         ta->connected = tb;
                         tb->connected = ta;
@@ -416,12 +492,14 @@ int MO::ConnectTags(MO* other) {
     return count;
 }
 
-int MO::ConnectAllTags(MO* other) {
+int MO::ConnectAllTags(MO* other)
+{
     int count = 0;
     listwalk::Each<MO>(m_Children, [&](MO* c) {
         count += c->ConnectAllTags(other);
         listwalk::Each<MO>(other->m_Children, [&](MO* d) {
-            if (c == d) return;
+            if (c == d)
+                return;
             count += c->ConnectTags(d);
             count += c->ConnectAllTags(d);
         });
@@ -429,7 +507,8 @@ int MO::ConnectAllTags(MO* other) {
     return count;
 }
 
-void MO::DisconnectAllTags() {
+void MO::DisconnectAllTags()
+{
     VisitTags([](CTag* t) {
         if (t->connected) {
             t->connected->connected = nullptr;
@@ -439,13 +518,16 @@ void MO::DisconnectAllTags() {
     });
 }
 
-int MO::DisconnectBks3Tags() {
+int MO::DisconnectBks3Tags()
+{
     int count = 0;
     VisitTags([&](CTag* t) {
         CTag* partner = t->connected;
-        if (!partner || !partner->type || partner->type->code >= FIRST_KEPT_CODE) return false;
+        if (!partner || !partner->type || partner->type->code >= FIRST_KEPT_CODE)
+            return false;
         MO* partnerMO = partner->owner ? partner->owner->m_pOwner : nullptr;
-        if (!partnerMO || !partnerMO->FindByBks(BKS_BREAKABLE)) return false;
+        if (!partnerMO || !partnerMO->FindByBks(BKS_BREAKABLE))
+            return false;
         partner->connectorValue = 0;
         partner->connected = nullptr;
         t->connected = nullptr;
@@ -455,7 +537,8 @@ int MO::DisconnectBks3Tags() {
     return count;
 }
 
-void MO::CopyFieldsFrom(const MO& s) {
+void MO::CopyFieldsFrom(const MO& s)
+{
     ID = s.ID;
     VALN = s.VALN;
     m_nVoiceHandle = s.m_nVoiceHandle;
@@ -499,7 +582,8 @@ void MO::CopyFieldsFrom(const MO& s) {
     VALB = s.VALB;
 }
 
-MO* MO::Clone(M3DOMWorld* world, MO* parent) {
+MO* MO::Clone(M3DOMWorld* world, MO* parent)
+{
     MO* copy = new MO(world);
     copy->CopyFieldsFrom(*this);
     copy->m_pParent = parent;
@@ -512,7 +596,8 @@ MO* MO::Clone(M3DOMWorld* world, MO* parent) {
     return copy;
 }
 
-void MO::Write(char*& text, int indent) {
+void MO::Write(char*& text, int indent)
+{
     using scenetext::Line;
     using scenetext::Vec;
     Line(text, indent, "%s", NAME);
@@ -526,18 +611,30 @@ void MO::Write(char*& text, int indent) {
         Line(text, in, "ROTREL xyz %s", Vec(ROTREL).c_str());
     else if (!IsZero(ROT))
         Line(text, in, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL)) Line(text, in, "SCAL %s", Vec(SCAL).c_str());
-    if (ID != 0) Line(text, in, "ID %d", ID);
-    if (BKS != 0) Line(text, in, "BKS %d", BKS);
-    if (VALF != 0) Line(text, in, "VALF %f", VALF);
-    if (VALN != 0) Line(text, in, "VALN %d", VALN);
-    if (GOAL != 0) Line(text, in, "GOAL %d", GOAL);
-    if (COUNT != 1) Line(text, in, "COUNT %d", COUNT);
-    if (TAGSNAP != 0) Line(text, in, "TAGSNAP %d", TAGSNAP);
-    if (CONNECTED_TO != -1) Line(text, in, "CONNECTED_TO %d", CONNECTED_TO);
-    if (FIXED != 0) Line(text, in, "FIXED %d", FIXED);
-    if (UNLOCKED != 0) Line(text, in, "UNLOCKED %d", UNLOCKED);
-    if (VALB != 0) Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
+    if (!IsOne(SCAL))
+        Line(text, in, "SCAL %s", Vec(SCAL).c_str());
+    if (ID != 0)
+        Line(text, in, "ID %d", ID);
+    if (BKS != 0)
+        Line(text, in, "BKS %d", BKS);
+    if (VALF != 0)
+        Line(text, in, "VALF %f", VALF);
+    if (VALN != 0)
+        Line(text, in, "VALN %d", VALN);
+    if (GOAL != 0)
+        Line(text, in, "GOAL %d", GOAL);
+    if (COUNT != 1)
+        Line(text, in, "COUNT %d", COUNT);
+    if (TAGSNAP != 0)
+        Line(text, in, "TAGSNAP %d", TAGSNAP);
+    if (CONNECTED_TO != -1)
+        Line(text, in, "CONNECTED_TO %d", CONNECTED_TO);
+    if (FIXED != 0)
+        Line(text, in, "FIXED %d", FIXED);
+    if (UNLOCKED != 0)
+        Line(text, in, "UNLOCKED %d", UNLOCKED);
+    if (VALB != 0)
+        Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
     listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->Write(text, in); });
     listwalk::Each<MO>(m_Children, [&](MO* c) { c->Write(text, in); });
     Line(text, indent, "}");

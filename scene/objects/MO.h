@@ -3,8 +3,8 @@
 // rules keep their data in its fields.
 #pragma once
 
-#include <windows.h>
 #include <d3dx8math.h>
+#include <windows.h>
 
 #include "engine/core/PointerList.h"
 

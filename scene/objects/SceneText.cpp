@@ -8,16 +8,21 @@
 
 namespace scenetext {
 
-void CopyName(char* field, size_t size, const char* name) {
-    if (size == 0) return;
-    if (!name) name = "";
+void CopyName(char* field, size_t size, const char* name)
+{
+    if (size == 0)
+        return;
+    if (!name)
+        name = "";
     size_t length = std::strlen(name);
-    if (length >= size) length = size - 1;
+    if (length >= size)
+        length = size - 1;
     std::memcpy(field, name, length);
     field[length] = '\0';
 }
 
-void Line(char*& text, int indent, const char* format, ...) {
+void Line(char*& text, int indent, const char* format, ...)
+{
     char line[512];
     va_list args;
     va_start(args, format);
@@ -26,7 +31,8 @@ void Line(char*& text, int indent, const char* format, ...) {
     CScriptFile::AppendLine(text, line, indent);
 }
 
-std::string VecText(float x, float y, float z) {
+std::string VecText(float x, float y, float z)
+{
     char out[256];
     float v[3] = {x, y, z};
     CScriptFile::VectorToText(out, v);

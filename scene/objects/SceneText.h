@@ -17,7 +17,8 @@ void Line(char*& text, int indent, const char* format, ...) __attribute__((forma
 // floor, else "%.5f".
 std::string VecText(float x, float y, float z);
 template <class V>
-std::string Vec(const V& v) {
+std::string Vec(const V& v)
+{
     return VecText(v.x, v.y, v.z);
 }
 

@@ -9,7 +9,8 @@
 
 class TestWindow {
 public:
-    TestWindow() {
+    TestWindow()
+    {
         static const bool registered = [] {
             WNDCLASSA wc = {};
             wc.lpfnWndProc = DefWindowProcA;
@@ -17,13 +18,14 @@ public:
             return RegisterClassA(&wc) != 0;
         }();
         (void)registered;
-        m_hWnd = CreateWindowExA(0, "EngineTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
+        m_hWnd = CreateWindowExA(0, "EngineTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                 nullptr);
         ShowWindow(m_hWnd, SW_SHOW);
         platform::testing::ResetInputState();
         platform::testing::SetKeyboardLayout(platform::testing::LayoutUS());
     }
-    ~TestWindow() {
+    ~TestWindow()
+    {
         DestroyWindow(m_hWnd);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -7,13 +7,16 @@
 #include "d3d8/Formats.h"
 #include "d3dx8/DdsReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     d3dx8::DdsImage image;
     std::string error;
-    if (!d3dx8::ReadDds(data, size, &image, &error)) return 0;
+    if (!d3dx8::ReadDds(data, size, &image, &error))
+        return 0;
     UINT width = image.width, height = image.height;
     for (const auto& level : image.levels) {
-        if (level.size() != d3d8gl::LevelBytes(image.format, width, height)) __builtin_trap();
+        if (level.size() != d3d8gl::LevelBytes(image.format, width, height))
+            __builtin_trap();
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;
     }

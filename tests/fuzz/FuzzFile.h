@@ -8,18 +8,15 @@
 #include <unistd.h>
 
 // The key the fuzz targets and their seed files use (of the loader key's length).
-inline const char* FuzzKey()
-{
-    return "fz7-fuzz-only-key-20";
-}
+inline const char* FuzzKey() { return "fz7-fuzz-only-key-20"; }
 
 // A folder of this process, removed again at exit.
 inline std::string FuzzFolder()
 {
-    static const struct Folder
-    {
+    static const struct Folder {
         Folder()
-            : path(std::filesystem::temp_directory_path() / ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
+            : path(std::filesystem::temp_directory_path() /
+                   ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
         {
             std::filesystem::create_directories(path);
         }

@@ -3,21 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMScripter.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/MO.h"
 
 namespace {
 
-const char TEMPLATES[] =
-    "TEMPLATES\n{\n\ttmo_lever\n\t{\n\t\tID 7\n\t\t3DO to_lever\n\t\t{\n\t\t\tVALUE 3\n\t\t}\n"
-    "\t\tmo_handle\n\t\t{\n\t\t\tPOSREL 1 0 0\n\t\t}\n\t}\n}\n";
+const char TEMPLATES[] = "TEMPLATES\n{\n\ttmo_lever\n\t{\n\t\tID 7\n\t\t3DO to_lever\n\t\t{\n\t\t\tVALUE 3\n\t\t}\n"
+                         "\t\tmo_handle\n\t\t{\n\t\t\tPOSREL 1 0 0\n\t\t}\n\t}\n}\n";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20)) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
     double frameTime = 0.01, totalTime = 0.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     M3DOMScripter& scripter = *manager.GetScripter();

@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 void WalkText(const CScriptFile& reader)
 {
     const char* text = reader.GetText();
@@ -34,7 +33,7 @@ void WalkText(const CScriptFile& reader)
     while (reader.GetVector3(vector, cursor, end)) {
     }
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

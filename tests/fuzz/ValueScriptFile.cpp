@@ -1,9 +1,9 @@
 // Value-script files are outside input: any bytes, plain or scrambled, must load, list and save without a
 // crash or an out-of-bounds read. The first byte picks the form: odd means the rest is scrambled with the
 // fuzz key before it is written, so plain seeds reach the scrambled path too.
+#include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
 #include "engine/script/ValueScript.h"
-#include "engine/frame/Proto.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,10 +10,10 @@ TEST(Cp1252, Utf8OfEachByteRange)
     };
     const Case cases[] = {
         {"Lab 1", "Lab 1"},
-        {"\x80", "\xE2\x82\xAC"},        // euro sign from the 0x80..0x9F block
-        {"\x9F", "\xC5\xB8"},            // Y with diaeresis
-        {"Gr\xFC\xDF", "Gr\xC3\xBC\xC3\x9F"}, // Latin-1 range: u umlaut, sharp s
-        {"a\x81z", "a?z"},               // undefined byte
+        {"\x80", "\xE2\x82\xAC"},              // euro sign from the 0x80..0x9F block
+        {"\x9F", "\xC5\xB8"},                  // Y with diaeresis
+        {"Gr\xFC\xDF", "Gr\xC3\xBC\xC3\x9F"},  // Latin-1 range: u umlaut, sharp s
+        {"a\x81z", "a?z"},                     // undefined byte
         {"", ""},
     };
     for (const Case& c : cases)

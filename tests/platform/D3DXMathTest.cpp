@@ -205,8 +205,8 @@ TEST(D3DXMath, QuaternionFromMatrixRoundTrips)
 {
     // Rotations that exercise every branch of the extraction (small angles, and half turns about each axis).
     const D3DXQUATERNION cases[] = {
-        AxisAngle(1, 2, 3, 0.4f), AxisAngle(1, 0, 0, D3DX_PI), AxisAngle(0, 1, 0, D3DX_PI),
-        AxisAngle(0, 0, 1, D3DX_PI), AxisAngle(1, 1, 0, 3.0f), AxisAngle(-1, 2, -3, 2.5f),
+        AxisAngle(1, 2, 3, 0.4f),    AxisAngle(1, 0, 0, D3DX_PI), AxisAngle(0, 1, 0, D3DX_PI),
+        AxisAngle(0, 0, 1, D3DX_PI), AxisAngle(1, 1, 0, 3.0f),    AxisAngle(-1, 2, -3, 2.5f),
     };
     for (const D3DXQUATERNION& q : cases) {
         D3DXMATRIX m = Quat(q);
@@ -247,11 +247,11 @@ TEST(D3DXMath, ProjectAndUnprojectUseYDownAndDepthZeroToOne)
         D3DXVECTOR3 world;
     };
     const Case cases[] = {
-        {{320, 240, 0}, {0, 0, 1}},               // centre, near plane
-        {{320, 240, 1}, {0, 0, 100}},             // centre, far plane
-        {{0, 0, 0}, {-4.0f / 3.0f, 1, 1}},        // top-left: screen y 0 is up
-        {{640, 480, 0}, {4.0f / 3.0f, -1, 1}},    // bottom-right
-        {{480, 120, 1}, {200.0f / 3.0f, 50, 100}} // a quarter in from the top-right, far
+        {{320, 240, 0}, {0, 0, 1}},                // centre, near plane
+        {{320, 240, 1}, {0, 0, 100}},              // centre, far plane
+        {{0, 0, 0}, {-4.0f / 3.0f, 1, 1}},         // top-left: screen y 0 is up
+        {{640, 480, 0}, {4.0f / 3.0f, -1, 1}},     // bottom-right
+        {{480, 120, 1}, {200.0f / 3.0f, 50, 100}}  // a quarter in from the top-right, far
     };
     for (const Case& c : cases) {
         D3DXVECTOR3 out;

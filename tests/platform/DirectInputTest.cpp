@@ -16,13 +16,14 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowPr
 
 class DirectInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Proc;
         wc.lpszClassName = "InputTestClass";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, "InputTestClass", "input", WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = CreateWindowExA(0, "InputTestClass", "input", WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
         platform::testing::ResetInputState();
@@ -33,17 +34,22 @@ protected:
         keyboard = MakeDevice(GUID_SysKeyboard, c_dfDIKeyboard);
         mouse = MakeDevice(GUID_SysMouse, c_dfDIMouse);
     }
-    void TearDown() override {
-        if (keyboard) keyboard->Release();
-        if (mouse) mouse->Release();
-        if (input) input->Release();
+    void TearDown() override
+    {
+        if (keyboard)
+            keyboard->Release();
+        if (mouse)
+            mouse->Release();
+        if (input)
+            input->Release();
         DestroyWindow(window);
         UnregisterClassA("InputTestClass", nullptr);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
-    IDirectInputDevice8A* MakeDevice(const GUID& guid, const DIDATAFORMAT& format) {
+    IDirectInputDevice8A* MakeDevice(const GUID& guid, const DIDATAFORMAT& format)
+    {
         IDirectInputDevice8A* device = nullptr;
         EXPECT_EQ(input->GetDeviceStatus(guid), DI_OK);
         EXPECT_EQ(input->CreateDevice(guid, &device, nullptr), DI_OK);
@@ -55,12 +61,14 @@ protected:
         return device;
     }
     // One read of up to 8 entries as (offset, data) pairs.
-    std::vector<std::pair<DWORD, LONG>> Read(IDirectInputDevice8A* device) {
+    std::vector<std::pair<DWORD, LONG>> Read(IDirectInputDevice8A* device)
+    {
         DIDEVICEOBJECTDATA data[8];
         DWORD count = 8;
         EXPECT_EQ(device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0), DI_OK);
         std::vector<std::pair<DWORD, LONG>> out;
-        for (DWORD i = 0; i < count; ++i) out.push_back({data[i].dwOfs, static_cast<LONG>(data[i].dwData)});
+        for (DWORD i = 0; i < count; ++i)
+            out.push_back({data[i].dwOfs, static_cast<LONG>(data[i].dwData)});
         return out;
     }
     HWND window = nullptr;
@@ -71,7 +79,8 @@ protected:
 
 using Entries = std::vector<std::pair<DWORD, LONG>>;
 
-TEST_F(DirectInputTest, KeysArriveInOrderAndTheStateShowsWhatIsDown) {
+TEST_F(DirectInputTest, KeysArriveInOrderAndTheStateShowsWhatIsDown)
+{
     platform::testing::InjectKey(DIK_A, true);
     platform::testing::InjectKey(DIK_LSHIFT, true);
     platform::testing::InjectKey(DIK_A, false);
@@ -86,13 +95,14 @@ TEST_F(DirectInputTest, KeysArriveInOrderAndTheStateShowsWhatIsDown) {
     EXPECT_TRUE(vk[VK_SHIFT] & 0x80);
 }
 
-TEST_F(DirectInputTest, MouseGivesRelativeAxesButtonsAndWheelNotches) {
+TEST_F(DirectInputTest, MouseGivesRelativeAxesButtonsAndWheelNotches)
+{
     platform::testing::InjectMouseMotion(5, -3);
     platform::testing::InjectMouseButton(0, true);
     platform::testing::InjectWheel(-2);
     platform::testing::InjectMouseButton(0, false);
-    EXPECT_EQ(Read(mouse), (Entries{{DIMOFS_X, 5}, {DIMOFS_Y, -3}, {DIMOFS_BUTTON0, 0x80}, {DIMOFS_Z, -240},
-                                    {DIMOFS_BUTTON0, 0}}));
+    EXPECT_EQ(Read(mouse),
+              (Entries{{DIMOFS_X, 5}, {DIMOFS_Y, -3}, {DIMOFS_BUTTON0, 0x80}, {DIMOFS_Z, -240}, {DIMOFS_BUTTON0, 0}}));
     DIMOUSESTATE state;
     ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
     EXPECT_EQ(state.lX, 5);
@@ -106,7 +116,8 @@ TEST_F(DirectInputTest, MouseGivesRelativeAxesButtonsAndWheelNotches) {
     EXPECT_EQ(cursor.y, -3);
 }
 
-TEST_F(DirectInputTest, BurstBeyondTheBufferKeepsEveryKeyTransition) {
+TEST_F(DirectInputTest, BurstBeyondTheBufferKeepsEveryKeyTransition)
+{
     for (int i = 0; i < 6; ++i) {
         platform::testing::InjectKey(DIK_1 + i, true);
         platform::testing::InjectKey(DIK_1 + i, false);
@@ -123,11 +134,14 @@ TEST_F(DirectInputTest, BurstBeyondTheBufferKeepsEveryKeyTransition) {
     }
 }
 
-TEST_F(DirectInputTest, MotionMergesBeforeAnyButtonTransitionIsLost) {
+TEST_F(DirectInputTest, MotionMergesBeforeAnyButtonTransitionIsLost)
+{
     platform::testing::InjectMouseButton(1, true);
-    for (int i = 0; i < 20; ++i) platform::testing::InjectMouseMotion(1, 2);
+    for (int i = 0; i < 20; ++i)
+        platform::testing::InjectMouseMotion(1, 2);
     platform::testing::InjectMouseButton(1, false);
-    for (int i = 0; i < 20; ++i) platform::testing::InjectMouseMotion(-1, 0);
+    for (int i = 0; i < 20; ++i)
+        platform::testing::InjectMouseMotion(-1, 0);
     const Entries entries = Read(mouse);  // everything fits into one read of the buffer's size
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front(), (std::pair<DWORD, LONG>{DIMOFS_BUTTON1, 0x80}));
@@ -149,7 +163,8 @@ TEST_F(DirectInputTest, MotionMergesBeforeAnyButtonTransitionIsLost) {
     EXPECT_EQ(sums[1][1], 0);
 }
 
-TEST_F(DirectInputTest, AnInactiveWindowLosesItsDevicesAndCannotAcquireThem) {
+TEST_F(DirectInputTest, AnInactiveWindowLosesItsDevicesAndCannotAcquireThem)
+{
     platform::testing::InjectKey(DIK_B, true);
     platform::testing::InjectWindowFocus(window, false);
     EXPECT_EQ(GetActiveWindow(), nullptr);
@@ -164,15 +179,18 @@ TEST_F(DirectInputTest, AnInactiveWindowLosesItsDevicesAndCannotAcquireThem) {
     EXPECT_EQ(Read(keyboard), (Entries{{DIK_B, 0}}));
 }
 
-TEST_F(DirectInputTest, FlushingReadDiscardsTheBuffer) {
-    for (int i = 0; i < 5; ++i) platform::testing::InjectKey(DIK_C, i % 2 == 0);
+TEST_F(DirectInputTest, FlushingReadDiscardsTheBuffer)
+{
+    for (int i = 0; i < 5; ++i)
+        platform::testing::InjectKey(DIK_C, i % 2 == 0);
     DWORD count = INFINITE;
     ASSERT_EQ(keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &count, 0), DI_OK);
     EXPECT_EQ(count, 5u);
     EXPECT_TRUE(Read(keyboard).empty());
 }
 
-TEST_F(DirectInputTest, ADetachedDeviceIsReportedAndCannotBeCreated) {
+TEST_F(DirectInputTest, ADetachedDeviceIsReportedAndCannotBeCreated)
+{
     platform::testing::SetDeviceAttached(GUID_SysMouse, false);
     IDirectInputDevice8A* device = nullptr;
     EXPECT_EQ(input->GetDeviceStatus(GUID_SysMouse), DI_NOTATTACHED);

@@ -45,18 +45,21 @@ protected:
     std::string savedHome;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FileTest, ListingMatchesPatternsWithoutRegardToCase)
 {
     std::string labs = dir / "labs";
-    struct Case { std::string pattern; std::string listed; } cases[] = {
+    struct Case {
+        std::string pattern;
+        std::string listed;
+    } cases[] = {
         {labs + "/*.*", "./ ../ kvl Mine.KVL nolt.kvl notes.txt old.kvl.d/ "},
         {labs + "/*.kvl", "Mine.KVL nolt.kvl "},
         {labs + "/n?lt.*", "nolt.kvl "},
         {labs + "/*.bmp", "<none>"},
         {dir / "missing/*.*", "<none>"},
-        {labs, "labs/ "},                  // the path itself: does the folder exist?
+        {labs, "labs/ "},  // the path itself: does the folder exist?
         {labs + "/nolt.kvl", "nolt.kvl "},
         {dir / "missing", "<none>"},
         {"H:/labs/*.kvl", "Mine.KVL nolt.kvl "},
@@ -78,9 +81,16 @@ TEST_F(FileTest, DrivesAreTheRootAndTheHomeFolder)
 {
     DWORD drives = GetLogicalDrives();
     EXPECT_EQ(drives, (1u << ('C' - 'A')) | (1u << ('H' - 'A')));
-    struct Case { const char* root; UINT type; } cases[] = {
-        {"C:", DRIVE_FIXED}, {"h:", DRIVE_FIXED}, {"H:/", DRIVE_FIXED}, {"D:", DRIVE_NO_ROOT_DIR},
-        {"H:/labs", DRIVE_NO_ROOT_DIR}, {"", DRIVE_NO_ROOT_DIR},
+    struct Case {
+        const char* root;
+        UINT type;
+    } cases[] = {
+        {"C:", DRIVE_FIXED},
+        {"h:", DRIVE_FIXED},
+        {"H:/", DRIVE_FIXED},
+        {"D:", DRIVE_NO_ROOT_DIR},
+        {"H:/labs", DRIVE_NO_ROOT_DIR},
+        {"", DRIVE_NO_ROOT_DIR},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDriveTypeA(c.root), c.type) << c.root;
@@ -100,9 +110,15 @@ TEST_F(FileTest, FullPathsAreNative)
     char buffer[512];
     char* part = nullptr;
     std::string home = dir.Path().string();
-    struct Case { const char* path; std::string full; } cases[] = {
-        {"C:/usr/share", "/usr/share"}, {"C:", "/"}, {"H:/labs/x.kve", home + "/labs/x.kve"},
-        {"/tmp/a", "/tmp/a"}, {"rel/b", std::filesystem::current_path().string() + "/rel/b"},
+    struct Case {
+        const char* path;
+        std::string full;
+    } cases[] = {
+        {"C:/usr/share", "/usr/share"},
+        {"C:", "/"},
+        {"H:/labs/x.kve", home + "/labs/x.kve"},
+        {"/tmp/a", "/tmp/a"},
+        {"rel/b", std::filesystem::current_path().string() + "/rel/b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetFullPathNameA(c.path, sizeof buffer, buffer, &part), c.full.size()) << c.path;

@@ -6,7 +6,10 @@
 
 TEST(MessageBoxes, DefaultAnswerIsTheDefaultButtonOfTheSet)
 {
-    struct Case { UINT type; int answer; } cases[] = {
+    struct Case {
+        UINT type;
+        int answer;
+    } cases[] = {
         {MB_OK, IDOK},
         {MB_OKCANCEL, IDOK},
         {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
@@ -36,7 +39,7 @@ int Recorder(const char* text, const char* caption, UINT type)
     g_seen = std::string(caption) + "|" + text + "|" + std::to_string(type);
     return IDCANCEL;
 }
-} // namespace
+}  // namespace
 
 TEST(MessageBoxes, HookSeesTheBoxAndAnswers)
 {

@@ -13,15 +13,18 @@ namespace {
 
 std::vector<UINT> g_seen;
 
-LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     g_seen.push_back(message);
-    if (message == WM_DESTROY) PostQuitMessage(7);
+    if (message == WM_DESTROY)
+        PostQuitMessage(7);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_seen.clear();
         WNDCLASSA wc = {};
         wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -38,18 +41,22 @@ protected:
         Drain();
         g_seen.clear();
     }
-    void TearDown() override {
-        if (IsWindow(window)) DestroyWindow(window);
+    void TearDown() override
+    {
+        if (IsWindow(window))
+            DestroyWindow(window);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
         UnregisterClassA("TestClass", nullptr);
     }
     // Dispatches everything queued; returns the quit code or -1.
-    int Drain() {
+    int Drain()
+    {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            if (msg.message == WM_QUIT)
+                return static_cast<int>(msg.wParam);
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -58,7 +65,8 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow) {
+TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
+{
     RECT client, placed;
     ASSERT_TRUE(GetClientRect(window, &client));
     ASSERT_TRUE(GetWindowRect(window, &placed));
@@ -89,7 +97,8 @@ TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow) {
     EXPECT_EQ(placed.bottom - placed.top, 480);
 }
 
-TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast) {
+TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast)
+{
     platform::testing::InjectWindowClose(window);
     EXPECT_EQ(Drain(), 7);
     EXPECT_FALSE(IsWindow(window));
@@ -99,7 +108,8 @@ TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast) {
     EXPECT_EQ(platform::GetSdlWindow(window), nullptr);
 }
 
-TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage) {
+TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage)
+{
     PostQuitMessage(0);
     PostMessageA(window, WM_USER, 1, 2);
     MSG msg;
@@ -112,7 +122,8 @@ TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages) {
+TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages)
+{
     platform::testing::InjectWindowFocus(window, false);
     EXPECT_EQ(GetActiveWindow(), nullptr);
     platform::testing::InjectWindowFocus(window, true);
@@ -127,7 +138,8 @@ TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages) {
     EXPECT_EQ(placed.top, 60);
 }
 
-TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets) {
+TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)
+{
     platform::testing::SetCounterFrequency(3579545);
     platform::testing::SetCounterValue(0x123456789LL);
     LARGE_INTEGER f, c;
@@ -142,7 +154,8 @@ TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets) {
     EXPECT_LE(a.QuadPart, b.QuadPart);
 }
 
-TEST(Win32Module, DirectInputIsKnownByNameWithoutRegardToCase) {
+TEST(Win32Module, DirectInputIsKnownByNameWithoutRegardToCase)
+{
     HMODULE module = LoadLibraryA("DInput8.DLL");
     ASSERT_NE(module, nullptr);
     EXPECT_NE(GetProcAddress(module, "DirectInput8Create"), nullptr);

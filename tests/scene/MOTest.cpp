@@ -9,7 +9,8 @@
 
 using MOPose = SceneWorldTest;
 
-TEST_F(MOPose, MovesTowardsItsTargetAtConstantSpeedAndStopsOnIt) {
+TEST_F(MOPose, MovesTowardsItsTargetAtConstantSpeedAndStopsOnIt)
+{
     MO* mo = Add("mover");
     mo->VELOCITY = 2.0f;
     mo->m_vPosTarget = D3DXVECTOR3(1, 0, 0);
@@ -31,7 +32,8 @@ TEST_F(MOPose, MovesTowardsItsTargetAtConstantSpeedAndStopsOnIt) {
     EXPECT_EQ(mo->m_bArrived, 1) << "arrived stays set while resting on the target";
 }
 
-TEST_F(MOPose, SnapsToATargetCloserThanTheArrivalDistance) {
+TEST_F(MOPose, SnapsToATargetCloserThanTheArrivalDistance)
+{
     MO* mo = Add("mover");
     mo->VELOCITY = 1.0f;
     mo->m_vPosTarget = D3DXVECTOR3(0.000005f, 0, 0);
@@ -40,14 +42,16 @@ TEST_F(MOPose, SnapsToATargetCloserThanTheArrivalDistance) {
     EXPECT_EQ(mo->m_bArrived, 1);
 }
 
-TEST_F(MOPose, WithoutVelocityThePositionStaysWhateverTheTarget) {
+TEST_F(MOPose, WithoutVelocityThePositionStaysWhateverTheTarget)
+{
     MO* mo = Add("still");
     mo->m_vPosTarget = D3DXVECTOR3(5, 5, 5);
     mo->Update(nullptr);
     ExpectVec(mo->POS, 0, 0, 0);
 }
 
-TEST_F(MOPose, RelativeChildIsScaledButNotTurnedByItsParent) {
+TEST_F(MOPose, RelativeChildIsScaledButNotTurnedByItsParent)
+{
     MO* parent = Add("parent");
     parent->POS = D3DXVECTOR3(5, 0, 0);
     parent->ROT = D3DXVECTOR3(0, 0, 1.5707964f);
@@ -62,7 +66,8 @@ TEST_F(MOPose, RelativeChildIsScaledButNotTurnedByItsParent) {
     ExpectVec(child->POS, 6, 0, 0);
 }
 
-TEST_F(MOPose, RelativeRotationOverwritesTheAngularVelocityOfTheStepBefore) {
+TEST_F(MOPose, RelativeRotationOverwritesTheAngularVelocityOfTheStepBefore)
+{
     MO* parent = Add("parent");
     parent->ROT = D3DXVECTOR3(0, 0, 1);
     MO* child = Add("child", parent);
@@ -78,7 +83,8 @@ TEST_F(MOPose, RelativeRotationOverwritesTheAngularVelocityOfTheStepBefore) {
     ExpectVec(child->ROT, 0, 0, 2.1f);
 }
 
-TEST_F(MOPose, AngularVelocityTurnsAndAnglesWrapKeepingTheirSign) {
+TEST_F(MOPose, AngularVelocityTurnsAndAnglesWrapKeepingTheirSign)
+{
     MO* mo = Add("spinner");
     mo->ROT = D3DXVECTOR3(7.0f, -7.0f, 0);
     mo->m_vAngularVelocity = D3DXVECTOR3(0, 0, 100);
@@ -88,7 +94,8 @@ TEST_F(MOPose, AngularVelocityTurnsAndAnglesWrapKeepingTheirSign) {
     EXPECT_FLOAT_EQ(mo->ROT.z, 1.0f);
 }
 
-TEST_F(MOPose, AFrozenParentStopsItsWholeSubtree) {
+TEST_F(MOPose, AFrozenParentStopsItsWholeSubtree)
+{
     MO* parent = Add("parent");
     parent->m_bFrozen = 1;
     MO* child = Add("child", parent);
@@ -98,7 +105,8 @@ TEST_F(MOPose, AFrozenParentStopsItsWholeSubtree) {
     ExpectVec(child->POS, 0, 0, 0);
 }
 
-TEST_F(MOPose, HandsItsPoseToItsObjects) {
+TEST_F(MOPose, HandsItsPoseToItsObjects)
+{
     MO* mo = Add("holder");
     mo->POS = D3DXVECTOR3(1, 2, 3);
     mo->ROT = D3DXVECTOR3(0, 0, 0.5f);
@@ -114,7 +122,8 @@ TEST_F(MOPose, HandsItsPoseToItsObjects) {
     ExpectVec(o->m_vInheritedScale, 2, 1, 1);
 }
 
-TEST_F(MOPose, RefreshPlacesWithoutAdvancingTime) {
+TEST_F(MOPose, RefreshPlacesWithoutAdvancingTime)
+{
     MO* mo = Add("mover");
     mo->VELOCITY = 1;
     mo->m_vPosTarget = D3DXVECTOR3(1, 0, 0);
@@ -129,7 +138,8 @@ TEST_F(MOPose, RefreshPlacesWithoutAdvancingTime) {
     EXPECT_EQ(frameTime, 0.01);
 }
 
-TEST_F(MOPose, SyncTargetFollowsTheOwnPosition) {
+TEST_F(MOPose, SyncTargetFollowsTheOwnPosition)
+{
     MO* mo = Add("mo");
     mo->POS = D3DXVECTOR3(1, 2, 3);
     mo->SyncTarget();
@@ -143,7 +153,8 @@ TEST_F(MOPose, SyncTargetFollowsTheOwnPosition) {
 
 using MOTree = SceneWorldTest;
 
-TEST_F(MOTree, FindByNameIsDepthFirstFromTheStartIndex) {
+TEST_F(MOTree, FindByNameIsDepthFirstFromTheStartIndex)
+{
     MO* a = Add("a");
     MO* deep = Add("x", Add("inner", a));
     MO* b = Add("b");
@@ -159,7 +170,8 @@ TEST_F(MOTree, FindByNameIsDepthFirstFromTheStartIndex) {
     EXPECT_EQ(root->FindByName("a", -1), nullptr);
 }
 
-TEST_F(MOTree, FindByPathWalksSegmentsAndParents) {
+TEST_F(MOTree, FindByPathWalksSegmentsAndParents)
+{
     MO* lever = Add("lever", Add("arm", Add("machine")));
     MO* other = Add("other");
     MO* first = nullptr;
@@ -172,7 +184,8 @@ TEST_F(MOTree, FindByPathWalksSegmentsAndParents) {
     EXPECT_EQ(world.GetRoot()->FindByPath(nullptr, "machine//lever"), lever) << "empty segments are passed over";
 }
 
-TEST_F(MOTree, AncestorQueriesAndCounts) {
+TEST_F(MOTree, AncestorQueriesAndCounts)
+{
     MO* element = Add("element");
     element->BKS = 1;
     MO* part = Add("part", Add("mid", element));
@@ -189,7 +202,8 @@ TEST_F(MOTree, AncestorQueriesAndCounts) {
     EXPECT_EQ(element->FindChild(part), nullptr);
 }
 
-TEST_F(MOTree, FindChildConnectedToSearchesDirectChildrenByLink) {
+TEST_F(MOTree, FindChildConnectedToSearchesDirectChildrenByLink)
+{
     MO* target = Add("target");
     Add("plain");
     MO* linked = Add("linked");
@@ -198,7 +212,8 @@ TEST_F(MOTree, FindChildConnectedToSearchesDirectChildrenByLink) {
     EXPECT_EQ(world.GetRoot()->FindChildConnectedTo(linked), nullptr);
 }
 
-TEST_F(MOTree, MoveChildrenKeepsOrderBehindExistingChildren) {
+TEST_F(MOTree, MoveChildrenKeepsOrderBehindExistingChildren)
+{
     MO* destination = Add("destination");
     Add("d0", destination);
     MO* source = Add("source");
@@ -214,7 +229,8 @@ TEST_F(MOTree, MoveChildrenKeepsOrderBehindExistingChildren) {
     EXPECT_EQ(destination->GetChildCount(), 3);
 }
 
-TEST_F(MOTree, ReparentMovesWithoutDeleting) {
+TEST_F(MOTree, ReparentMovesWithoutDeleting)
+{
     MO* a = Add("a");
     MO* b = Add("b");
     MO* mo = Add("mo", a);
@@ -224,7 +240,8 @@ TEST_F(MOTree, ReparentMovesWithoutDeleting) {
     EXPECT_EQ(mo->GetParent(), b);
 }
 
-TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList) {
+TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList)
+{
     MO* a = Add("a");
     MO* child = Add("child", a);
     for (MO* mo : {a, child}) {
@@ -238,7 +255,8 @@ TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList) {
     EXPECT_EQ(world.GetRoot()->GetChildCount(), 0);
 }
 
-TEST_F(MOTree, ParticleSystemsLeaveTheListWithTheirMO) {
+TEST_F(MOTree, ParticleSystemsLeaveTheListWithTheirMO)
+{
     MO* mo = Add("smoker");
     MOParticleRecord* box = mo->AddParticleSystem(7, M3DOMParticleList::TYPE_BOX, nullptr, 0);
     mo->AddParticleSystem(8, M3DOMParticleList::TYPE_CONE, nullptr, 1);
@@ -251,7 +269,8 @@ TEST_F(MOTree, ParticleSystemsLeaveTheListWithTheirMO) {
     EXPECT_EQ(particles.GetCount(), 0);
 }
 
-TEST_F(MOTree, VisibilityHitAndScaleReachTheWholeSubtree) {
+TEST_F(MOTree, VisibilityHitAndScaleReachTheWholeSubtree)
+{
     MO* top = Add("top");
     MO* child = Add("child", top);
     auto* o = new M3DObject(nullptr, child);
@@ -268,7 +287,8 @@ TEST_F(MOTree, VisibilityHitAndScaleReachTheWholeSubtree) {
     ExpectVec(o->m_vInheritedScale, 2, 3, 4);
 }
 
-TEST_F(MOTree, CloneCopiesFieldsChildrenAndObjectsIntoTheTargetWorld) {
+TEST_F(MOTree, CloneCopiesFieldsChildrenAndObjectsIntoTheTargetWorld)
+{
     MO* tmpl = Add("tmo_thing");
     tmpl->ID = 12;
     tmpl->VALF = 0.5f;
@@ -308,7 +328,8 @@ TEST_F(MOTree, CloneCopiesFieldsChildrenAndObjectsIntoTheTargetWorld) {
     EXPECT_EQ(world.GetObjectList()->GetCount(), 1);
 }
 
-TEST_F(MOTree, NamesAreCutToTheirFields) {
+TEST_F(MOTree, NamesAreCutToTheirFields)
+{
     std::string longName(200, 'n');
     MO* mo = Add(longName.c_str());
     EXPECT_EQ(std::strlen(mo->NAME), 79u);
@@ -316,7 +337,8 @@ TEST_F(MOTree, NamesAreCutToTheirFields) {
 
 using MOWrite = SceneWorldTest;
 
-std::string Written(MO* mo) {
+std::string Written(MO* mo)
+{
     char* text = nullptr;
     mo->Write(text, 0);
     std::string s = text ? text : "";
@@ -324,7 +346,8 @@ std::string Written(MO* mo) {
     return s;
 }
 
-TEST_F(MOWrite, WritesOnlyFieldsThatDifferFromTheirDefaults) {
+TEST_F(MOWrite, WritesOnlyFieldsThatDifferFromTheirDefaults)
+{
     MO* plain = Add("mo_plain");
     EXPECT_EQ(Written(plain), "mo_plain\r\n{\r\n}\r\n");
 
@@ -351,19 +374,19 @@ TEST_F(MOWrite, WritesOnlyFieldsThatDifferFromTheirDefaults) {
     mo->AppendO(o);
     world.GetObjectList()->Append(o);
     Add("mo_child", mo);
-    EXPECT_EQ(Written(mo),
-              "tmo_ball\r\n{\r\n"
-              "\tPOS 1, 0.50000, -2\r\n"
-              "\tROT xyz 0, 0, 1.50000\r\n"
-              "\tSCAL 2, 1, 1\r\n"
-              "\tID 3\r\n\tBKS 1\r\n\tVALF 0.250000\r\n\tVALN 4\r\n\tGOAL 1\r\n\tCOUNT 2\r\n"
-              "\tTAGSNAP 1\r\n\tCONNECTED_TO 0\r\n\tFIXED 1\r\n\tUNLOCKED 1\r\n\tVALB 200\r\n"
-              "\t3DO to_ball\r\n\t{\r\n\t\tPOSREL 0.50000, 0, 0\r\n\t\tID 0\r\n\t}\r\n"
-              "\tmo_child\r\n\t{\r\n\t}\r\n"
-              "}\r\n");
+    EXPECT_EQ(Written(mo), "tmo_ball\r\n{\r\n"
+                           "\tPOS 1, 0.50000, -2\r\n"
+                           "\tROT xyz 0, 0, 1.50000\r\n"
+                           "\tSCAL 2, 1, 1\r\n"
+                           "\tID 3\r\n\tBKS 1\r\n\tVALF 0.250000\r\n\tVALN 4\r\n\tGOAL 1\r\n\tCOUNT 2\r\n"
+                           "\tTAGSNAP 1\r\n\tCONNECTED_TO 0\r\n\tFIXED 1\r\n\tUNLOCKED 1\r\n\tVALB 200\r\n"
+                           "\t3DO to_ball\r\n\t{\r\n\t\tPOSREL 0.50000, 0, 0\r\n\t\tID 0\r\n\t}\r\n"
+                           "\tmo_child\r\n\t{\r\n\t}\r\n"
+                           "}\r\n");
 }
 
-TEST_F(MOWrite, RelativePoseIsAlwaysWritten) {
+TEST_F(MOWrite, RelativePoseIsAlwaysWritten)
+{
     MO* mo = Add("mo_rel");
     mo->m_bRelativePosition = 1;
     mo->m_bRelativeRotation = 1;

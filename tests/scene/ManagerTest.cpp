@@ -1,17 +1,18 @@
 // The object manager: its two worlds with their roots, the shared tag types and particle list.
 #include <gtest/gtest.h>
 
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMScripter.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
 
 namespace {
 
-TEST(Manager, OwnsASceneAndATemplateWorldSharingTagTypesParticlesAndTimes) {
+TEST(Manager, OwnsASceneAndATemplateWorldSharingTagTypesParticlesAndTimes)
+{
     double frameTime = 0.01, totalTime = 3.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     M3DOMWorld* scene = manager.GetSceneWorld();
@@ -32,7 +33,8 @@ TEST(Manager, OwnsASceneAndATemplateWorldSharingTagTypesParticlesAndTimes) {
     EXPECT_NE(manager.GetScripter(), nullptr);
 }
 
-TEST(Manager, CloneMOCopiesATemplateIntoAWorldWithoutParent) {
+TEST(Manager, CloneMOCopiesATemplateIntoAWorldWithoutParent)
+{
     double frameTime = 0.01, totalTime = 0.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     M3DOMWorld* templates = manager.GetTemplateWorld();

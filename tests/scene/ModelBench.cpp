@@ -19,19 +19,23 @@ namespace {
 const int WINDOW_SIZE = 64;
 
 template <class T>
-void Put(std::ofstream& out, const T& value) {
+void Put(std::ofstream& out, const T& value)
+{
     out.write(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
 // A UKV1 file of version 2: one triangle per frame, the tags, and one collision sphere.
-void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames) {
+void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
+{
     std::ofstream out(path, std::ios::binary);
     out.write("UKV1", 4);
     Put(out, uint32_t{2});
     const char reserved[64] = {};
     out.write(reserved, sizeof(reserved));
-    for (uint32_t v : {frames, 1u, 3u, static_cast<uint32_t>(tags.size()), 0u}) Put(out, v);
-    for (uint32_t index : {0u, 1u, 2u}) Put(out, index);
+    for (uint32_t v : {frames, 1u, 3u, static_cast<uint32_t>(tags.size()), 0u})
+        Put(out, v);
+    for (uint32_t index : {0u, 1u, 2u})
+        Put(out, index);
     for (uint32_t f = 0; f < frames; ++f) {
         const float x = 0.5f * static_cast<float>(f);
         const float triangle[3][8] = {
@@ -45,8 +49,22 @@ void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, f
     }
     for (uint32_t f = 0; f < frames; ++f) {
         for (const TagSpec& tag : tags) {
-            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, tag.direction.x, tag.direction.y, tag.direction.z, 0,
-                                 tag.position.x, tag.position.y, tag.position.z, 1};
+            const float m[16] = {1,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 tag.direction.x,
+                                 tag.direction.y,
+                                 tag.direction.z,
+                                 0,
+                                 tag.position.x,
+                                 tag.position.y,
+                                 tag.position.z,
+                                 1};
             out.write(reinterpret_cast<const char*>(m), sizeof(m));
         }
     }
@@ -58,7 +76,8 @@ void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, f
 
 // Tests run side by side in one folder and may write the same model: each writes its own file and
 // renames it over the model's, so that a reader never sees a half-written one.
-void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames) {
+void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
+{
     const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
     WriteModelFile(temporary, tags, sphereRadius, frames);
     EXPECT_EQ(std::rename(temporary.c_str(), path.c_str()), 0) << path;
@@ -72,7 +91,8 @@ struct ModelBench::Impl {
     CGfxHandler gfx;
 };
 
-ModelBench::ModelBench() : m_pImpl(new Impl) {
+ModelBench::ModelBench() : m_pImpl(new Impl)
+{
     m_pImpl->window = D3DTesting::CreateHiddenWindow(WINDOW_SIZE, WINDOW_SIZE);
     EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, WINDOW_SIZE, WINDOW_SIZE, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
                                        4096, 4096, 256, nullptr, FALSE, FALSE),
@@ -80,7 +100,8 @@ ModelBench::ModelBench() : m_pImpl(new Impl) {
     m_pImpl->gfx.Init(&m_pImpl->renderer);
 }
 
-ModelBench::~ModelBench() {
+ModelBench::~ModelBench()
+{
     m_pImpl->gfx.Clear();
     m_pImpl->renderer.ReleaseDeviceObjects();
     D3DTesting::DestroyHiddenWindow(m_pImpl->window);
@@ -90,8 +111,8 @@ Nolt3D* ModelBench::Renderer() { return &m_pImpl->renderer; }
 
 CGfxHandler* ModelBench::Gfx() { return &m_pImpl->gfx; }
 
-CGfxResource* ModelBench::Model(const char* name, const std::vector<TagSpec>& tags, float sphereRadius,
-                                uint32_t frames) {
+CGfxResource* ModelBench::Model(const char* name, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
+{
     WriteModel(name, tags, sphereRadius, frames);
     CGfxResource* resource = m_pImpl->gfx.GetOrLoad(name, 1);
     EXPECT_NE(resource, nullptr) << name;

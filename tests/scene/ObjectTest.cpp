@@ -23,27 +23,32 @@ class ObjectTest : public ::testing::Test {
 protected:
     ObjectTest()
         : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
-          list(*world.GetObjectList()) {
+          list(*world.GetObjectList())
+    {
         pipe = tagTypes.Add("Pipe", 1, 0);
         tagTypes.Add("Gear", 5, 0);
         tagTypes.Add("Wheel", 255, 0);
         tagTypes.Add("Magnet", 11, 1);
     }
 
-    MO* Add(const char* name, MO* parent = nullptr) {
+    MO* Add(const char* name, MO* parent = nullptr)
+    {
         MO* mo = world.CreateMO(name);
         (parent ? parent : world.GetRoot())->AddChild(mo);
         return mo;
     }
     // A 3DO of the model on the MO, with its tags loaded.
-    M3DObject* Part(MO* mo, const char* model) {
+    M3DObject* Part(MO* mo, const char* model)
+    {
         M3DObject* o = mo->AddO("to_part", model, ORIGIN);
         EXPECT_NE(o, nullptr);
-        if (o) o->LoadTags(&tagTypes);
+        if (o)
+            o->LoadTags(&tagTypes);
         return o;
     }
     // An MO at x holding one 3DO whose model has the tag.
-    MO* TaggedMO(const char* name, const char* model, float x) {
+    MO* TaggedMO(const char* name, const char* model, float x)
+    {
         MO* mo = Add(name);
         mo->POS = D3DXVECTOR3(x, 0, 0);
         Part(mo, model);
@@ -60,26 +65,29 @@ protected:
     M3DOMTagType* pipe;
 };
 
-D3DXVECTOR3 Through(const D3DXMATRIX& m, D3DXVECTOR3 p) {
+D3DXVECTOR3 Through(const D3DXMATRIX& m, D3DXVECTOR3 p)
+{
     D3DXVECTOR3 out;
     D3DXVec3TransformCoord(&out, &p, &m);
     return out;
 }
 
-void ExpectNear(const D3DXVECTOR3& v, float x, float y, float z) {
+void ExpectNear(const D3DXVECTOR3& v, float x, float y, float z)
+{
     EXPECT_NEAR(v.x, x, 1e-5);
     EXPECT_NEAR(v.y, y, 1e-5);
     EXPECT_NEAR(v.z, z, 1e-5);
 }
 
-TEST_F(ObjectTest, WorldMatrixScalesThenTurnsAboutXZYThenMoves) {
+TEST_F(ObjectTest, WorldMatrixScalesThenTurnsAboutXZYThenMoves)
+{
     const struct {
         D3DXVECTOR3 rotation, scale, position, point, expected;
     } cases[] = {
-        {{HALF_PI, 0, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},    // x before z
-        {{0, HALF_PI, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // z before y
-        {{0, 0, HALF_PI}, {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 2, 0}},          // scale first
-        {{0, 0, HALF_PI}, {1, 1, 1}, {5, 0, 0}, {1, 0, 0}, {5, 1, 0}},          // move last
+        {{HALF_PI, 0, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},  // x before z
+        {{0, HALF_PI, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},  // z before y
+        {{0, 0, HALF_PI}, {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 2, 0}},        // scale first
+        {{0, 0, HALF_PI}, {1, 1, 1}, {5, 0, 0}, {1, 0, 0}, {5, 1, 0}},        // move last
     };
     M3DObject o(nullptr, nullptr);
     for (const auto& c : cases) {
@@ -91,7 +99,8 @@ TEST_F(ObjectTest, WorldMatrixScalesThenTurnsAboutXZYThenMoves) {
     }
 }
 
-TEST_F(ObjectTest, WorldRotationWrapsKeepingItsSignAndOnlyDynamicShadowsMarkMoved) {
+TEST_F(ObjectTest, WorldRotationWrapsKeepingItsSignAndOnlyDynamicShadowsMarkMoved)
+{
     M3DObject o(nullptr, nullptr);
     o.m_vWorldRot = D3DXVECTOR3(7.0f, -7.0f, 0.5f);
     o.m_bMoved = 0;
@@ -104,7 +113,8 @@ TEST_F(ObjectTest, WorldRotationWrapsKeepingItsSignAndOnlyDynamicShadowsMarkMove
     EXPECT_EQ(o.m_bMoved, 1);
 }
 
-TEST_F(ObjectTest, TagsAreCopiedTypedAndSortedByNameWithoutRegardToCase) {
+TEST_F(ObjectTest, TagsAreCopiedTypedAndSortedByNameWithoutRegardToCase)
+{
     bench.Model("m_tags", {{"b_Pipe", {0, 1, 0}, UP_Z},
                            {"A_Gear", {0, 0, 0}, UP_Z},
                            {"Cpipe", {0, 0, 0}, UP_Z},
@@ -137,7 +147,8 @@ TEST_F(ObjectTest, TagsAreCopiedTypedAndSortedByNameWithoutRegardToCase) {
     EXPECT_EQ(o->GetTag(-1), nullptr);
 }
 
-TEST_F(ObjectTest, TagDistanceNeedsTheSameFreeTypeAndFacingDirections) {
+TEST_F(ObjectTest, TagDistanceNeedsTheSameFreeTypeAndFacingDirections)
+{
     CTag a{}, b{};
     M3DOMTagType* gear = tagTypes.FindInName("Gear");
     M3DOMTagType* magnet = tagTypes.FindInName("Magnet");
@@ -169,7 +180,8 @@ TEST_F(ObjectTest, TagDistanceNeedsTheSameFreeTypeAndFacingDirections) {
     }
 }
 
-TEST_F(ObjectTest, ConnectTagsSnapsFacingTagsCloserThanTheSnapDistance) {
+TEST_F(ObjectTest, ConnectTagsSnapsFacingTagsCloserThanTheSnapDistance)
+{
     bench.Model("m_right", {{"PipeR", {0, 0, 0}, UP_Z}});
     bench.Model("m_left", {{"PipeL", {0, 0, 0}, DOWN_Z}});
     const struct {
@@ -193,7 +205,8 @@ TEST_F(ObjectTest, ConnectTagsSnapsFacingTagsCloserThanTheSnapDistance) {
 
 // The partner of a deleted or reloaded tag array is left free, not pointing into freed memory (the
 // disconnect after it would write there).
-TEST_F(ObjectTest, DeletedOrReloadedTagsLeaveTheirPartnersFree) {
+TEST_F(ObjectTest, DeletedOrReloadedTagsLeaveTheirPartnersFree)
+{
     bench.Model("m_right", {{"PipeR", {0, 0, 0}, UP_Z}});
     bench.Model("m_left", {{"PipeL", {0, 0, 0}, DOWN_Z}});
     for (const bool reload : {false, true}) {
@@ -217,7 +230,8 @@ TEST_F(ObjectTest, DeletedOrReloadedTagsLeaveTheirPartnersFree) {
     }
 }
 
-TEST_F(ObjectTest, ConnectAllTagsPairsElementsAndBks3LinksBreakButConnectorsStay) {
+TEST_F(ObjectTest, ConnectAllTagsPairsElementsAndBks3LinksBreakButConnectorsStay)
+{
     bench.Model("m_both", {{"PipeR", {0, 0, 0}, UP_Z}, {"WheelR", {0, 0, 0}, UP_Z}});
     bench.Model("m_both_left", {{"PipeL", {0, 0, 0}, DOWN_Z}, {"WheelL", {0, 0, 0}, DOWN_Z}});
     MO* elements = Add("elements");
@@ -250,7 +264,8 @@ TEST_F(ObjectTest, ConnectAllTagsPairsElementsAndBks3LinksBreakButConnectorsStay
     EXPECT_EQ(b->FindTagByName("Wheel")->connected, nullptr);
 }
 
-TEST_F(ObjectTest, NearestTagOfASubtreeReplacesOnlyOnStrictlySmallerDistances) {
+TEST_F(ObjectTest, NearestTagOfASubtreeReplacesOnlyOnStrictlySmallerDistances)
+{
     bench.Model("m_far", {{"PipeA", {0.5f, 0, 0}, UP_Z}});
     bench.Model("m_near", {{"PipeB", {0.1f, 0, 0}, UP_Z}});
     MO* element = Add("element");
@@ -272,7 +287,8 @@ TEST_F(ObjectTest, NearestTagOfASubtreeReplacesOnlyOnStrictlySmallerDistances) {
     EXPECT_EQ(found, nullptr);
 }
 
-TEST_F(ObjectTest, CloneHasFreshTagsAndItsOwnPrivateShader) {
+TEST_F(ObjectTest, CloneHasFreshTagsAndItsOwnPrivateShader)
+{
     bench.Model("m_clone", {{"PipeA", {0, 0, 0}, UP_Z}});
     bench.Model("m_mate", {{"PipeB", {0, 0, 0}, DOWN_Z}});
     MO* a = TaggedMO("a", "m_clone", 0);
@@ -298,7 +314,8 @@ TEST_F(ObjectTest, CloneHasFreshTagsAndItsOwnPrivateShader) {
     delete copy;
 }
 
-std::string Written(M3DObject& o) {
+std::string Written(M3DObject& o)
+{
     char* text = nullptr;
     o.Write(text, 1);
     std::string s = text;
@@ -306,7 +323,8 @@ std::string Written(M3DObject& o) {
     return s;
 }
 
-TEST_F(ObjectTest, WriterWritesOnlyFieldsThatDifferFromTheirDefaults) {
+TEST_F(ObjectTest, WriterWritesOnlyFieldsThatDifferFromTheirDefaults)
+{
     const struct {
         D3DXVECTOR3 posRel, rot, scal;
         int id;
@@ -329,7 +347,8 @@ TEST_F(ObjectTest, WriterWritesOnlyFieldsThatDifferFromTheirDefaults) {
     }
 }
 
-TEST_F(ObjectTest, PickReturnsTheHitObjectWithTheSmallestWorldZ) {
+TEST_F(ObjectTest, PickReturnsTheHitObjectWithTheSmallestWorldZ)
+{
     bench.Model("m_ball", {});
     const struct {
         float z;
@@ -355,7 +374,8 @@ TEST_F(ObjectTest, PickReturnsTheHitObjectWithTheSmallestWorldZ) {
     EXPECT_EQ(list.Add("to_none", "no_such_model", ORIGIN, nullptr), nullptr);
 }
 
-TEST_F(ObjectTest, OverlapSkipsExcludedValuesAndTheNeverOverlappingValue) {
+TEST_F(ObjectTest, OverlapSkipsExcludedValuesAndTheNeverOverlappingValue)
+{
     bench.Model("m_disc", {});
     MO* a = TaggedMO("a", "m_disc", 0);
     MO* b = TaggedMO("b", "m_disc", 0.5f);
@@ -376,7 +396,8 @@ TEST_F(ObjectTest, OverlapSkipsExcludedValuesAndTheNeverOverlappingValue) {
     EXPECT_EQ(list.TestOverlap(oa, &bare, 5.0f), 0);
 }
 
-TEST_F(ObjectTest, SubtreeOverlapTestsEveryPairButTheSameMO) {
+TEST_F(ObjectTest, SubtreeOverlapTestsEveryPairButTheSameMO)
+{
     bench.Model("m_disc", {});
     MO* left = Add("left");
     MO* leftPart = Add("left_part", left);
@@ -396,7 +417,8 @@ TEST_F(ObjectTest, SubtreeOverlapTestsEveryPairButTheSameMO) {
     EXPECT_EQ(world.SubtreesOverlap(left, right, 5.0f), 1);
 }
 
-TEST_F(ObjectTest, CentreSpansTheModelBoundsOfTheWholeSubtree) {
+TEST_F(ObjectTest, CentreSpansTheModelBoundsOfTheWholeSubtree)
+{
     bench.Model("m_disc", {});
     MO* parent = TaggedMO("parent", "m_disc", 0);
     MO* child = Add("child", parent);
@@ -411,7 +433,8 @@ TEST_F(ObjectTest, CentreSpansTheModelBoundsOfTheWholeSubtree) {
     ExpectNear(centre, 0, 0, 0);
 }
 
-TEST_F(ObjectTest, InvisibleObjectsKeepTheirMatricesAndTags) {
+TEST_F(ObjectTest, InvisibleObjectsKeepTheirMatricesAndTags)
+{
     bench.Model("m_hidden", {{"PipeH", {0, 0, 0}, UP_Z}});
     MO* mo = TaggedMO("mo", "m_hidden", 1);
     world.Update();
@@ -425,7 +448,8 @@ TEST_F(ObjectTest, InvisibleObjectsKeepTheirMatricesAndTags) {
     EXPECT_FLOAT_EQ(o->m_mWorld._41, 1);
 }
 
-TEST_F(ObjectTest, ListKeepsOrderAndFindsByNameAndId) {
+TEST_F(ObjectTest, ListKeepsOrderAndFindsByNameAndId)
+{
     M3DObject* a = list.Add("to_a", "Billboard", ORIGIN, nullptr);
     M3DObject* b = list.Add("to_b", "Billboard", ORIGIN, nullptr);
     b->ID = 4;
@@ -443,7 +467,8 @@ TEST_F(ObjectTest, ListKeepsOrderAndFindsByNameAndId) {
     EXPECT_EQ(list.GetCount(), 1);
 }
 
-TEST(StrEqual, ComparesWholeTextsCaseSensitively) {
+TEST(StrEqual, ComparesWholeTextsCaseSensitively)
+{
     std::string longText(300, 'q');
     std::string sameLong(300, 'q');
     EXPECT_EQ(StrEqual(longText.c_str(), sameLong.c_str()), 1);

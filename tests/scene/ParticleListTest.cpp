@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(ParticleList, UpdateAdvancesEverySystemAndRemoveDeletesThem) {
+TEST(ParticleList, UpdateAdvancesEverySystemAndRemoveDeletesThem)
+{
     M3DOMParticleList list;
     M3DOMParticleEntry* box = list.Add(M3DOMParticleList::TYPE_BOX, nullptr, 0);
     M3DOMParticleEntry* cone = list.Add(M3DOMParticleList::TYPE_CONE, nullptr, 1);
@@ -16,7 +17,8 @@ TEST(ParticleList, UpdateAdvancesEverySystemAndRemoveDeletesThem) {
     EXPECT_EQ(empty->box, nullptr);
     EXPECT_EQ(empty->cone, nullptr);
     EXPECT_EQ(cone->flag, 1);
-    for (CParticleSystem* system : {static_cast<CParticleSystem*>(box->box), static_cast<CParticleSystem*>(cone->cone)}) {
+    for (CParticleSystem* system :
+         {static_cast<CParticleSystem*>(box->box), static_cast<CParticleSystem*>(cone->cone)}) {
         ASSERT_EQ(system->Init(16, 1), 0);
         system->SetEmitRate(100);
         system->SetLife(10);

@@ -22,9 +22,9 @@ class SceneDrawTest : public ::testing::Test {
 protected:
     SceneDrawTest()
         : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
-          list(*world.GetObjectList()),
-          camera(0, 0, -2, 0, 0, 0, 1, 0.1f, 10, 2, 0.7853982f, 1.0f, 0),
-          unlit(bench.Renderer()) {
+          list(*world.GetObjectList()), camera(0, 0, -2, 0, 0, 0, 1, 0.1f, 10, 2, 0.7853982f, 1.0f, 0),
+          unlit(bench.Renderer())
+    {
         bench.Model("m_triangle", {});
         camera.SetTarget(D3DXVECTOR3(0, 0, 0));
         bench.Renderer()->SetCamera(&camera);
@@ -34,7 +34,8 @@ protected:
     }
 
     // A white triangle 3DO at (x, y) in render pass pass.
-    M3DObject* Triangle(float x, float y, DWORD pass) {
+    M3DObject* Triangle(float x, float y, DWORD pass)
+    {
         MO* mo = world.CreateMO("mo_triangle");
         world.GetRoot()->AddChild(mo);
         mo->POS = D3DXVECTOR3(x, y, 0);
@@ -44,7 +45,8 @@ protected:
         return o;
     }
 
-    void BeginFrame() {
+    void BeginFrame()
+    {
         IDirect3DDevice8* device = bench.Renderer()->GetDevice();
         camera.Apply(bench.Renderer());
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -52,7 +54,8 @@ protected:
         device->BeginScene();
     }
 
-    std::vector<uint32_t> EndFrame() {
+    std::vector<uint32_t> EndFrame()
+    {
         IDirect3DDevice8* device = bench.Renderer()->GetDevice();
         device->EndScene();
         int width = 0, height = 0;
@@ -73,7 +76,8 @@ protected:
     CShader unlit;
 };
 
-TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenMirroredObjectsAndBillboards) {
+TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenMirroredObjectsAndBillboards)
+{
     Triangle(-0.5f, 0.4f, 0);
     M3DObject* turned = Triangle(0, 0.4f, 3);
     turned->ROT = D3DXVECTOR3(0, 0, 3.1415927f);
@@ -110,7 +114,8 @@ TEST_F(SceneDrawTest, GroupZeroDrawsPassesBelowTenMirroredObjectsAndBillboards) 
 
 namespace {
 
-TEST_F(SceneDrawTest, ShadowPassRebuildsOnlyMovedVolumesOfVisibleCasters) {
+TEST_F(SceneDrawTest, ShadowPassRebuildsOnlyMovedVolumesOfVisibleCasters)
+{
     ASSERT_EQ(bench.Renderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
     M3DObject* caster = Triangle(0, 0, 0);
     M3DObject* dynamic = Triangle(0.5f, 0, 0);
@@ -136,13 +141,15 @@ TEST_F(SceneDrawTest, ShadowPassRebuildsOnlyMovedVolumesOfVisibleCasters) {
 namespace {
 
 // Which frame of the two-frame model is on the screen: frame 0 at the centre, frame 1 to the right.
-int DrawnFrame(const std::vector<uint32_t>& pixels) {
+int DrawnFrame(const std::vector<uint32_t>& pixels)
+{
     const bool centre = Rgb(pixels[36 * 64 + 32]) != 0;
     const bool right = Rgb(pixels[36 * 64 + 51]) != 0;
     return centre == right ? -1 : (centre ? 0 : 1);
 }
 
-TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFrameZero) {
+TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFrameZero)
+{
     bench.Model("m_frames", {}, 0.5f, 2);
     MO* mo = world.CreateMO("mo_frames");
     world.GetRoot()->AddChild(mo);
@@ -162,7 +169,8 @@ TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.setFrame) o->SetFrame(1);
+        if (c.setFrame)
+            o->SetFrame(1);
         BeginFrame();
         if (c.withShader)
             EXPECT_EQ(o->RenderWithShader(&unlit, 0.0), 1);
@@ -174,7 +182,8 @@ TEST_F(SceneDrawTest, RenderDrawsFrameAWhileRenderWithShaderNeedsABlendToLeaveFr
     EXPECT_EQ(o->RenderWithShader(&unlit, 0.0), 0);
 }
 
-TEST_F(SceneDrawTest, TheDebugFlagAddsTheCollisionShapesInYellow) {
+TEST_F(SceneDrawTest, TheDebugFlagAddsTheCollisionShapesInYellow)
+{
     M3DObject* o = Triangle(0, 0, 0);
     world.Update();
     for (int debug : {0, 1}) {
@@ -183,7 +192,8 @@ TEST_F(SceneDrawTest, TheDebugFlagAddsTheCollisionShapesInYellow) {
         o->Render(debug, 0.0);
         std::vector<uint32_t> pixels = EndFrame();
         int yellow = 0;
-        for (uint32_t p : pixels) yellow += Rgb(p) == 0xFFFF00;
+        for (uint32_t p : pixels)
+            yellow += Rgb(p) == 0xFFFF00;
         if (debug)
             EXPECT_GT(yellow, 20) << "the wire sphere of radius 0.5";
         else

@@ -13,7 +13,8 @@ protected:
     SceneWorldTest() : world(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime, &tagTypes, &particles) {}
 
     // A new MO named name, appended below parent (the root when null).
-    MO* Add(const char* name, MO* parent = nullptr) {
+    MO* Add(const char* name, MO* parent = nullptr)
+    {
         MO* mo = world.CreateMO(name);
         (parent ? parent : world.GetRoot())->AddChild(mo);
         return mo;
@@ -26,7 +27,8 @@ protected:
     M3DOMWorld world;
 };
 
-inline void ExpectVec(const D3DXVECTOR3& v, float x, float y, float z) {
+inline void ExpectVec(const D3DXVECTOR3& v, float x, float y, float z)
+{
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);

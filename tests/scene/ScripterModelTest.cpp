@@ -6,10 +6,10 @@
 
 #include "ModelBench.h"
 #include "engine/render/ShaderScript.h"
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMScripter.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 
@@ -17,7 +17,8 @@ namespace {
 
 class ScripterModelTest : public ::testing::Test {
 protected:
-    ScripterModelTest() : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &frameTime, &totalTime) {
+    ScripterModelTest() : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &frameTime, &totalTime)
+    {
         manager.GetTagTypes()->Add("Pipe", 1, 0);
         const std::string script = "glow\r\n{\r\n}\r\n";
         shaders.SetRenderer(bench.Renderer());
@@ -26,7 +27,8 @@ protected:
         bench.Model("m_part", {{"PipeIn", {-0.25f, 0, 0}, {0, 0, -1}}});
     }
 
-    int Parse(const std::string& text) {
+    int Parse(const std::string& text)
+    {
         return manager.GetScripter()->Parse(nullptr, text.c_str(), static_cast<int>(text.size()),
                                             M3DOMScripter::MODE_CREATE);
     }
@@ -38,7 +40,8 @@ protected:
     M3DOManager manager;
 };
 
-TEST_F(ScripterModelTest, ModelShaderAndBillboardKeywordsSetUpTheObject) {
+TEST_F(ScripterModelTest, ModelShaderAndBillboardKeywordsSetUpTheObject)
+{
     ASSERT_GT(Parse("mo_a\n{\n\t3DO to_model\n\t{\n\t\tMODEL m_base\n\t\tSHADER GLOW\n\t\tMODEL no_such_model\n\t}\n"
                     "\t3DO to_board\n\t{\n\t\tMODEL BILLBOARD 0.3 0.2\n\t}\n}\n"),
               0);
@@ -59,7 +62,8 @@ TEST_F(ScripterModelTest, ModelShaderAndBillboardKeywordsSetUpTheObject) {
     EXPECT_EQ(board->GetTagCount(), 0);
 }
 
-TEST_F(ScripterModelTest, PosRelConnectPutsTheOwnTagOnTheOtherTag) {
+TEST_F(ScripterModelTest, PosRelConnectPutsTheOwnTagOnTheOtherTag)
+{
     ASSERT_GT(Parse("mo_scene\n{\n"
                     "\tmo_base\n\t{\n\t\tPOS 1 0 0\n\t\t3DO to_base\n\t\t{\n\t\t\tMODEL m_base\n\t\t}\n\t}\n"
                     "\tmo_part\n\t{\n\t\t3DO to_part\n\t\t{\n\t\t\tMODEL m_part\n\t\t}\n"

@@ -6,11 +6,13 @@
 namespace scripterquit {
 
 // The exit code of a posted quit message (taking it off the queue), 0 when none was posted.
-inline int Code() {
+inline int Code()
+{
     MSG msg;
     int code = 0;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message == WM_QUIT) code = static_cast<int>(msg.wParam);
+        if (msg.message == WM_QUIT)
+            code = static_cast<int>(msg.wParam);
     return code;
 }
 

@@ -9,23 +9,25 @@
 #include <fstream>
 #include <string>
 
+#include "ScripterQuit.h"
 #include "engine/frame/Proto.h"
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMScripter.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
-#include "ScripterQuit.h"
 
 namespace {
 
 // One log file per test: ctest runs the tests of this suite side by side in one folder.
-std::string LogPath() {
+std::string LogPath()
+{
     return std::string("scripter_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
 }
 
-void ExpectPos(const D3DXVECTOR3& v, float x, float y, float z) {
+void ExpectPos(const D3DXVECTOR3& v, float x, float y, float z)
+{
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);
@@ -34,22 +36,27 @@ void ExpectPos(const D3DXVECTOR3& v, float x, float y, float z) {
 class ScripterTest : public ::testing::Test {
 protected:
     ScripterTest()
-        : logPath(LogPath()), log(logPath.c_str(), nullptr), manager(nullptr, nullptr, nullptr, &log, &frameTime, &totalTime),
-          scripter(*manager.GetScripter()), scene(*manager.GetSceneWorld()), templates(*manager.GetTemplateWorld()) {
+        : logPath(LogPath()), log(logPath.c_str(), nullptr),
+          manager(nullptr, nullptr, nullptr, &log, &frameTime, &totalTime), scripter(*manager.GetScripter()),
+          scene(*manager.GetSceneWorld()), templates(*manager.GetTemplateWorld())
+    {
         scripterquit::Reset();
     }
 
-    int Parse(MO* mo, const std::string& text, BYTE mode) {
+    int Parse(MO* mo, const std::string& text, BYTE mode)
+    {
         return scripter.Parse(mo, text.c_str(), static_cast<int>(text.size()), mode);
     }
     // A new MO below the scene root.
-    MO* Scene(const char* name) {
+    MO* Scene(const char* name)
+    {
         MO* mo = scene.CreateMO(name);
         scene.GetRoot()->AddChild(mo);
         return mo;
     }
     std::string Log() { return test_files::Read(logPath); }
-    static std::string Written(MO* mo) {
+    static std::string Written(MO* mo)
+    {
         char* text = nullptr;
         mo->Write(text, 0);
         std::string s = text ? text : "";
@@ -68,7 +75,8 @@ protected:
     M3DOMWorld& templates;
 };
 
-TEST_F(ScripterTest, CreateModeBuildsTemplatesAndClonesThemByName) {
+TEST_F(ScripterTest, CreateModeBuildsTemplatesAndClonesThemByName)
+{
     ASSERT_GT(scripter.LoadFile(nullptr, Fixture("templates.fsc").c_str(), nullptr, 0), 0u);
 
     MO* lever = templates.FindMO("tmo_lever");
@@ -121,7 +129,8 @@ int PosRelTargetX(MO* mo) { return static_cast<int>(mo->m_vPosRelTarget.x * 100)
 int Relative(MO* mo) { return mo->m_bRelativePosition; }
 int NameLength(MO* mo) { return static_cast<int>(std::strlen(mo->NAME)); }
 
-TEST_F(ScripterTest, MOKeywordsSetTheirFieldsAndLogBadValues) {
+TEST_F(ScripterTest, MOKeywordsSetTheirFieldsAndLogBadValues)
+{
     const KeywordCase cases[] = {
         {"BITS 10000001", Valb, 129, nullptr},
         {"BITS 1000000", Valb, 0, "while getting a 8 bit field"},
@@ -153,7 +162,8 @@ TEST_F(ScripterTest, MOKeywordsSetTheirFieldsAndLogBadValues) {
     }
 }
 
-TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField) {
+TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField)
+{
     MO* mo = Scene("mo_target");
     mo->ID = 4;
     mo->POS = D3DXVECTOR3(9, 9, 9);
@@ -167,7 +177,8 @@ TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField) {
     EXPECT_NE(logged.find("M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!"), std::string::npos);
 }
 
-TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens) {
+TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens)
+{
     ASSERT_GE(Parse(nullptr, "mo_f\n{\n\t3DO to_f\n\t{\n\t\tFRAME 0.5\n\t\tVISIBLE 0\n\t\tZENABLE 0\n\t}\n}\n",
                     M3DOMScripter::MODE_CREATE),
               0);
@@ -180,17 +191,20 @@ TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens) {
     EXPECT_EQ(o->ZENABLE, 0);
 }
 
-TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver) {
+TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver)
+{
     ASSERT_GE(Parse(nullptr, "mo_o\n{\n\t3DO to_o\n\t{\n\t\tWOBBLE 2\n\t\t{\n\t\t\tHIT 0\n\t\t}\n\t}\n}\n",
                     M3DOMScripter::MODE_CREATE),
               0);
     M3DObject* o = scene.FindMO("mo_o")->GetO(0);
     EXPECT_EQ(o->HIT, 0) << "braces inside a 3DO body are no structure";
-    EXPECT_NE(Log().find("M3DOMScripter::AddScriptOs - ERROR: unknown keyword \"WOBBLE\" passed over"), std::string::npos);
+    EXPECT_NE(Log().find("M3DOMScripter::AddScriptOs - ERROR: unknown keyword \"WOBBLE\" passed over"),
+              std::string::npos);
     EXPECT_EQ(Log().find("unknown keyword \"{\""), std::string::npos);
 }
 
-TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode) {
+TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode)
+{
     scripter.LoadFile(nullptr, Fixture("stray_token.fsc").c_str(), nullptr, 0);
     EXPECT_EQ(scripterquit::Code(), M3DOMScripter::EXIT_STRAY_TOKEN);
     EXPECT_NE(Log().find("M3DOMScripter::AddScriptMOs - ERROR: \"ID\" in block expected!"), std::string::npos);
@@ -198,10 +212,13 @@ TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode) {
     EXPECT_EQ(scene.FindMO("mo_second"), nullptr) << "the parse stops at the stray token";
 }
 
-TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram) {
+TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram)
+{
     std::string deep;
-    for (int i = 0; i < 200; ++i) deep += "mo_n {\n";
-    for (int i = 0; i < 200; ++i) deep += "}\n";
+    for (int i = 0; i < 200; ++i)
+        deep += "mo_n {\n";
+    for (int i = 0; i < 200; ++i)
+        deep += "}\n";
     // Each text is parsed at the top level (no MO) and below a level MO.
     const struct {
         const char* what;
@@ -226,7 +243,8 @@ TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram) {
     EXPECT_EQ(templates.FindMO("tmo_evil"), nullptr);
 }
 
-TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
+TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
+{
     ASSERT_GT(scripter.LoadFile(nullptr, Fixture("templates.fsc").c_str(), nullptr, 0), 0u);
     MO* sceneRoot = scene.FindMO("mo_scene");
     MO* lever = sceneRoot->GetChild(0);
@@ -272,7 +290,8 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree) {
     EXPECT_FLOAT_EQ(second->GetChild(0)->POS.x, 0.5f);
 }
 
-TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates) {
+TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates)
+{
     ASSERT_GT(scripter.LoadFile(nullptr, Fixture("templates.fsc").c_str(), nullptr, 0), 0u);
     MO* level = Scene("mo_level");
     const std::string text =
@@ -298,7 +317,8 @@ TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates) {
     EXPECT_FLOAT_EQ(level->GetChild(2)->POS.x, 6);
 }
 
-TEST_F(ScripterTest, SaveWritesATextThatLoadsBack) {
+TEST_F(ScripterTest, SaveWritesATextThatLoadsBack)
+{
     MO* mo = Scene("mo_saved");
     mo->m_bRelativePosition = 1;
     mo->POSREL = D3DXVECTOR3(1.5f, 0, -3);
@@ -321,7 +341,8 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack) {
 int progressCalls = 0;
 void CountProgress(void*) { ++progressCalls; }
 
-TEST_F(ScripterTest, ProgressRunsAtEveryFifthBlockWhenCallbackAndContextAreSet) {
+TEST_F(ScripterTest, ProgressRunsAtEveryFifthBlockWhenCallbackAndContextAreSet)
+{
     progressCalls = 0;
     const std::string blocks = "a\n{\n}\nb\n{\n}\nc\n{\n}\nd\n{\n}\ne\n{\n}\nf\n{\n}\n";
     int context = 0;

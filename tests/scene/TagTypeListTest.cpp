@@ -9,17 +9,20 @@
 namespace {
 
 // The registrations the game makes at start-up, in its order.
-void RegisterGameTypes(M3DOMTagTypeList& list) {
+void RegisterGameTypes(M3DOMTagTypeList& list)
+{
     const struct {
         const char* name;
         BYTE code;
     } types[] = {{"Pipe", 1},   {"Pipe", 1},    {"Gear", 5},   {"Mechanic", 10}, {"Magnetic", 11},
                  {"Fire", 253}, {"Power", 254}, {"Rope", 253}, {"Wheel", 255},   {"Light", 2},
                  {"Heat", 3},   {"Wind", 4},    {"Force", 12}};
-    for (const auto& t : types) list.Add(t.name, t.code, 0);
+    for (const auto& t : types)
+        list.Add(t.name, t.code, 0);
 }
 
-TEST(TagTypeList, TypesByTheFirstRegisteredNameInTheTagName) {
+TEST(TagTypeList, TypesByTheFirstRegisteredNameInTheTagName)
+{
     M3DOMTagTypeList list;
     RegisterGameTypes(list);
     const M3DOMTagType* firstPipe = list.FindInName("Pipe");
@@ -28,7 +31,7 @@ TEST(TagTypeList, TypesByTheFirstRegisteredNameInTheTagName) {
         int code;  // -1: untyped
     } cases[] = {
         {"Wheel01", 255}, {"PowerIn", 254}, {"FirePipe", 1}, {"RopeEnd", 253},
-        {"pipe_end", -1}, {"Button", -1},   {"", -1},         {"xxGearxx", 5},
+        {"pipe_end", -1}, {"Button", -1},   {"", -1},        {"xxGearxx", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -44,7 +47,8 @@ TEST(TagTypeList, TypesByTheFirstRegisteredNameInTheTagName) {
     EXPECT_EQ(list.FindInName("FirePipe"), firstPipe) << "\"Pipe\" was registered before \"Fire\"";
 }
 
-TEST(TagTypeList, NamesAreCutAndEntriesRemoved) {
+TEST(TagTypeList, NamesAreCutAndEntriesRemoved)
+{
     M3DOMTagTypeList list;
     std::string longName(40, 'a');
     M3DOMTagType* entry = list.Add(longName.c_str(), 9, 1);

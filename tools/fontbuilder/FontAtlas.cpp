@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kFirst = 32;
-constexpr int kGap = 2; // empty texels between cells, so that filtering never reaches a neighbour
+constexpr int kGap = 2;  // empty texels between cells, so that filtering never reaches a neighbour
 
 struct Glyph {
     int advance = 0, left = 0, top = 0;
@@ -21,12 +21,20 @@ struct Glyph {
 
 struct FtLibrary {
     FT_Library lib = nullptr;
-    ~FtLibrary() { if (lib) FT_Done_FreeType(lib); }
+    ~FtLibrary()
+    {
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
 };
 
 struct FtFace {
     FT_Face face = nullptr;
-    ~FtFace() { if (face) FT_Done_Face(face); }
+    ~FtFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
 };
 
 bool Pack(const Glyph* glyphs, int height, int side, FontCell* cells)
@@ -46,7 +54,7 @@ bool Pack(const Glyph* glyphs, int height, int side, FontCell* cells)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FontAtlas::Render(const char* fontFile, int pixelSize, std::string& error)
 {
@@ -62,7 +70,7 @@ bool FontAtlas::Render(const char* fontFile, int pixelSize, std::string& error)
     }
     const FT_Size_Metrics& m = face.face->size->metrics;
     const int ascender = static_cast<int>((m.ascender + 63) >> 6);
-    const int descender = static_cast<int>(m.descender >> 6); // negative
+    const int descender = static_cast<int>(m.descender >> 6);  // negative
     cellHeight = static_cast<uint16_t>(ascender - descender);
 
     std::vector<Glyph> glyphs(256);

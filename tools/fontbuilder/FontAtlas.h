@@ -12,9 +12,9 @@ struct FontCell {
 
 struct FontAtlas {
     uint16_t cellHeight = 0;
-    FontCell cells[256];           // codes below 32 stay empty
-    int width = 0, height = 0;     // texture size, powers of two
-    std::vector<uint8_t> rgba;     // white, alpha = glyph coverage, top row first
+    FontCell cells[256];        // codes below 32 stay empty
+    int width = 0, height = 0;  // texture size, powers of two
+    std::vector<uint8_t> rgba;  // white, alpha = glyph coverage, top row first
 
     // Renders |fontFile| at |pixelSize| pixels per em; false with |error| on a fault.
     bool Render(const char* fontFile, int pixelSize, std::string& error);

@@ -178,7 +178,10 @@ private:
         key.frame = static_cast<int>(frame);
         std::string word;
         while (p.Word(word)) {
-            Vec3* target = word == "move" ? &key.move : word == "rotate" ? &key.rotate : word == "scale" ? &key.scale : nullptr;
+            Vec3* target = word == "move"     ? &key.move
+                           : word == "rotate" ? &key.rotate
+                           : word == "scale"  ? &key.scale
+                                              : nullptr;
             if (!target || !p.Vector(*target))
                 return p.Fail(error, "key items are move, rotate or scale with three numbers");
         }
@@ -228,7 +231,7 @@ Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 Mat4 KeyMatrix(const Key& k) { return Mat4::Scaling(k.scale) * Mat4::Rotation(k.rotate) * Mat4::Translation(k.move); }
 
-} // namespace
+}  // namespace
 
 Mat4 Placed::FrameMatrix(int frame) const
 {

@@ -12,7 +12,7 @@
 struct Key {
     int frame = 0;
     Vec3 move;
-    Vec3 rotate; // degrees
+    Vec3 rotate;  // degrees
     Vec3 scale{1, 1, 1};
 };
 
@@ -22,7 +22,7 @@ struct Placed {
     std::vector<Key> keys;
     int line = 0;
 
-    Mat4 FrameMatrix(int frame) const; // key transform of that frame, then the base
+    Mat4 FrameMatrix(int frame) const;  // key transform of that frame, then the base
 };
 
 enum class UvMode { Auto, Planar, Box, Cylinder, Sphere };
@@ -47,7 +47,7 @@ struct SphereDesc {
 struct BoxDesc {
     Vec3 center;
     Vec3 half;
-    Vec3 rotate; // degrees
+    Vec3 rotate;  // degrees
 };
 
 struct ModelDescription {

@@ -12,36 +12,36 @@ constexpr float kPi = 3.14159265358979f;
 void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& v)
 {
     switch (part.uv) {
-    case UvMode::Auto:
-        break;
-    case UvMode::Planar:
-        u = p.x;
-        v = -p.y;
-        break;
-    case UvMode::Box: {
-        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        if (ax >= ay && ax >= az) {
-            u = p.z;
-            v = -p.y;
-        } else if (ay >= az) {
-            u = p.x;
-            v = p.z;
-        } else {
+        case UvMode::Auto:
+            break;
+        case UvMode::Planar:
             u = p.x;
             v = -p.y;
+            break;
+        case UvMode::Box: {
+            const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+            if (ax >= ay && ax >= az) {
+                u = p.z;
+                v = -p.y;
+            } else if (ay >= az) {
+                u = p.x;
+                v = p.z;
+            } else {
+                u = p.x;
+                v = -p.y;
+            }
+            break;
         }
-        break;
-    }
-    case UvMode::Cylinder:
-        u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
-        v = -p.y;
-        break;
-    case UvMode::Sphere: {
-        const float len = std::sqrt(Dot(p, p));
-        u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
-        v = len > 0 ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y / len))) / kPi : 0;
-        break;
-    }
+        case UvMode::Cylinder:
+            u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
+            v = -p.y;
+            break;
+        case UvMode::Sphere: {
+            const float len = std::sqrt(Dot(p, p));
+            u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
+            v = len > 0 ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y / len))) / kPi : 0;
+            break;
+        }
     }
     u = u * part.uvScale[0] + part.uvOffset[0];
     v = v * part.uvScale[1] + part.uvOffset[1];
@@ -80,7 +80,7 @@ void Put(std::vector<uint8_t>& out, const T& value)
     out.insert(out.end(), bytes, bytes + sizeof value);
 }
 
-} // namespace
+}  // namespace
 
 bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& error)
 {

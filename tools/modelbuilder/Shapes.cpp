@@ -57,7 +57,8 @@ void Cap(ShapeMesh& mesh, float radius, float y, float up, int segments)
     const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
     for (int i = 0; i <= segments; ++i) {
         const float a = 2 * kPi * i / segments;
-        Add(mesh, {radius * std::cos(a), y, radius * std::sin(a)}, n, 0.5f + 0.5f * std::cos(a), 0.5f - 0.5f * std::sin(a));
+        Add(mesh, {radius * std::cos(a), y, radius * std::sin(a)}, n, 0.5f + 0.5f * std::cos(a),
+            0.5f - 0.5f * std::sin(a));
     }
     for (int i = 0; i < segments; ++i)
         mesh.triangles.push_back({centre, first + i, first + i + 1});
@@ -255,7 +256,7 @@ int Count(const Args& a, size_t i, int fallback, int minimum)
     return v >= minimum && v <= 1024 ? static_cast<int>(v) : -1;
 }
 
-} // namespace
+}  // namespace
 
 bool BuildShape(const std::string& shape, const std::vector<float>& args, ShapeMesh& out, std::string& error)
 {

@@ -1,8 +1,8 @@
 // soundbuilder DESCRIPTIONS GAME_DIR: renders every sound of the description file into the game tree.
 //
-// Description file: "#" at the start of a word starts a comment. A line "sound PATH key=value ..." starts a sound (keys rate,
-// channels, bits, seconds, quality); each following indented line "KIND key=value ..." adds a layer to it
-// (kinds tone, noise, notes, babble; see Synth.cpp for their keys). PATH ends in ".wav" or ".ogg".
+// Description file: "#" at the start of a word starts a comment. A line "sound PATH key=value ..." starts a sound (keys
+// rate, channels, bits, seconds, quality); each following indented line "KIND key=value ..." adds a layer to it (kinds
+// tone, noise, notes, babble; see Synth.cpp for their keys). PATH ends in ".wav" or ".ogg".
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -211,8 +211,7 @@ std::vector<float> Render(const SoundDescription& sound)
         else
             throw std::runtime_error("unknown layer " + layer.kind);
         const double amp = layer.Number("amp", 0.5), pan = layer.Number("pan", 0);
-        const double gains[2] = {sound.channels == 2 ? std::min(1.0, 1.0 - pan) : 1.0,
-                                 std::min(1.0, 1.0 + pan)};
+        const double gains[2] = {sound.channels == 2 ? std::min(1.0, 1.0 - pan) : 1.0, std::min(1.0, 1.0 + pan)};
         const size_t first = static_cast<size_t>(start * sound.rate);
         for (size_t i = 0; i < voice.size() && first + i < frames; ++i)
             for (int c = 0; c < sound.channels; ++c)

@@ -12,7 +12,7 @@ size_t EntriesIn(const std::filesystem::path& folder)
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
-} // namespace
+}  // namespace
 
 // Until Commit the old file is what every reader sees; a write that is abandoned or cannot be put in place
 // leaves it as it was and leaves no temporary file behind.

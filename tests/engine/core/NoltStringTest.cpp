@@ -9,7 +9,7 @@ namespace {
 
 std::string Str(const CNoltString& s) { return s.GetBuffer() ? std::string(s.GetBuffer(), s.GetLength()) : "<null>"; }
 
-} // namespace
+}  // namespace
 
 // The two empty states (no block, empty text) behave alike when read, and differ only in the buffer and in
 // what assigning from them does.
@@ -66,7 +66,11 @@ TEST(NoltString, ConstructionCopyAndComparison)
 
 TEST(NoltString, NumberConversion)
 {
-    struct Case { const char* text; int i; double f; } cases[] = {
+    struct Case {
+        const char* text;
+        int i;
+        double f;
+    } cases[] = {
         {"  42abc", 42, 42.0}, {"-7", -7, -7.0}, {"+3.75", 3, 3.75}, {"x1", 0, 0.0}, {"1e2", 1, 100.0},
     };
     for (const Case& c : cases) {
@@ -83,7 +87,13 @@ TEST(NoltString, NumberConversion)
 
 TEST(NoltString, InsertDeleteMid)
 {
-    struct Case { const char* text; const char* op; uint32_t a, b; const char* insert; const char* expect; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* op;
+        uint32_t a, b;
+        const char* insert;
+        const char* expect;
+    } cases[] = {
         {"abcd", "insert", 0, 0, "XY", "XYabcd"},
         {"abcd", "insert", 2, 0, "XY", "abXYcd"},
         {"abcd", "insert", 4, 0, "XY", "abcdXY"},
@@ -129,10 +139,16 @@ TEST(NoltString, InsertFromOwnBuffer)
 
 TEST(NoltString, FindAndFindEnd)
 {
-    struct Case { const char* text; uint32_t start; const char* what; int find; int findEnd; } cases[] = {
-        {"abcd", 0, "bc", 1, 2},   {"abcabc", 1, "abc", 3, 5}, {"abcabc", 0, "abc", 0, 2},
-        {"abcd", 4, "d", -1, -1},  {"abcd", 3, "d", 3, 3},     {"abcd", 0, "x", -1, -1},
-        {"abcd", 0, nullptr, -1, -1}, {"", 0, "a", -1, -1},    {"abcd", 2, "ab", -1, -1},
+    struct Case {
+        const char* text;
+        uint32_t start;
+        const char* what;
+        int find;
+        int findEnd;
+    } cases[] = {
+        {"abcd", 0, "bc", 1, 2},      {"abcabc", 1, "abc", 3, 5}, {"abcabc", 0, "abc", 0, 2},
+        {"abcd", 4, "d", -1, -1},     {"abcd", 3, "d", 3, 3},     {"abcd", 0, "x", -1, -1},
+        {"abcd", 0, nullptr, -1, -1}, {"", 0, "a", -1, -1},       {"abcd", 2, "ab", -1, -1},
     };
     for (const Case& c : cases) {
         CNoltString s(c.text);
@@ -198,9 +214,15 @@ TEST(NoltString, FormatMatchesTheCLibrary)
 
 TEST(NoltString, Tokenize)
 {
-    struct Case { const char* text; int start; const char* delims; const char* token; int next; } cases[] = {
-        {"a,,b", 0, ",", "a", 2},   {"a,,b", 2, ",", "b", 5},   {"a,,b", 5, ",", "keep", -1},
-        {"  x", 0, " ", "x", 4},    {"   ", 0, " ", "<null>", -1}, {"ab", 0, ",", "ab", 3},
+    struct Case {
+        const char* text;
+        int start;
+        const char* delims;
+        const char* token;
+        int next;
+    } cases[] = {
+        {"a,,b", 0, ",", "a", 2},     {"a,,b", 2, ",", "b", 5},       {"a,,b", 5, ",", "keep", -1},
+        {"  x", 0, " ", "x", 4},      {"   ", 0, " ", "<null>", -1},  {"ab", 0, ",", "ab", 3},
         {"a b\tc", 2, " \t", "b", 4}, {"ab", 1, nullptr, "keep", -1}, {"", 0, ",", "<null>", -1},
         {"ab", 2, ",", "<null>", -1},
     };
@@ -214,9 +236,14 @@ TEST(NoltString, Tokenize)
 
 TEST(NoltString, TokenizeKeepEmpty)
 {
-    struct Case { const char* text; int start; const char* token; int next; } cases[] = {
-        {"a,,b", 0, "a", 2}, {"a,,b", 2, "<null>", 3}, {"a,,b", 3, "b", 5}, {"a,,b", 5, "keep", -1},
-        {"a,", 2, "<null>", -1}, {",", 0, "<null>", 1}, {"a,,b", 4, "<null>", -1},
+    struct Case {
+        const char* text;
+        int start;
+        const char* token;
+        int next;
+    } cases[] = {
+        {"a,,b", 0, "a", 2},     {"a,,b", 2, "<null>", 3}, {"a,,b", 3, "b", 5},       {"a,,b", 5, "keep", -1},
+        {"a,", 2, "<null>", -1}, {",", 0, "<null>", 1},    {"a,,b", 4, "<null>", -1},
     };
     for (const Case& c : cases) {
         CNoltString text(c.text);

@@ -39,7 +39,7 @@ struct Counted {
 };
 int Counted::live = 0;
 
-} // namespace
+}  // namespace
 
 TEST(PointerList, NodesComeFromBlocksOfTheListSizeAndAreFreedWhenEmpty)
 {
@@ -108,7 +108,10 @@ TEST(PointerList, FindAndFindIndex)
     EXPECT_EQ(list.Find(7, second), nullptr);
     EXPECT_EQ(list.Find(9), nullptr);
 
-    struct Case { int index; int value; } cases[] = {{-1, -1}, {0, 7}, {1, 8}, {2, 7}, {3, -1}};
+    struct Case {
+        int index;
+        int value;
+    } cases[] = {{-1, -1}, {0, 7}, {1, 8}, {2, 7}, {3, -1}};
     for (const Case& c : cases) {
         POSITION pos = list.FindIndex(c.index);
         if (c.value < 0)

@@ -27,7 +27,10 @@ TEST(Vec3Array, GrowsByItsStepBeyondTheNeed)
 
 TEST(Vec3Array, ResetKeepsRoomOfThePointsInUse)
 {
-    struct Case { int points; int capacityAfterReset; } cases[] = {{0, 0}, {1, 1}, {5, 5}, {12, 12}};
+    struct Case {
+        int points;
+        int capacityAfterReset;
+    } cases[] = {{0, 0}, {1, 1}, {5, 5}, {12, 12}};
     for (const Case& c : cases) {
         CVec3Array points;
         for (int i = 0; i < c.points; ++i)

@@ -19,19 +19,21 @@ using platform::testing::SetCounterValue;
 class ClockTest : public ::testing::Test {
 protected:
     void SetUp() override { CNoltGame::ResetTimeState(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::testing::UseRealCounter();
         CNoltGame::ResetTimeState();
     }
 };
 
-TEST_F(ClockTest, FrequencyIsHalvedUntilItFitsTwoMillionTicks) {
+TEST_F(ClockTest, FrequencyIsHalvedUntilItFitsTwoMillionTicks)
+{
     struct Case {
         LONGLONG frequency;
         uint32_t shift;
         double reduced;
     } cases[] = {
-        {3579545, 1, 1789772}, {1193182, 0, 1193182}, {3000000000LL, 11, 1464843}, {2000000, 0, 2000000},
+        {3579545, 1, 1789772}, {1193182, 0, 1193182},    {3000000000LL, 11, 1464843},  {2000000, 0, 2000000},
         {2000001, 1, 1000000}, {1000000000, 9, 1953125}, {0x1FFFFFFFFLL, 13, 1048575},
     };
     for (const Case& c : cases) {
@@ -43,7 +45,8 @@ TEST_F(ClockTest, FrequencyIsHalvedUntilItFitsTwoMillionTicks) {
     }
 }
 
-TEST_F(ClockTest, CounterRulesStandStillRunBackAndWrap) {
+TEST_F(ClockTest, CounterRulesStandStillRunBackAndWrap)
+{
     SetCounterFrequency(1000000);  // shift 0: one tick is one microsecond
     CNoltGame game;
     game.InitTimer();
@@ -52,14 +55,14 @@ TEST_F(ClockTest, CounterRulesStandStillRunBackAndWrap) {
         LONGLONG counter;
         double addedTicks;
     } steps[] = {
-        {5000000, 0},                        // the first reading is 0
-        {5000000, 0},                        // standing still
-        {5500000, 500000},                   // forward
-        {5499900, 0},                        // ran back by 100 ticks: unchanged
-        {5500900, 1000},                     // counts on from the lower value
-        {0xFFFFFF9CLL, 0xFFFFFF9CLL - 5500900},  // near the top of the 32-bit ticks
-        {0x100000000LL, 100},                // the ticks wrapped to 0: 100 ticks further
-        {0x130000000LL, 0x30000000},         // forward
+        {5000000, 0},                                 // the first reading is 0
+        {5000000, 0},                                 // standing still
+        {5500000, 500000},                            // forward
+        {5499900, 0},                                 // ran back by 100 ticks: unchanged
+        {5500900, 1000},                              // counts on from the lower value
+        {0xFFFFFF9CLL, 0xFFFFFF9CLL - 5500900},       // near the top of the 32-bit ticks
+        {0x100000000LL, 100},                         // the ticks wrapped to 0: 100 ticks further
+        {0x130000000LL, 0x30000000},                  // forward
         {0x120000000LL, 0x100000000LL - 0x10000000},  // a jump back of 0x10000000 counts as running forward
     };
     double expected = 0.0;
@@ -70,7 +73,8 @@ TEST_F(ClockTest, CounterRulesStandStillRunBackAndWrap) {
     }
 }
 
-TEST_F(ClockTest, ReducedTicksAreTheShiftedCounter) {
+TEST_F(ClockTest, ReducedTicksAreTheShiftedCounter)
+{
     SetCounterFrequency(4000000);  // shift 1
     CNoltGame game;
     game.InitTimer();
@@ -85,12 +89,14 @@ TEST_F(ClockTest, ReducedTicksAreTheShiftedCounter) {
 // A frame that records what it is given and can be told to fail.
 class RecordingGame : public CNoltGame {
 public:
-    HRESULT Update(double elapsed) override {
+    HRESULT Update(double elapsed) override
+    {
         calls.push_back("Update");
         elapsedTimes.push_back(elapsed);
         return failUpdate ? E_FAIL : 0;
     }
-    HRESULT Render() override {
+    HRESULT Render() override
+    {
         calls.push_back("Render");
         return failRender ? E_FAIL : 0;
     }
@@ -100,16 +106,19 @@ public:
     bool failRender = false;
 };
 
-int TakeQuitCode() {
+int TakeQuitCode()
+{
     MSG msg;
     int code = -1;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) code = static_cast<int>(msg.wParam);
+        if (msg.message == WM_QUIT)
+            code = static_cast<int>(msg.wParam);
     }
     return code;
 }
 
-TEST_F(ClockTest, FramesMeasureElapsedTimeAndSkipFrameTimeLosesIt) {
+TEST_F(ClockTest, FramesMeasureElapsedTimeAndSkipFrameTimeLosesIt)
+{
     SetCounterFrequency(1000000);
     RecordingGame game;
     game.InitTimer();
@@ -130,12 +139,14 @@ TEST_F(ClockTest, FramesMeasureElapsedTimeAndSkipFrameTimeLosesIt) {
     EXPECT_DOUBLE_EQ(game.elapsedTimes[2], 0.0);
     EXPECT_NEAR(game.elapsedTimes[3], 0.5, 1e-9);
     EXPECT_NEAR(game.GetTotalTime(), 0.75, 1e-9);
-    const std::vector<std::string> order = {"Update", "Render", "Update", "Render", "Update", "Render", "Update", "Render"};
+    const std::vector<std::string> order = {"Update", "Render", "Update", "Render",
+                                            "Update", "Render", "Update", "Render"};
     EXPECT_EQ(game.calls, order);
     EXPECT_EQ(TakeQuitCode(), -1);
 }
 
-TEST_F(ClockTest, AFailingUpdateOrRenderIsLoggedAndQuitsWithZero) {
+TEST_F(ClockTest, AFailingUpdateOrRenderIsLoggedAndQuitsWithZero)
+{
     struct Case {
         bool failUpdate, failRender;
         const char* line;

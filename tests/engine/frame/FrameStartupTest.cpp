@@ -22,7 +22,8 @@
 namespace {
 
 // The display count of the system cursor; other frames of the same process may have moved it.
-int CursorCount() {
+int CursorCount()
+{
     const int count = ShowCursor(TRUE) - 1;
     ShowCursor(FALSE);
     return count;
@@ -31,7 +32,8 @@ int CursorCount() {
 // Runs the test inside a new folder with scripts/config/ and leaves it afterwards.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         m_Previous = here;
@@ -42,30 +44,36 @@ protected:
         mkdir("scripts/config", 0755);
     }
     void TearDown() override { ASSERT_EQ(chdir(m_Previous.c_str()), 0); }
-    void WriteSysInit(const std::string& body) {
+    void WriteSysInit(const std::string& body)
+    {
         std::ofstream("scripts/config/sysinit.vsc", std::ios::binary)
-            << "# NOLT Software Value Script\r\n\r\n[System]\r\n" << body << "\r\n";
+            << "# NOLT Software Value Script\r\n\r\n[System]\r\n"
+            << body << "\r\n";
     }
     std::string m_Previous;
 };
 
 // The program loop of the application: messages, then a frame per pass while running.
-int RunLoop(CNoltGame& game, int maxFrames, void (*onFrame)(CNoltGame&, int)) {
+int RunLoop(CNoltGame& game, int maxFrames, void (*onFrame)(CNoltGame&, int))
+{
     game.SetRunning(1);
     for (int frame = 0; frame < maxFrames; ++frame) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            if (msg.message == WM_QUIT)
+                return static_cast<int>(msg.wParam);
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        if (game.IsRunning()) game.RunFrame();
+        if (game.IsRunning())
+            game.RunFrame();
         onFrame(game, frame);
     }
     return -1;
 }
 
-TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
+TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply)
+{
     const int cursorCount = CursorCount();
     CNoltGame game;
     ASSERT_EQ(game.Init(102), 0);
@@ -89,7 +97,8 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply) {
 }
 
 // The game ships its system settings: the GUI is designed for 1024 x 768 and the window opens at that size.
-TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
+TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution)
+{
     const std::string shipped = test_files::Read(test_files::ContentPath("scripts/config/sysinit.vsc"));
     ASSERT_FALSE(shipped.empty());
     std::ofstream("scripts/config/sysinit.vsc", std::ios::binary) << shipped;
@@ -107,7 +116,8 @@ TEST_F(StartupTest, ShippedSysInitSetsTheDesignResolution) {
     EXPECT_EQ(test_files::Read("scripts/config/sysinit.vsc"), shipped);  // read, never rewritten
 }
 
-TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
+TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne)
+{
     WriteSysInit("AppName = \"Lab\"\r\nPosX = 10\r\nPosY = 20\r\nWidth = 320.7\r\nHeight = 200\r\n"
                  "InputExclusive = 0\r\nResBaseX = 1024\r\nResBaseY = 768\r\n");
     const int cursorCount = CursorCount();
@@ -129,7 +139,8 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     static HWND s_window;
     s_window = window;
     const int code = RunLoop(game, 10, [](CNoltGame&, int frame) {
-        if (frame == 2) platform::testing::InjectWindowClose(s_window);
+        if (frame == 2)
+            platform::testing::InjectWindowClose(s_window);
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(game.GetActiveFlag(), WA_ACTIVE);
@@ -138,17 +149,20 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne) {
     EXPECT_NE(test_files::Read("Lab.log").find("Window creation .. ok"), std::string::npos);
 }
 
-TEST_F(StartupTest, QuitEndsTheLoopWithZeroWhateverTheCode) {
+TEST_F(StartupTest, QuitEndsTheLoopWithZeroWhateverTheCode)
+{
     CNoltGame game;
     ASSERT_EQ(game.Init(102), 0);
     const int code = RunLoop(game, 10, [](CNoltGame&, int frame) {
-        if (frame == 1) CNoltGame::Quit(5);
+        if (frame == 1)
+            CNoltGame::Quit(5);
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(game.IsRunning());
 }
 
-TEST_F(StartupTest, AWindowMoveReachesTheSizeMoveHooks) {
+TEST_F(StartupTest, AWindowMoveReachesTheSizeMoveHooks)
+{
     struct MoveGame : CNoltGame {
         void OnEnterSizeMove() override { ++enter; }
         void OnExitSizeMove() override { ++exit; }
@@ -158,13 +172,15 @@ TEST_F(StartupTest, AWindowMoveReachesTheSizeMoveHooks) {
     static HWND s_window;
     s_window = game.GetWindow();
     RunLoop(game, 3, [](CNoltGame&, int frame) {
-        if (frame == 0) platform::testing::InjectWindowMove(s_window, 40, 50);
+        if (frame == 0)
+            platform::testing::InjectWindowMove(s_window, 40, 50);
     });
     EXPECT_EQ(game.enter, 1);
     EXPECT_EQ(game.exit, 1);
 }
 
-TEST_F(StartupTest, BaseUpdateRoutesTheInputThroughTheRootAndFailsWithIt) {
+TEST_F(StartupTest, BaseUpdateRoutesTheInputThroughTheRootAndFailsWithIt)
+{
     struct Target : CNoltWnd {
         void OnKey(CInputEvent* event) override { keys.push_back(event->type); }
         HRESULT Update(double) override { return fail ? E_FAIL : 0; }

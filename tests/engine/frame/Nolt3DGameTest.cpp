@@ -33,7 +33,8 @@ public:
 
 class Frame3DTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         D3DTesting::ResetAll();
         setenv("LP_NUM_THREADS", "0", 0);  // Mesa draws on this thread alone, as under the test surface
         char here[PATH_MAX];
@@ -45,18 +46,21 @@ protected:
         mkdir("scripts", 0755);
         mkdir("scripts/config", 0755);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         D3DTesting::ResetAll();
         ASSERT_EQ(chdir(m_Previous.c_str()), 0);
     }
-    void Write(const char* path, const std::string& section, const std::string& body) {
+    void Write(const char* path, const std::string& section, const std::string& body)
+    {
         std::ofstream(path, std::ios::binary) << "# NOLT Software Value Script\r\n\r\n[" << section << "]\r\n"
                                               << body << "\r\n";
     }
     std::string m_Previous;
 };
 
-TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit) {
+TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit)
+{
     {
         HookGame game;
         ASSERT_EQ(game.Init(102), 0);
@@ -71,10 +75,12 @@ TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit) {
         EXPECT_EQ(game.GetRenderer()->GetDevice(), nullptr);
     }
     const std::string settings = test_files::Read("scripts/config/3dinit.vsc");
-    const char* keys[] = {"Width = 640.000000", "Height = 480.000000", "Fullscreen = 0.000000",
-                          "LockableBackBuffer = 0.000000", "VertexShader = 0.000000", "PRC2T1Count = 8192.000000",
-                          "PCT2Count = 2048.000000", "PNT1Count = 8192.000000", "VSync = 0.000000",
-                          "MultiSampleType = 0.000000", "BPP = 32.000000"};
+    const char* keys[] = {"Width = 640.000000",      "Height = 480.000000",
+                          "Fullscreen = 0.000000",   "LockableBackBuffer = 0.000000",
+                          "VertexShader = 0.000000", "PRC2T1Count = 8192.000000",
+                          "PCT2Count = 2048.000000", "PNT1Count = 8192.000000",
+                          "VSync = 0.000000",        "MultiSampleType = 0.000000",
+                          "BPP = 32.000000"};
     size_t at = 0;
     for (const char* key : keys) {
         const size_t found = settings.find(key, at);
@@ -83,15 +89,16 @@ TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit) {
     }
     const std::string log = test_files::Read("Game.log");
     size_t step = 0;
-    for (const char* line : {"CNolt3DGame::Init - Start", "\tLoading 3D-Init-Script .. ", "\tOK",
-                             "creating Nolt3D object...", "CNolt3DGame::Init - End", "\tSaving 3D-Init-Script .. ",
-                             "\tOK"}) {
+    for (const char* line :
+         {"CNolt3DGame::Init - Start", "\tLoading 3D-Init-Script .. ", "\tOK", "creating Nolt3D object...",
+          "CNolt3DGame::Init - End", "\tSaving 3D-Init-Script .. ", "\tOK"}) {
         step = log.find(line, step);
         ASSERT_NE(step, std::string::npos) << line << "\n" << log;
     }
 }
 
-TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode) {
+TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode)
+{
     Write("scripts/config/3dinit.vsc", "3DInit", "Width = 1024\r\nHeight = 768\r\nPRC2T1Count = -5\r\n");
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
@@ -120,18 +127,19 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode) {
     EXPECT_NE(settings.find("Height = 600.000000"), std::string::npos) << settings;
 }
 
-TEST_F(Frame3DTest, FullScreenSettingGivesThePopupStyle) {
+TEST_F(Frame3DTest, FullScreenSettingGivesThePopupStyle)
+{
     Write("scripts/config/3dinit.vsc", "3DInit", "Fullscreen = 1\r\n");
     D3DTesting::SetAdapterModes({{640, 480, 60, D3DFMT_X8R8G8B8}});
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     ASSERT_EQ(game.Init3D(), 0);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(game.GetWindow(), GWL_STYLE)) & WS_POPUP,
-              static_cast<DWORD>(WS_POPUP));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(game.GetWindow(), GWL_STYLE)) & WS_POPUP, static_cast<DWORD>(WS_POPUP));
     EXPECT_FALSE(game.GetRenderer()->GetPresentParams()->Windowed);
 }
 
-TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce) {
+TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce)
+{
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     ASSERT_EQ(game.Init3D(), 0);
@@ -153,7 +161,8 @@ TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce) {
     }
 }
 
-TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing) {
+TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing)
+{
     D3DTesting::FailNextCreateDevice(2);
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
@@ -166,7 +175,8 @@ TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing) {
     EXPECT_NE(test_files::Read("Game.log").find("  creating Direct3D device... FAILED"), std::string::npos);
 }
 
-TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts) {
+TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts)
+{
     const std::string shipped = test_files::Read(test_files::ContentPath("scripts/config/3dinit.vsc"));
     ASSERT_FALSE(shipped.empty());
     std::ofstream("scripts/config/3dinit.vsc", std::ios::binary) << shipped;

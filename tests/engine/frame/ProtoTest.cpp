@@ -30,7 +30,7 @@ protected:
     test_files::TempDir dir;
 };
 
-} // namespace
+}  // namespace
 
 // Every line is on disk as soon as the call returns, which is what makes the log useful after a crash.
 TEST_F(ProtoTest, HeaderAndLinesAreOnDiskAtOnce)
@@ -97,14 +97,18 @@ TEST_F(ProtoTest, LongPathAndMessageAreSafe)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex(std::string(kTime) + " : (m+)\r\n")));
     EXPECT_EQ(m[1].length(), static_cast<long>(CProto::kMaxMessage));
-    EXPECT_NE(text.find("Error Unknown HRESULT: " + std::string(CProto::kMaxMessage, 'm') + " \r\n"), std::string::npos);
+    EXPECT_NE(text.find("Error Unknown HRESULT: " + std::string(CProto::kMaxMessage, 'm') + " \r\n"),
+              std::string::npos);
 }
 
 TEST(ProtoNames, DirectSoundErrorNames)
 {
-    struct Case { uint32_t code; const char* name; } cases[] = {
-        {0x88780096u, "DSERR_BUFFERLOST"}, {0x80004005u, "DSERR_GENERIC"}, {0x887800AAu, "DSERR_UNINITIALIZED"},
-        {0x80070057u, "DSERR_INVALIDPARAM"}, {0u, "Unknown HRESULT"}, {0x88780097u, "Unknown HRESULT"},
+    struct Case {
+        uint32_t code;
+        const char* name;
+    } cases[] = {
+        {0x88780096u, "DSERR_BUFFERLOST"},   {0x80004005u, "DSERR_GENERIC"}, {0x887800AAu, "DSERR_UNINITIALIZED"},
+        {0x80070057u, "DSERR_INVALIDPARAM"}, {0u, "Unknown HRESULT"},        {0x88780097u, "Unknown HRESULT"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(CProto::DSErrorName(static_cast<HRESULT>(c.code)), c.name);

@@ -19,21 +19,29 @@ class CTestSkinButton : public CNoltButton {
 };
 NOLT_IMPLEMENT_CLASS(CTestSkinButton, CNoltButton);
 
-TEST(ClassRegistry, NamesAreMatchedExactly) {
+TEST(ClassRegistry, NamesAreMatchedExactly)
+{
     const struct {
         const char* name;
         CNoltClass* record;
     } cases[] = {
-        {"CNoltDlg", CNoltDlg::GetThisClass()},       {"CNoltWnd", CNoltWnd::GetThisClass()},
-        {"CNoltObject", CNoltObject::GetThisClass()}, {"CNoltClass", CNoltClass::GetThisClass()},
-        {"CNoltEdit", CNoltEdit::GetThisClass()},     {"CTestSkinButton", CTestSkinButton::GetThisClass()},
-        {"cnoltdlg", nullptr},                        {"CNoltDlgX", nullptr},
-        {"CNoltDl", nullptr},                         {"", nullptr},
+        {"CNoltDlg", CNoltDlg::GetThisClass()},
+        {"CNoltWnd", CNoltWnd::GetThisClass()},
+        {"CNoltObject", CNoltObject::GetThisClass()},
+        {"CNoltClass", CNoltClass::GetThisClass()},
+        {"CNoltEdit", CNoltEdit::GetThisClass()},
+        {"CTestSkinButton", CTestSkinButton::GetThisClass()},
+        {"cnoltdlg", nullptr},
+        {"CNoltDlgX", nullptr},
+        {"CNoltDl", nullptr},
+        {"", nullptr},
     };
-    for (const auto& c : cases) EXPECT_EQ(CNoltClass::FromName(CNoltString(c.name)), c.record) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(CNoltClass::FromName(CNoltString(c.name)), c.record) << c.name;
 }
 
-TEST(ClassRegistry, RecordsDescribeTheirClasses) {
+TEST(ClassRegistry, RecordsDescribeTheirClasses)
+{
     const struct {
         CNoltClass* record;
         const char* name;
@@ -57,7 +65,8 @@ TEST(ClassRegistry, RecordsDescribeTheirClasses) {
     }
 }
 
-TEST(ClassRegistry, FactoriesMakeObjectsThatKnowTheirRecord) {
+TEST(ClassRegistry, FactoriesMakeObjectsThatKnowTheirRecord)
+{
     for (const char* name : {"CNoltEdit", "CNoltSlider", "CTestSkinButton", "CNoltObject"}) {
         CNoltClass* record = CNoltClass::FromName(CNoltString(name));
         ASSERT_NE(record, nullptr) << name;
@@ -72,13 +81,16 @@ TEST(ClassRegistry, FactoriesMakeObjectsThatKnowTheirRecord) {
     EXPECT_EQ(empty.GetNext(), nullptr);
 }
 
-TEST(ClassRegistry, SerializeWritesTheNameLengthAndTheName) {
+TEST(ClassRegistry, SerializeWritesTheNameLengthAndTheName)
+{
     struct Archive : CNoltArchive {
         void Write(const void* data, uint32_t count) override { bytes.append(static_cast<const char*>(data), count); }
         std::string bytes;
     } archive;
     CNoltDlg::GetThisClass()->Serialize(&archive);
-    EXPECT_EQ(archive.bytes, std::string("\x08\x00\x00\x00" "CNoltDlg", 12));
+    EXPECT_EQ(archive.bytes, std::string("\x08\x00\x00\x00"
+                                         "CNoltDlg",
+                                         12));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 using Notes = std::vector<std::pair<int32_t, int32_t>>;
 
 template <typename Control>
-Control* Place(CNoltWnd* parent, int32_t id, RECT rect) {
+Control* Place(CNoltWnd* parent, int32_t id, RECT rect)
+{
     Control* control = new Control;
     control->SetStyle(control->GetStyle() | CNoltWnd::STYLE_VISIBLE);
     control->SetDesignRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -27,19 +28,23 @@ Control* Place(CNoltWnd* parent, int32_t id, RECT rect) {
 
 class ControlsTest : public GuiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GuiTest::SetUp();
         parent = new RecordingWnd(root, RECT{0, 0, 640, 480}, CNoltWnd::STYLE_VISIBLE);
     }
-    void TearDown() override {
-        while (!parent->GetChildren().IsEmpty()) delete parent->GetChildren().GetAt(parent->GetChildren().GetHeadPosition());
+    void TearDown() override
+    {
+        while (!parent->GetChildren().IsEmpty())
+            delete parent->GetChildren().GetAt(parent->GetChildren().GetHeadPosition());
         delete parent;
         GuiTest::TearDown();
     }
     RecordingWnd* parent = nullptr;
 };
 
-TEST_F(ControlsTest, ButtonNotifiesOnLeftReleaseAndOnReturn) {
+TEST_F(ControlsTest, ButtonNotifiesOnLeftReleaseAndOnReturn)
+{
     CNoltButton* button = Place<CNoltButton>(parent, 7, RECT{10, 10, 60, 30});
     EXPECT_TRUE(button->GetStyle() & CNoltWnd::STYLE_FOCUSABLE);
     Press(20, 20);
@@ -52,13 +57,16 @@ TEST_F(ControlsTest, ButtonNotifiesOnLeftReleaseAndOnReturn) {
     EXPECT_EQ(parent->notes, (Notes{{7, 4}, {7, 0}}));
 }
 
-CNoltListBox* FilledList(CNoltWnd* parent, int height, int count) {
+CNoltListBox* FilledList(CNoltWnd* parent, int height, int count)
+{
     CNoltListBox* list = Place<CNoltListBox>(parent, 3, RECT{100, 100, 200, 100 + height});
-    for (int i = 0; i < count; ++i) list->AddItem(nullptr, ("item" + std::to_string(i)).c_str(), i * 10, 50 + i);
+    for (int i = 0; i < count; ++i)
+        list->AddItem(nullptr, ("item" + std::to_string(i)).c_str(), i * 10, 50 + i);
     return list;
 }
 
-TEST_F(ControlsTest, ListBoxClickSelectsTheWholeRowUnderTheCursor) {
+TEST_F(ControlsTest, ListBoxClickSelectsTheWholeRowUnderTheCursor)
+{
     CNoltListBox* list = FilledList(parent, 85, 9);  // five whole rows and a 5-pixel strip
     EXPECT_EQ(list->GetRowCount(), 5);
     const struct {
@@ -81,7 +89,8 @@ TEST_F(ControlsTest, ListBoxClickSelectsTheWholeRowUnderTheCursor) {
     EXPECT_EQ(game.shapes.back(), 51);  // the item's data 2
 }
 
-TEST_F(ControlsTest, ListBoxScrollsAndKeepsTheSelectionInAWholeRow) {
+TEST_F(ControlsTest, ListBoxScrollsAndKeepsTheSelectionInAWholeRow)
+{
     const struct {
         int height, count;
         uint32_t first;
@@ -110,11 +119,13 @@ TEST_F(ControlsTest, ListBoxScrollsAndKeepsTheSelectionInAWholeRow) {
     EXPECT_EQ(longList->GetFirstVisible(), 1u);
 }
 
-TEST_F(ControlsTest, ListBoxDrawsWholeRowsAndFindsSortsAndNotifies) {
+TEST_F(ControlsTest, ListBoxDrawsWholeRowsAndFindsSortsAndNotifies)
+{
     struct Drawing : CNoltListBox {
-        HRESULT DrawItem(CNoltGame*, CListBoxItem* item, const RECT& rect, bool selected) override {
-            rows.push_back(std::string(item->text.GetBuffer()) + (selected ? "*" : "") + "@" + std::to_string(rect.top) +
-                           "-" + std::to_string(rect.bottom));
+        HRESULT DrawItem(CNoltGame*, CListBoxItem* item, const RECT& rect, bool selected) override
+        {
+            rows.push_back(std::string(item->text.GetBuffer()) + (selected ? "*" : "") + "@" +
+                           std::to_string(rect.top) + "-" + std::to_string(rect.bottom));
             return failAt == static_cast<int>(rows.size()) ? E_FAIL : 0;
         }
         std::vector<std::string> rows;
@@ -127,7 +138,9 @@ TEST_F(ControlsTest, ListBoxDrawsWholeRowsAndFindsSortsAndNotifies) {
     list->SetSelectedItem(a);
     EXPECT_EQ(list->DrawItems(&game), 0);
     EXPECT_EQ(list->rows, (std::vector<std::string>{"c@0-16", "a*@16-32"}));
-    list->SortItems([](const CListBoxItem& x, const CListBoxItem& y) { return std::strcmp(x.text.GetBuffer(), y.text.GetBuffer()); });
+    list->SortItems([](const CListBoxItem& x, const CListBoxItem& y) {
+        return std::strcmp(x.text.GetBuffer(), y.text.GetBuffer());
+    });
     EXPECT_STREQ(list->GetSelectedText(), "a");
     EXPECT_EQ(list->GetItems().GetHeadPosition(), list->GetSelectedItem());
     const CListBoxItemPos first1 = list->FindItemByData(nullptr, 1);
@@ -150,7 +163,8 @@ TEST_F(ControlsTest, ListBoxDrawsWholeRowsAndFindsSortsAndNotifies) {
     EXPECT_EQ(list->GetFirstVisible(), 0u);
 }
 
-TEST_F(ControlsTest, ListBoxDoubleClickNotifiesFive) {
+TEST_F(ControlsTest, ListBoxDoubleClickNotifiesFive)
+{
     CNoltListBox* list = FilledList(parent, 80, 3);
     MoveTo(150, 110);
     for (int i = 0; i < 2; ++i) {
@@ -162,7 +176,8 @@ TEST_F(ControlsTest, ListBoxDoubleClickNotifiesFive) {
     EXPECT_EQ(list->GetSelectedItem(), list->GetItems().GetHeadPosition());
 }
 
-TEST_F(ControlsTest, SliderFollowsTheCursorAndTheKeys) {
+TEST_F(ControlsTest, SliderFollowsTheCursorAndTheKeys)
+{
     CNoltSlider* slider = Place<CNoltSlider>(parent, 5, RECT{100, 50, 216, 70});  // 116 wide, 16-pixel thumb
     slider->SetRange(0, 10);
     Press(158, 60);  // screen left + 58
@@ -195,7 +210,8 @@ TEST_F(ControlsTest, SliderFollowsTheCursorAndTheKeys) {
     EXPECT_EQ(slider->GetScreenRect().left, 200);
 }
 
-TEST_F(ControlsTest, SliderWithAnOddThumbStopsAtItsMaximum) {
+TEST_F(ControlsTest, SliderWithAnOddThumbStopsAtItsMaximum)
+{
     CNoltSlider* slider = Place<CNoltSlider>(parent, 6, RECT{100, 50, 200, 70});
     slider->SetThumbDesignSize(15, 16);  // travel 85, the cursor spans 86 pixels
     slider->SetScale(1.0f, 1.0f);
@@ -206,10 +222,12 @@ TEST_F(ControlsTest, SliderWithAnOddThumbStopsAtItsMaximum) {
     Release();
 }
 
-TEST_F(ControlsTest, EditAcceptsAllowedCharactersUpToItsLength) {
+TEST_F(ControlsTest, EditAcceptsAllowedCharactersUpToItsLength)
+{
     CNoltEdit* edit = Place<CNoltEdit>(parent, 9, RECT{0, 0, 100, 20});
     CNoltWnd::SetFocus(edit);
-    for (BYTE key : {DIK_A, DIK_COMMA, DIK_B, DIK_SPACE, DIK_1, DIK_F1}) Key(key);
+    for (BYTE key : {DIK_A, DIK_COMMA, DIK_B, DIK_SPACE, DIK_1, DIK_F1})
+        Key(key);
     EXPECT_STREQ(edit->GetEditText().GetBuffer(), "ab 1");  // the comma is not allowed
     EXPECT_TRUE(parent->notes.empty());
     edit->SetMaxLength(5);
@@ -222,13 +240,15 @@ TEST_F(ControlsTest, EditAcceptsAllowedCharactersUpToItsLength) {
     EXPECT_STREQ(edit->GetEditText().GetBuffer(), "ab 1c");
     EXPECT_EQ(parent->notes, (Notes{{9, 11}, {9, 11}, {9, 11}}));
     parent->notes.clear();
-    for (int i = 0; i < 6; ++i) Key(DIK_BACK);
+    for (int i = 0; i < 6; ++i)
+        Key(DIK_BACK);
     Key(DIK_RETURN);
     EXPECT_TRUE(edit->GetEditText().IsEmpty());
     EXPECT_EQ(parent->notes, (Notes{{9, 12}, {9, 10}}));
 }
 
-TEST_F(ControlsTest, EditTakesUmlautsOfTheGermanLayoutWhenAllowed) {
+TEST_F(ControlsTest, EditTakesUmlautsOfTheGermanLayoutWhenAllowed)
+{
     platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
     CNoltEdit* edit = Place<CNoltEdit>(parent, 1, RECT{0, 0, 100, 20});
     edit->SetAllowedChars("abcxyz\xE4\xF6\xFC\xC4\xD6\xDC");

@@ -32,13 +32,15 @@ public:
     int creates = 0;
 };
 
-std::string WriteLayout(const char* name, const std::string& sections) {
+std::string WriteLayout(const char* name, const std::string& sections)
+{
     const std::string path = std::string("layout_") + name + ".vsc";
     std::ofstream(path, std::ios::binary) << "# NOLT Software Value Script\r\n\r\n" << sections;
     return path;
 }
 
-TEST(DialogLayout, FirstSectionPlacesTheDialogWithDefaults) {
+TEST(DialogLayout, FirstSectionPlacesTheDialogWithDefaults)
+{
     CountingDlg dialog;
     EXPECT_EQ(dialog.GetStyle(), 21u);
     const std::string path = WriteLayout("defaults", "[Dialog]\r\nRectX = 100\r\nRectW = 200\r\n");
@@ -54,11 +56,13 @@ TEST(DialogLayout, FirstSectionPlacesTheDialogWithDefaults) {
     EXPECT_FALSE(dialog.IsVisible());
 }
 
-TEST(DialogLayout, ControlsAreCreatedByClassNameRelativeToTheDialog) {
+TEST(DialogLayout, ControlsAreCreatedByClassNameRelativeToTheDialog)
+{
     CNoltGame game;
     CountingDlg dialog;
     dialog.SetGame(&game);
-    const std::string path = WriteLayout("controls",
+    const std::string path = WriteLayout(
+        "controls",
         "[Dlg]\r\nRectX = 100\r\nRectY = 50\r\nRectW = 300\r\nRectH = 200\r\nName = \"Options\"\r\n"
         "[ok]\r\nClass = \"CNoltButton\"\r\nID = 3\r\nRectX = 10.7\r\nRectY = 5\r\nRectW = 20.6\r\nRectH = 10\r\n"
         "Name = \"OK\"\r\n"
@@ -86,18 +90,18 @@ TEST(DialogLayout, ControlsAreCreatedByClassNameRelativeToTheDialog) {
     EXPECT_EQ(ok->GetScreenRect().left, 220);
 }
 
-TEST(DialogLayout, BadControlSectionsAreSkippedWithALogLine) {
+TEST(DialogLayout, BadControlSectionsAreSkippedWithALogLine)
+{
     CNoltGame game;
     ASSERT_TRUE(game.GetLog()->Open("layout_skips.log"));
     CNoltDlg dialog;
     dialog.SetGame(&game);
-    const std::string path = WriteLayout("skips",
-        "[Dlg]\r\nRectW = 100\r\n"
-        "[noid]\r\nClass = \"CNoltButton\"\r\n"
-        "[negative]\r\nClass = \"CNoltButton\"\r\nID = -2\r\n"
-        "[unknown]\r\nClass = \"CNoltKnob\"\r\nID = 1\r\n"
-        "[record]\r\nClass = \"CNoltClass\"\r\nID = 2\r\n"
-        "[good]\r\nClass = \"CNoltButton\"\r\nID = 4\r\n");
+    const std::string path = WriteLayout("skips", "[Dlg]\r\nRectW = 100\r\n"
+                                                  "[noid]\r\nClass = \"CNoltButton\"\r\n"
+                                                  "[negative]\r\nClass = \"CNoltButton\"\r\nID = -2\r\n"
+                                                  "[unknown]\r\nClass = \"CNoltKnob\"\r\nID = 1\r\n"
+                                                  "[record]\r\nClass = \"CNoltClass\"\r\nID = 2\r\n"
+                                                  "[good]\r\nClass = \"CNoltButton\"\r\nID = 4\r\n");
     ASSERT_EQ(dialog.LoadLayout(path.c_str()), 0);
     ASSERT_EQ(dialog.GetChildren().GetCount(), 1);
     EXPECT_NE(dialog.GetChildByID(4), nullptr);
@@ -109,7 +113,8 @@ TEST(DialogLayout, BadControlSectionsAreSkippedWithALogLine) {
     EXPECT_EQ(log.find("[good]"), std::string::npos);
 }
 
-TEST(DialogLayout, AFileWithoutSectionsFails) {
+TEST(DialogLayout, AFileWithoutSectionsFails)
+{
     CNoltDlg dialog;
     const std::string empty = WriteLayout("empty", "");
     EXPECT_EQ(dialog.LoadLayout(empty.c_str()), E_FAIL);
@@ -118,14 +123,15 @@ TEST(DialogLayout, AFileWithoutSectionsFails) {
     EXPECT_TRUE(dialog.GetChildren().IsEmpty());
 }
 
-TEST(DialogLayout, ControlsGoWithTheDialogUnlessTakenAway) {
+TEST(DialogLayout, ControlsGoWithTheDialogUnlessTakenAway)
+{
     CNoltWnd keeper;
     CNoltWnd* moved = nullptr;
     {
         CNoltDlg dialog;
-        const std::string path = WriteLayout("owned",
-            "[Dlg]\r\n[a]\r\nClass = \"CNoltEdit\"\r\nID = 1\r\n[b]\r\nClass = \"CNoltButton\"\r\nID = 2\r\n"
-            "[c]\r\nClass = \"CNoltButton\"\r\nID = 3\r\n");
+        const std::string path = WriteLayout(
+            "owned", "[Dlg]\r\n[a]\r\nClass = \"CNoltEdit\"\r\nID = 1\r\n[b]\r\nClass = \"CNoltButton\"\r\nID = 2\r\n"
+                     "[c]\r\nClass = \"CNoltButton\"\r\nID = 3\r\n");
         ASSERT_EQ(dialog.LoadLayout(path.c_str()), 0);
         CNoltWnd::SetFocus(dialog.GetChildByID(1));
         dialog.GetChildByID(2)->Destroy();  // destroyed by the program: not deleted twice

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/frame/NoltGame.h"
 #include "../TestWindow.h"
+#include "engine/frame/NoltGame.h"
 
 // A frame that records the cursor shapes it is asked for and can forbid dragging.
 class TestGame : public CNoltGame {
@@ -22,7 +22,8 @@ public:
 // A window that records what reaches it.
 class RecordingWnd : public CNoltWnd {
 public:
-    RecordingWnd(CNoltWnd* parent, RECT rect, uint32_t style = STYLE_VISIBLE | STYLE_FOCUSABLE) {
+    RecordingWnd(CNoltWnd* parent, RECT rect, uint32_t style = STYLE_VISIBLE | STYLE_FOCUSABLE)
+    {
         SetStyle(style);
         SetDesignRect(rect.left, rect.top, rect.right, rect.bottom);
         SetScreenRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -34,8 +35,10 @@ public:
     void OnMouse(CInputEvent* event) override { mouse.push_back(event->type); }
     void OnKey(CInputEvent* event) override { keys.push_back(event->type); }
     void OnNotify(int32_t id, int32_t code) override { notes.push_back({id, code}); }
-    HRESULT Render(CNoltGame* game) override {
-        if (renderLog) renderLog->push_back(this);
+    HRESULT Render(CNoltGame* game) override
+    {
+        if (renderLog)
+            renderLog->push_back(this);
         return CNoltWnd::Render(game);
     }
     std::vector<uint32_t> mouse;
@@ -46,20 +49,23 @@ public:
 
 class GuiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(game.GetInput()->Init(nullptr, window.Get(), nullptr, 1), 1);
         root = game.GetRootWnd();
         root->SetGame(&game);
         CNoltWnd::SetFocus(nullptr);
         CNoltWnd::SetCapture(nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         CNoltWnd::SetFocus(nullptr);
         CNoltWnd::SetCapture(nullptr);
         EXPECT_EQ(CNoltWnd::GetModalDepth(), 0);
     }
     // Polls the input (a second later each time, so presses never make double clicks) and routes.
-    void Route() {
+    void Route()
+    {
         m_dTime += 1.0;
         game.GetInput()->Update(m_dTime);
         for (POSITION pos = game.GetInput()->GetEvents().GetHeadPosition(); pos;) {
@@ -67,24 +73,29 @@ protected:
             root->ProcessInput(&event);
         }
     }
-    void MoveTo(int x, int y) {
+    void MoveTo(int x, int y)
+    {
         platform::testing::InjectMouseMoveTo(x, y);
         Route();
     }
-    void Press(int x, int y, int button = 0) {
+    void Press(int x, int y, int button = 0)
+    {
         MoveTo(x, y);
         platform::testing::InjectMouseButton(button, true);
         Route();
     }
-    void Release(int button = 0) {
+    void Release(int button = 0)
+    {
         platform::testing::InjectMouseButton(button, false);
         Route();
     }
-    void Click(int x, int y, int button = 0) {
+    void Click(int x, int y, int button = 0)
+    {
         Press(x, y, button);
         Release(button);
     }
-    void Key(BYTE dik) {
+    void Key(BYTE dik)
+    {
         platform::testing::InjectKey(dik, true);
         platform::testing::InjectKey(dik, false);
         Route();

@@ -7,12 +7,14 @@ namespace {
 using Types = std::vector<uint32_t>;
 constexpr uint32_t kVisibleFocusable = CNoltWnd::STYLE_VISIBLE | CNoltWnd::STYLE_FOCUSABLE;
 
-TEST(WindowGeometry, HitTestIncludesEdgesAndScaleTruncates) {
+TEST(WindowGeometry, HitTestIncludesEdgesAndScaleTruncates)
+{
     RecordingWnd w(nullptr, RECT{10, 10, 21, 15});
     const struct {
         int x, y, hit;
     } points[] = {{10, 10, 2}, {21, 15, 2}, {15, 12, 2}, {22, 15, 1}, {9, 12, 1}, {15, 16, 1}};
-    for (const auto& p : points) EXPECT_EQ(w.HitTest(p.x, p.y), p.hit) << p.x << "," << p.y;
+    for (const auto& p : points)
+        EXPECT_EQ(w.HitTest(p.x, p.y), p.hit) << p.x << "," << p.y;
     RecordingWnd child(&w, RECT{-3, 4, 7, 9});
     w.SetScale(1.5f, 2.0f);
     EXPECT_EQ(w.GetScreenRect().left, 15);
@@ -26,7 +28,8 @@ TEST(WindowGeometry, HitTestIncludesEdgesAndScaleTruncates) {
     EXPECT_EQ(child.GetDesignRect().top, 2);
 }
 
-TEST_F(GuiTest, TopmostSiblingReceivesTheClickAndClicksBringWindowsToTheFront) {
+TEST_F(GuiTest, TopmostSiblingReceivesTheClickAndClicksBringWindowsToTheFront)
+{
     RecordingWnd parent(root, RECT{0, 0, 400, 400});
     RecordingWnd a(&parent, RECT{0, 0, 100, 100});
     RecordingWnd b(&parent, RECT{50, 50, 150, 150});
@@ -44,11 +47,12 @@ TEST_F(GuiTest, TopmostSiblingReceivesTheClickAndClicksBringWindowsToTheFront) {
     a.renderLog = b.renderLog = &drawn;
     root->Render(&game);
     EXPECT_EQ(drawn, (std::vector<CNoltWnd*>{&a, &b}));  // the head last, on top
-    Click(300, 300);  // the parent itself
+    Click(300, 300);                                     // the parent itself
     EXPECT_TRUE(parent.HasFocus());
 }
 
-TEST_F(GuiTest, KeysGoToTheFocusAndEverythingToTheCapture) {
+TEST_F(GuiTest, KeysGoToTheFocusAndEverythingToTheCapture)
+{
     RecordingWnd a(root, RECT{0, 0, 100, 100});
     RecordingWnd b(root, RECT{200, 0, 300, 100});
     Key(DIK_X);  // no focus: dropped
@@ -64,7 +68,8 @@ TEST_F(GuiTest, KeysGoToTheFocusAndEverythingToTheCapture) {
     EXPECT_TRUE(a.mouse.empty());
 }
 
-TEST_F(GuiTest, ModalWindowTakesTheInputUntilItIsHidden) {
+TEST_F(GuiTest, ModalWindowTakesTheInputUntilItIsHidden)
+{
     RecordingWnd a(root, RECT{0, 0, 100, 100});
     RecordingWnd dialog(root, RECT{200, 200, 300, 300}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
     RecordingWnd inside(&dialog, RECT{210, 210, 250, 250}, CNoltWnd::STYLE_FOCUSABLE);
@@ -87,7 +92,8 @@ TEST_F(GuiTest, ModalWindowTakesTheInputUntilItIsHidden) {
     EXPECT_EQ(a.mouse, (Types{6, 7, 3, 4}));
 }
 
-TEST_F(GuiTest, ClosingANestedModalWindowHandsTheInputBackToItsParent) {
+TEST_F(GuiTest, ClosingANestedModalWindowHandsTheInputBackToItsParent)
+{
     RecordingWnd outer(root, RECT{0, 0, 300, 300}, CNoltWnd::STYLE_MODAL);
     RecordingWnd field(&outer, RECT{10, 10, 50, 50});
     RecordingWnd inner(&outer, RECT{100, 100, 200, 200}, CNoltWnd::STYLE_MODAL);
@@ -106,7 +112,8 @@ TEST_F(GuiTest, ClosingANestedModalWindowHandsTheInputBackToItsParent) {
     outer.Hide();
 }
 
-TEST_F(GuiTest, KeepOrderParentMovesOnlyModalChildrenToTheFront) {
+TEST_F(GuiTest, KeepOrderParentMovesOnlyModalChildrenToTheFront)
+{
     RecordingWnd parent(root, RECT{0, 0, 400, 400});
     parent.SetStyle(CNoltWnd::STYLE_VISIBLE | CNoltWnd::STYLE_KEEP_ORDER);
     RecordingWnd x(&parent, RECT{0, 0, 100, 100});
@@ -119,7 +126,8 @@ TEST_F(GuiTest, KeepOrderParentMovesOnlyModalChildrenToTheFront) {
     modal.Hide();
 }
 
-TEST_F(GuiTest, DraggingMovesTheDesignRectByTheMotionInDesignUnits) {
+TEST_F(GuiTest, DraggingMovesTheDesignRectByTheMotionInDesignUnits)
+{
     struct Case {
         float scale;
         int steps;  // motions of one pixel each, or one motion of 30 pixels when 1
@@ -144,7 +152,8 @@ TEST_F(GuiTest, DraggingMovesTheDesignRectByTheMotionInDesignUnits) {
     }
 }
 
-TEST_F(GuiTest, NoDragWithoutTheButtonOrWhenTheFrameForbidsIt) {
+TEST_F(GuiTest, NoDragWithoutTheButtonOrWhenTheFrameForbidsIt)
+{
     RecordingWnd w(root, RECT{100, 100, 200, 150}, kVisibleFocusable | CNoltWnd::STYLE_DRAGGABLE);
     game.dragEnabled = false;
     Press(110, 110);
@@ -156,7 +165,8 @@ TEST_F(GuiTest, NoDragWithoutTheButtonOrWhenTheFrameForbidsIt) {
     EXPECT_EQ(w.GetDesignRect().left, 100);
 }
 
-TEST_F(GuiTest, MotionSetsTheCursorShapeUnlessTheWindowSaysNo) {
+TEST_F(GuiTest, MotionSetsTheCursorShapeUnlessTheWindowSaysNo)
+{
     RecordingWnd a(root, RECT{0, 0, 100, 100});
     RecordingWnd b(root, RECT{200, 0, 300, 100}, kVisibleFocusable | CNoltWnd::STYLE_NO_CURSOR_CHANGE);
     a.SetCursorShape(7);
@@ -166,7 +176,8 @@ TEST_F(GuiTest, MotionSetsTheCursorShapeUnlessTheWindowSaysNo) {
     EXPECT_EQ(game.shapes, (std::vector<int>{7, 7}));
 }
 
-TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren) {
+TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren)
+{
     RecordingWnd parent(root, RECT{0, 0, 10, 10});
     RecordingWnd a(&parent, RECT{0, 0, 1, 1});
     RecordingWnd b(&parent, RECT{0, 0, 1, 1}, CNoltWnd::STYLE_FOCUSABLE);  // invisible
@@ -176,8 +187,8 @@ TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren) {
         bool next;
         CNoltWnd* expected;
     } cases[] = {
-        {&a, true, &c},        {&c, true, &a},       {nullptr, true, &a},   {&a, false, &c},
-        {&c, false, &a},       {nullptr, false, &c}, {&b, true, &c},        {&parent, true, nullptr},
+        {&a, true, &c},  {&c, true, &a},       {nullptr, true, &a}, {&a, false, &c},
+        {&c, false, &a}, {nullptr, false, &c}, {&b, true, &c},      {&parent, true, nullptr},
     };
     for (const auto& k : cases) {
         CNoltWnd::SetFocus(k.focus);
@@ -192,7 +203,8 @@ TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren) {
     EXPECT_EQ(CNoltWnd::GetFocus(), &a);
 }
 
-TEST_F(GuiTest, TabHeldWhileAnotherKeyIsReleasedMovesTheFocus) {
+TEST_F(GuiTest, TabHeldWhileAnotherKeyIsReleasedMovesTheFocus)
+{
     RecordingWnd parent(root, RECT{0, 0, 10, 10});
     RecordingWnd a(&parent, RECT{0, 0, 1, 1});
     RecordingWnd b(&parent, RECT{0, 0, 1, 1});
@@ -207,7 +219,8 @@ TEST_F(GuiTest, TabHeldWhileAnotherKeyIsReleasedMovesTheFocus) {
     Route();
 }
 
-TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind) {
+TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind)
+{
     RecordingWnd keep(root, RECT{0, 0, 50, 50});
     CNoltWnd::SetFocus(&keep);
     auto* dialog = new RecordingWnd(root, RECT{100, 100, 200, 200}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
@@ -239,10 +252,12 @@ TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind) {
     EXPECT_EQ(CNoltWnd::GetModalDepth(), 0);
 }
 
-TEST_F(GuiTest, UpdateStopsAtTheFirstFailingChild) {
+TEST_F(GuiTest, UpdateStopsAtTheFirstFailingChild)
+{
     struct Failing : RecordingWnd {
         using RecordingWnd::RecordingWnd;
-        HRESULT Update(double) override {
+        HRESULT Update(double) override
+        {
             ++updates;
             return fail ? E_FAIL : 0;
         }

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/NoltMiniInput.h"
 #include "../TestWindow.h"
+#include "engine/input/NoltMiniInput.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ using Events = std::vector<std::pair<uint32_t, int32_t>>;
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(input.Init(nullptr, window.Get(), nullptr, 1), 1); }
-    Events Poll(double time) {
+    Events Poll(double time)
+    {
         input.Update(time);
         Events out;
         for (POSITION pos = input.GetEvents().GetHeadPosition(); pos;) {
@@ -30,7 +31,8 @@ protected:
     NoltMiniInput input;
 };
 
-TEST_F(InputTest, KeysBecomeDownCharacterAndUpEventsInOrder) {
+TEST_F(InputTest, KeysBecomeDownCharacterAndUpEventsInOrder)
+{
     InjectKey(DIK_A, true);
     InjectKey(DIK_F1, true);
     InjectKey(DIK_A, false);
@@ -42,7 +44,8 @@ TEST_F(InputTest, KeysBecomeDownCharacterAndUpEventsInOrder) {
     EXPECT_EQ(Poll(10.1), (Events{{0, DIK_LSHIFT}, {0, DIK_2}, {2, '@'}}));
 }
 
-TEST_F(InputTest, GermanLayoutGivesUmlauts) {
+TEST_F(InputTest, GermanLayoutGivesUmlauts)
+{
     platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
     InjectKey(DIK_SEMICOLON, true);
     InjectKey(DIK_SEMICOLON, false);
@@ -54,14 +57,15 @@ TEST_F(InputTest, GermanLayoutGivesUmlauts) {
     EXPECT_EQ(Poll(10.1), (Events{{0, DIK_LSHIFT}, {0, DIK_APOSTROPHE}, {2, 0xC4}, {0, DIK_Y}, {2, 'Z'}}));
 }
 
-TEST_F(InputTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval) {
+TEST_F(InputTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval)
+{
     InjectKey(DIK_B, true);
     EXPECT_EQ(Poll(10.0), (Events{{0, DIK_B}, {2, 'b'}}));
     const struct {
         double time;
         bool repeat;
-    } polls[] = {{10.3, false}, {10.5, false}, {10.51, true}, {10.53, false}, {10.545, true},
-                 {10.577, false}, {10.579, true}, {11.5, true}, {11.51, false}};
+    } polls[] = {{10.3, false},   {10.5, false},  {10.51, true}, {10.53, false}, {10.545, true},
+                 {10.577, false}, {10.579, true}, {11.5, true},  {11.51, false}};
     for (const auto& poll : polls) {
         EXPECT_EQ(Poll(poll.time), poll.repeat ? (Events{{0, DIK_B}, {2, 'b'}}) : Events{}) << poll.time;
     }
@@ -70,7 +74,8 @@ TEST_F(InputTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval) {
     EXPECT_TRUE(Poll(13.0).empty());
 }
 
-TEST_F(InputTest, SecondKeyTakesTheRepeatAndItsReleaseEndsIt) {
+TEST_F(InputTest, SecondKeyTakesTheRepeatAndItsReleaseEndsIt)
+{
     InjectKey(DIK_C, true);
     Poll(10.0);
     InjectKey(DIK_D, true);
@@ -82,7 +87,8 @@ TEST_F(InputTest, SecondKeyTakesTheRepeatAndItsReleaseEndsIt) {
     EXPECT_LT(input.GetKeyState(DIK_C), 0);
 }
 
-TEST_F(InputTest, PressesWithinTheDoubleClickTimeGiveDoubleClicks) {
+TEST_F(InputTest, PressesWithinTheDoubleClickTimeGiveDoubleClicks)
+{
     const auto click = [&](double time) {
         InjectMouseButton(0, true);
         InjectMouseButton(0, false);
@@ -93,11 +99,12 @@ TEST_F(InputTest, PressesWithinTheDoubleClickTimeGiveDoubleClicks) {
     EXPECT_EQ(click(10.6), (Events{{3, 0}, {5, 0}, {4, 0}}));  // a third press within 0.33 s of the second
     EXPECT_EQ(click(11.0), (Events{{3, 0}, {4, 0}}));          // 0.4 s later
     InjectMouseButton(1, true);
-    EXPECT_EQ(Poll(11.1), (Events{{3, 1}}));                   // each button keeps its own time
+    EXPECT_EQ(Poll(11.1), (Events{{3, 1}}));  // each button keeps its own time
     EXPECT_TRUE(input.GetMouseButton(1) & 0x80);
 }
 
-TEST_F(InputTest, MouseMotionWheelAndCursorPosition) {
+TEST_F(InputTest, MouseMotionWheelAndCursorPosition)
+{
     platform::testing::InjectMouseMoveTo(30, 40);
     platform::testing::InjectWheel(1);
     EXPECT_EQ(Poll(10.0), (Events{{6, 30}, {7, 40}, {8, 120}}));
@@ -107,7 +114,8 @@ TEST_F(InputTest, MouseMotionWheelAndCursorPosition) {
     EXPECT_EQ(point.y, 40);
 }
 
-TEST_F(InputTest, InactiveWindowSeesNothingUntilItIsActiveAgain) {
+TEST_F(InputTest, InactiveWindowSeesNothingUntilItIsActiveAgain)
+{
     InjectKey(DIK_E, true);
     platform::testing::InjectMouseMoveTo(10, 20);
     Poll(10.0);
@@ -128,12 +136,14 @@ TEST_F(InputTest, InactiveWindowSeesNothingUntilItIsActiveAgain) {
     EXPECT_EQ(Poll(10.3), (Events{{1, DIK_F}}));
 }
 
-TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition) {
+TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition)
+{
     for (int i = 0; i < 6; ++i) {
         InjectKey(DIK_Q + i, true);
         InjectKey(DIK_Q + i, false);
     }
-    for (int i = 0; i < 30; ++i) platform::testing::InjectMouseMotion(1, 1);
+    for (int i = 0; i < 30; ++i)
+        platform::testing::InjectMouseMotion(1, 1);
     InjectMouseButton(0, true);
     InjectMouseButton(0, false);
     Events all = Poll(10.0);
@@ -142,17 +152,22 @@ TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition) {
     Events keys, buttons;
     int motionX = 0;
     for (const auto& e : all) {
-        if (e.first <= 1) keys.push_back(e);
-        if (e.first == 3 || e.first == 4) buttons.push_back(e);
-        if (e.first == 6) motionX += e.second;
+        if (e.first <= 1)
+            keys.push_back(e);
+        if (e.first == 3 || e.first == 4)
+            buttons.push_back(e);
+        if (e.first == 6)
+            motionX += e.second;
     }
     ASSERT_EQ(keys.size(), 12u);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(keys[i], (std::pair<uint32_t, int32_t>{i % 2 ? 1u : 0u, DIK_Q + i / 2}));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(keys[i], (std::pair<uint32_t, int32_t>{i % 2 ? 1u : 0u, DIK_Q + i / 2}));
     EXPECT_EQ(buttons, (Events{{3, 0}, {4, 0}}));
     EXPECT_EQ(motionX, 30);
 }
 
-TEST_F(InputTest, AMissingKeyboardIsSimplyAbsent) {
+TEST_F(InputTest, AMissingKeyboardIsSimplyAbsent)
+{
     platform::testing::SetDeviceAttached(GUID_SysKeyboard, false);
     NoltMiniInput other;
     EXPECT_EQ(other.Init(nullptr, window.Get(), nullptr, 1), 1);

@@ -105,11 +105,10 @@ TEST(Frustum, SphereAndBoxTests)
         int32_t inside;
     };
     const SphereCase spheres[] = {
-        {{5, 5, 0}, 1, 1},
-        {{-1, 5, 0}, 1, 1},          // exactly -radius: inside (the comparison is strict)
-        {{-1.001f, 5, 0}, 1, 0},     // just beyond
-        {{5, -3, 0}, 1, 0},          // outside the second plane
-        {{-0.5f, -0.5f, 0}, 1, 1},   // straddles both planes
+        {{5, 5, 0}, 1, 1},         {{-1, 5, 0}, 1, 1},  // exactly -radius: inside (the comparison is strict)
+        {{-1.001f, 5, 0}, 1, 0},                        // just beyond
+        {{5, -3, 0}, 1, 0},                             // outside the second plane
+        {{-0.5f, -0.5f, 0}, 1, 1},                      // straddles both planes
     };
     for (const SphereCase& c : spheres) {
         EXPECT_EQ(c.inside, frustum.TestSphere(c.centre, c.radius)) << c.centre.x << ", " << c.centre.y;
@@ -122,7 +121,7 @@ TEST(Frustum, SphereAndBoxTests)
     const float r = std::sqrt(0.5f);
     const BoxCase boxes[] = {
         {UnitBox(3, 3, 0, 1), 1},
-        {UnitBox(-1, 3, 0, 1), 1},    // corners on the plane x = 0 (value 0) count as inside
+        {UnitBox(-1, 3, 0, 1), 1},  // corners on the plane x = 0 (value 0) count as inside
         {UnitBox(-1.01f, 3, 0, 1), 0},
         {UnitBox(3, -2, 0, 1), 0},
         // Outside the volume near its corner but touching each plane's inner side: passes (conservative).

@@ -94,11 +94,11 @@ TEST(DrawGeometry, ScreenTextLayout)
     const TestFont font;
     std::vector<VertexPRC2T1> v(6 * 8);
     const char text[] = "AB\nC";
-    ASSERT_EQ(18u, BuildText2D(v.data(), D3DXVECTOR3(100, 50, 0.5f), text, 4, font.Layout(2, 1.5f, 1), 0xFF00FF00u,
-                               nullptr));
+    ASSERT_EQ(
+        18u, BuildText2D(v.data(), D3DXVECTOR3(100, 50, 0.5f), text, 4, font.Layout(2, 1.5f, 1), 0xFF00FF00u, nullptr));
     // A: two clockwise triangles over x 100..116, y 50..65; texture 0..8 of 64, 0..10 of 32.
-    const float a[6][4] = {{100, 50, 0, 0},        {116, 50, 0.125f, 0},         {100, 65, 0, 0.3125f},
-                           {116, 50, 0.125f, 0},   {116, 65, 0.125f, 0.3125f},   {100, 65, 0, 0.3125f}};
+    const float a[6][4] = {{100, 50, 0, 0},      {116, 50, 0.125f, 0},       {100, 65, 0, 0.3125f},
+                           {116, 50, 0.125f, 0}, {116, 65, 0.125f, 0.3125f}, {100, 65, 0, 0.3125f}};
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(a[k][0], v[k].x) << k;
         EXPECT_EQ(a[k][1], v[k].y) << k;
@@ -203,9 +203,9 @@ TEST(DrawGeometry, WireShapes)
     // n = 4: three rhombi through the axis points; every circle closes on itself.
     VertexPCT2 sphere[15];
     ASSERT_EQ(15u, BuildWireSphere(sphere, D3DXVECTOR3(10, 0, 0), 2, 0xFF00FF00u, 4));
-    const D3DXVECTOR3 expected[15] = {{12, 0, 0}, {10, 0, -2}, {8, 0, 0}, {10, 0, 2}, {12, 0, 0},
-                                      {12, 0, 0}, {10, 2, 0},  {8, 0, 0}, {10, -2, 0}, {12, 0, 0},
-                                      {10, 0, 2}, {10, -2, 0}, {10, 0, -2}, {10, 2, 0}, {10, 0, 2}};
+    const D3DXVECTOR3 expected[15] = {{12, 0, 0}, {10, 0, -2}, {8, 0, 0},   {10, 0, 2},  {12, 0, 0},
+                                      {12, 0, 0}, {10, 2, 0},  {8, 0, 0},   {10, -2, 0}, {12, 0, 0},
+                                      {10, 0, 2}, {10, -2, 0}, {10, 0, -2}, {10, 2, 0},  {10, 0, 2}};
     for (int k = 0; k < 15; ++k) {
         ExpectVecNear(expected[k], Pos(sphere[k]), 1e-5f);
     }
@@ -252,8 +252,8 @@ TEST(DrawGeometry, GridMeshNormalsAndWinding)
     D3DXVECTOR3 both = acb + adc, n;
     ExpectVecNear(*D3DXVec3Normalize(&n, &both), Normal(v[0]));  // A
     ExpectVecNear(n, Normal(v[1]));                              // C
-    ExpectVecNear(*D3DXVec3Normalize(&n, &acb), Normal(v[2]));  // B
-    ExpectVecNear(*D3DXVec3Normalize(&n, &adc), Normal(v[4]));  // D
+    ExpectVecNear(*D3DXVec3Normalize(&n, &acb), Normal(v[2]));   // B
+    ExpectVecNear(*D3DXVec3Normalize(&n, &adc), Normal(v[4]));   // D
 }
 
 TEST(DrawGeometry, ParticleQuadsFaceTheCamera)

@@ -45,10 +45,10 @@ std::string FontFile(uint16_t height)
 {
     std::string f(CBitmapFont::kFileSize, '\0');
     f[0] = static_cast<char>(height);
-    f[2 + 6 * 'A'] = 10;     // x
-    f[4 + 6 * 'A'] = 20;     // y
-    f[6 + 6 * 'A'] = 7;      // width
-    f[2 + 6 * 0xE4 + 1] = 1; // x of a-umlaut is 256
+    f[2 + 6 * 'A'] = 10;      // x
+    f[4 + 6 * 'A'] = 20;      // y
+    f[6 + 6 * 'A'] = 7;       // width
+    f[2 + 6 * 0xE4 + 1] = 1;  // x of a-umlaut is 256
     return f;
 }
 
@@ -58,8 +58,8 @@ protected:
     {
         D3DTesting::ResetAll();
         window_ = D3DTesting::CreateHiddenWindow(64, 64);
-        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16,
-                                         nullptr, FALSE, FALSE));
+        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, nullptr,
+                                         FALSE, FALSE));
         handler_.Init(&renderer_);
         WriteModelFile(dir_ / "crate.ukv", ModelBytes());
         test_files::Write(dir_ / "wood.bmp", Bitmap(8, 4));
@@ -170,7 +170,7 @@ TEST_F(GfxTest, OnDemandLoadsOncePerFileAndType)
     EXPECT_STREQ(file.c_str(), first->GetName().GetBuffer());
     EXPECT_EQ(first, handler_.GetOrLoad(file.c_str(), CGfxResource::kTexture));
     EXPECT_EQ(1, handler_.GetCount());
-    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), CGfxResource::kModel)); // not a model
+    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), CGfxResource::kModel));  // not a model
     EXPECT_EQ(nullptr, handler_.GetOrLoad((dir_ / "none.bmp").c_str(), CGfxResource::kTexture));
     EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), 7));
     EXPECT_EQ(1, handler_.GetCount());
@@ -190,8 +190,7 @@ TEST_F(GfxTest, ShaderScriptTakesItsStageTexturesFromTheHandler)
 {
     ASSERT_EQ(S_OK, Script(Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp")));
     test_files::Write(dir_ / "shaders.shd", "wood {\r\n pass {\r\n  stage { texture " + (dir_ / "wood.bmp") +
-                                                " }\r\n  stage { texture " + (dir_ / "none.bmp") +
-                                                " }\r\n }\r\n}\r\n");
+                                                " }\r\n  stage { texture " + (dir_ / "none.bmp") + " }\r\n }\r\n}\r\n");
     CShaderScriptLoader loader;
     loader.SetRenderer(&renderer_);
     ASSERT_EQ(S_OK, loader.Load((dir_ / "shaders.shd").c_str(), &handler_));
@@ -229,4 +228,4 @@ TEST(BitmapFont, ShortOrMissingMetricsFileLeavesNoCells)
     EXPECT_EQ(E_FAIL, font.Load((dir / "none.fnt").c_str()));
 }
 
-} // namespace
+}  // namespace

@@ -33,8 +33,8 @@ protected:
     SharedBuffer Shared(uint32_t count, DWORD fvf)
     {
         IDirect3DVertexBuffer8* buffer = nullptr;
-        EXPECT_EQ(S_OK, device_->CreateVertexBuffer(count * kVertexStride, D3DUSAGE_WRITEONLY, fvf,
-                                                    D3DPOOL_SYSTEMMEM, &buffer));
+        EXPECT_EQ(S_OK, device_->CreateVertexBuffer(count * kVertexStride, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_SYSTEMMEM,
+                                                    &buffer));
         buffers_.push_back(buffer);
         return SharedBuffer{buffer, count, fvf};
     }
@@ -101,10 +101,10 @@ TEST_F(ImmediateDraw, RotatedSpriteAndText)
     ASSERT_EQ(S_OK, Draw<VertexPRC2T1>(screen_, 4, D3DPT_TRIANGLESTRIP, 1, 2, [](VertexPRC2T1* v) {
                   return BuildRotatedQuad2D(v, D3DXVECTOR3(44, 44, 0.5f), 24, 12, 0xFFFFFFFFu, D3DX_PI / 6);
               }));
-    EXPECT_EQ(0xFF0000u, Pixel(4, 4));     // A's red bar
-    EXPECT_EQ(0x00FF00u, Pixel(14, 8));    // B after the spacing of 2
-    EXPECT_EQ(0u, Pixel(12, 8));           // the gap
-    EXPECT_EQ(0xFF0000u, Pixel(4, 12));    // the second line starts one cell lower
+    EXPECT_EQ(0xFF0000u, Pixel(4, 4));   // A's red bar
+    EXPECT_EQ(0x00FF00u, Pixel(14, 8));  // B after the spacing of 2
+    EXPECT_EQ(0u, Pixel(12, 8));         // the gap
+    EXPECT_EQ(0xFF0000u, Pixel(4, 12));  // the second line starts one cell lower
     ExpectReference("render_text2d");
 }
 
@@ -119,7 +119,8 @@ TEST_F(ImmediateDraw, CameraFacingText)
     std::vector<uint32_t> texels(16 * 8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
-            texels[y * 16 + x] = x < 8 ? (y < 4 ? 0xFFFF0000u : 0xFFFFFFFFu) : ((x + y) % 2 ? 0xFF0000FFu : 0xFFFFFF00u);
+            texels[y * 16 + x] =
+                x < 8 ? (y < 4 ? 0xFFFF0000u : 0xFFFFFFFFu) : ((x + y) % 2 ? 0xFF0000FFu : 0xFFFFFF00u);
         }
     }
     device_->SetTexture(0, Texture(16, 8, texels));
@@ -132,9 +133,8 @@ TEST_F(ImmediateDraw, CameraFacingText)
     const TextLayout layout{cells, 16, 8, 0.25f, 0.25f, 1.0f};
     D3DXMATRIX w;
     device_->SetTransform(D3DTS_WORLD, CameraFacingMatrix(&w, camera_, D3DXVECTOR3(-2, -1, 0)));
-    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 18, D3DPT_TRIANGLELIST, 3, 0, [&](VertexPCT2* v) {
-                  return BuildText3D(v, "ABA", 3, layout, 0xFFFFFFFFu);
-              }));
+    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 18, D3DPT_TRIANGLELIST, 3, 0,
+                                     [&](VertexPCT2* v) { return BuildText3D(v, "ABA", 3, layout, 0xFFFFFFFFu); }));
     ExpectReference("render_text3d", 2);
 }
 
@@ -143,9 +143,8 @@ TEST_F(ImmediateDraw, BillboardAndWireShapes)
     ApplyCamera(&camera_);
     D3DXMATRIX w;
     device_->SetTransform(D3DTS_WORLD, CameraFacingMatrix(&w, camera_, D3DXVECTOR3(-2, 2, 0)));
-    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 4, D3DPT_TRIANGLESTRIP, 1, 2, [](VertexPCT2* v) {
-                  return BuildBillboard(v, 1.0f, 0.5f, 0xFF00C0FFu);
-              }));
+    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 4, D3DPT_TRIANGLESTRIP, 1, 2,
+                                     [](VertexPCT2* v) { return BuildBillboard(v, 1.0f, 0.5f, 0xFF00C0FFu); }));
     D3DXMATRIX identity;
     device_->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
     const float r = std::sqrt(0.5f);
@@ -218,9 +217,8 @@ TEST_F(ImmediateDraw, SeededEmitterAndRibbon)
         cone.Update(&dt);
     }
     ASSERT_EQ(300u, cone.GetParticleCount());
-    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 6 * 300, D3DPT_TRIANGLELIST, 3, 0, [&](VertexPCT2* v) {
-                  return BuildParticleQuads(v, cone, 1.0f, 1.0f, camera_);
-              }));
+    ASSERT_EQ(S_OK, Draw<VertexPCT2>(world_, 6 * 300, D3DPT_TRIANGLELIST, 3, 0,
+                                     [&](VertexPCT2* v) { return BuildParticleQuads(v, cone, 1.0f, 1.0f, camera_); }));
 
     CVec3Array points;
     for (int i = 0; i < 8; ++i) {

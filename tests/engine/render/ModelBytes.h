@@ -13,8 +13,8 @@ struct ModelBytes {
     std::vector<uint32_t> indices{0, 1, 2};
     const char* magic = "UKV1";
     char tagName[16] = "Hook";
-    std::vector<float> geometry;         // F x V x 8 floats; empty: numbered values
-    std::vector<float> sphereValues;     // S x 4 floats; empty: numbered values
+    std::vector<float> geometry;      // F x V x 8 floats; empty: numbered values
+    std::vector<float> sphereValues;  // S x 4 floats; empty: numbered values
 
     // The header states the counts; the sections hold at most 1024 records of each, so that a huge count
     // meets a short file.
@@ -40,7 +40,7 @@ struct ModelBytes {
             F32(out, static_cast<float>(i));
         if (weights)
             for (uint32_t v = 0; v < vertices; ++v) {
-                U32(out, v); // vertex v has v pairs
+                U32(out, v);  // vertex v has v pairs
                 for (uint32_t p = 0; p < v; ++p) {
                     U32(out, p);
                     U32(out, 7);
@@ -72,6 +72,6 @@ struct ModelBytes {
 inline void WriteModelFile(const std::string& path, const ModelBytes& model)
 {
     const std::vector<uint8_t> bytes = model.Build();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/ModelData.h"
 #include "ModelBytes.h"
+#include "engine/render/ModelData.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(ModelData, VersionOneHasNoCollisionSectionAndOddMagicStillReads)
     ModelBytes b;
     b.version = 1;
     std::vector<uint8_t> bytes = b.Build();
-    bytes.insert(bytes.end(), 8, 0xFF); // trailing bytes are not read as counts
+    bytes.insert(bytes.end(), 8, 0xFF);  // trailing bytes are not read as counts
     CModelData m;
     std::string error;
     ASSERT_TRUE(Parse(bytes, m, error)) << error;
@@ -77,7 +77,12 @@ TEST(ModelData, CountsAndIndicesThatDoNotFitAreRefused)
     };
     const Case cases[] = {
         {"no frames", [](ModelBytes& b) { b.frames = 0; }, "empty mesh"},
-        {"no faces", [](ModelBytes& b) { b.faces = 0; b.indices.clear(); }, "empty mesh"},
+        {"no faces",
+         [](ModelBytes& b) {
+             b.faces = 0;
+             b.indices.clear();
+         },
+         "empty mesh"},
         {"no vertices", [](ModelBytes& b) { b.vertices = 0; }, "empty mesh"},
         {"too many vertices", [](ModelBytes& b) { b.vertices = 65537; }, "at most 65536"},
         {"index past the frame", [](ModelBytes& b) { b.indices[1] = 3; }, "face 0 uses vertex 3 of 3"},
@@ -129,4 +134,4 @@ TEST(ModelData, MissingFileIsAFault)
     EXPECT_EQ("cannot open the file", error);
 }
 
-} // namespace
+}  // namespace

@@ -29,8 +29,8 @@ protected:
     {
         D3DTesting::ResetAll();
         window_ = D3DTesting::CreateHiddenWindow(64, 64);
-        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 3, 16, 16,
-                                         nullptr, FALSE, FALSE));
+        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 3, 16, 16, nullptr,
+                                         FALSE, FALSE));
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
     {
         BYTE* data = nullptr;
         renderer_.m_pVBPNT1->Lock(0, 0, &data, 0);
-        renderer_.m_pVBPNT1->Unlock(); // the layer keeps the bytes readable
+        renderer_.m_pVBPNT1->Unlock();  // the layer keeps the bytes readable
         return reinterpret_cast<const VertexPNT1*>(data);
     }
 
@@ -64,8 +64,8 @@ TEST_F(ModelTest, LoadedModelAnswersFramesTagsBoundsAndShapes)
     EXPECT_EQ(2u, model_.GetFrameCount());
     EXPECT_STREQ("Hook", model_.GetTagName(0));
     EXPECT_EQ(nullptr, model_.GetTagName(1));
-    EXPECT_FLOAT_EQ(16.0f, model_.GetTagMatrix(0, 1)->_11); // matrices are numbered 0.. frame-major
-    EXPECT_FLOAT_EQ(16.0f, model_.GetTagMatrix(0, 7)->_11); // frames past the end take the last
+    EXPECT_FLOAT_EQ(16.0f, model_.GetTagMatrix(0, 1)->_11);  // matrices are numbered 0.. frame-major
+    EXPECT_FLOAT_EQ(16.0f, model_.GetTagMatrix(0, 7)->_11);  // frames past the end take the last
     EXPECT_EQ(nullptr, model_.GetTagMatrix(1, 0));
     D3DXVECTOR3 lo, hi;
     ASSERT_EQ(S_OK, model_.GetBoundingBox(&lo, &hi, 1));
@@ -93,7 +93,7 @@ TEST_F(ModelTest, BlendedFramesGoThroughTheSharedBuffer)
     EXPECT_FLOAT_EQ(2.0f, mid.x);
     EXPECT_FLOAT_EQ(2.0f, mid.y);
     EXPECT_FLOAT_EQ(0.5f, mid.u);
-    EXPECT_NEAR(std::sqrt(0.5f), mid.nx, 1e-6); // renormalised
+    EXPECT_NEAR(std::sqrt(0.5f), mid.nx, 1e-6);  // renormalised
     EXPECT_NEAR(-std::sqrt(0.5f), mid.nz, 1e-6);
 
     // Four vertices do not fit the renderer's three: not blended, but drawn frame by frame.
@@ -135,8 +135,8 @@ TEST_F(ModelTest, CollisionShapesPickSeeAndTouch)
     ASSERT_EQ(S_OK, other.Load(renderer_.GetDevice(), (dir_ / "m.ukv").c_str()));
     D3DXMATRIX here, far, beside;
     D3DXMatrixTranslation(&here, 0, 0, 0);
-    D3DXMatrixTranslation(&far, 0, 0, 50);      // same x and y, far away in z: touching in the play plane
-    D3DXMatrixTranslation(&beside, 2.5f, 0, 0); // radii 1 + 1 < 2.5
+    D3DXMatrixTranslation(&far, 0, 0, 50);       // same x and y, far away in z: touching in the play plane
+    D3DXMatrixTranslation(&beside, 2.5f, 0, 0);  // radii 1 + 1 < 2.5
     EXPECT_TRUE(model_.Intersects(here, other, far));
     EXPECT_FALSE(model_.Intersects(here, other, beside));
 
@@ -146,7 +146,7 @@ TEST_F(ModelTest, CollisionShapesPickSeeAndTouch)
     EXPECT_FALSE(model_.IntersectRay(D3DXVECTOR3(5, 0, -10), D3DXVECTOR3(0, 0, 1), far, &distance));
 
     CFrustum frustum;
-    frustum.AddPlane(D3DXPLANE(1, 0, 0, 0)); // x >= 0
+    frustum.AddPlane(D3DXPLANE(1, 0, 0, 0));  // x >= 0
     D3DXMATRIX left;
     D3DXMatrixTranslation(&left, -3, 0, 0);
     EXPECT_TRUE(model_.IsVisible(here, frustum));
@@ -159,4 +159,4 @@ TEST_F(ModelTest, CollisionShapesPickSeeAndTouch)
     EXPECT_FALSE(model_.IntersectRay(D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 0, 1), here, &distance));
 }
 
-} // namespace
+}  // namespace

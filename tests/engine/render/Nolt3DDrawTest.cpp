@@ -99,10 +99,13 @@ TEST_F(RendererDraw, EachCallNeedsItsVerticesInTheSharedBuffer)
         {"billboard", kPCT2, 4,
          [](Nolt3D* r, CCamera* c) { return r->DrawBillboard(D3DXVECTOR3(0, 0, 0), 1, 1, 0xFFFFFFFFu, c); }},
         {"wire box", kPCT2, 24,
-         [&](Nolt3D* r, CCamera*) { return r->DrawWireBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 1, 1), x, y, z, 0xFFFFFFFFu); }},
+         [&](Nolt3D* r, CCamera*) {
+             return r->DrawWireBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 1, 1), x, y, z, 0xFFFFFFFFu);
+         }},
         {"wire sphere", kPCT2, 3 * 8 + 3,
          [](Nolt3D* r, CCamera*) { return r->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 2, 0xFFFFFFFFu, 8); }},
-        {"grid", kPNT1, 24, [&](Nolt3D* r, CCamera*) { return r->DrawGridMesh(grid, sizeof(D3DXVECTOR3), 3, 3, 1, 0); }},
+        {"grid", kPNT1, 24,
+         [&](Nolt3D* r, CCamera*) { return r->DrawGridMesh(grid, sizeof(D3DXVECTOR3), 3, 3, 1, 0); }},
         {"particles", kPCT2, 24, [&](Nolt3D* r, CCamera* c) { return cone.Render(r, 1, 1, c); }},
         {"closed ribbon", kPCT2, 8,
          [&](Nolt3D* r, CCamera* c) { return ribbon.DrawRibbon(r, &c->m_vEye.x, 0.5f, 0xFFFFFFFFu); }},

@@ -20,14 +20,17 @@ namespace {
 
 class RendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         D3DTesting::ResetAll();
         window_ = D3DTesting::CreateHiddenWindow(64, 64);
         ASSERT_NE(window_, nullptr);
-        logPath_ = ::testing::TempDir() + "nolt3d_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        logPath_ =
+            ::testing::TempDir() + "nolt3d_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         ASSERT_EQ(log_.Open(logPath_.c_str()), 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         renderer_.ReleaseDeviceObjects();
         log_.Close();
         std::remove(logPath_.c_str());
@@ -36,14 +39,16 @@ protected:
     }
 
     HRESULT Create(int width = 64, int height = 64, uint8_t bpp = 32, BOOL fullScreen = FALSE, uint32_t prc2t1 = 8192,
-                   BOOL vertexShader = FALSE) {
-        return renderer_.Create(window_, width, height, bpp, fullScreen, D3DMULTISAMPLE_NONE, FALSE, 8192, 2048,
-                                prc2t1, &log_, vertexShader, FALSE);
+                   BOOL vertexShader = FALSE)
+    {
+        return renderer_.Create(window_, width, height, bpp, fullScreen, D3DMULTISAMPLE_NONE, FALSE, 8192, 2048, prc2t1,
+                                &log_, vertexShader, FALSE);
     }
 
     std::string LogText() { return test_files::Read(logPath_); }
     // Each line appears, in this order, in the log.
-    void ExpectLogInOrder(const std::vector<std::string>& lines) {
+    void ExpectLogInOrder(const std::vector<std::string>& lines)
+    {
         const std::string text = LogText();
         size_t at = 0;
         for (const std::string& line : lines) {
@@ -59,17 +64,31 @@ protected:
     Nolt3D renderer_;
 };
 
-TEST_F(RendererTest, CreateRunsItsStepsInOrder) {
+TEST_F(RendererTest, CreateRunsItsStepsInOrder)
+{
     ASSERT_EQ(Create(), S_OK);
-    ExpectLogInOrder({"creating Nolt3D object...", "  hWnd = ", "  width = 64", "  height = 64", "  bpp = 32",
-                      "  fullscreen = false", "  multisample type = 0", "  VSync = false",
-                      "  dynamic VB vertex PNT1 count = 8192", "  dynamic VB vertex PCT2 count = 2048",
-                      "  dynamic VB vertex PRC2T1 count = 8192", "  vertex shader = false",
-                      "  creating Direct3D... OK", "  retrieving HAL device caps... OK",
-                      "  init present parameters... OK", "  vertex processing... HARDWARE",
-                      "  creating Direct3D device... OK", "  retrieving Direct3D device caps... OK",
-                      "  creating world matrix stack... OK", "  creating dynamic vertex PNT1 buffer... OK",
-                      "  creating dynamic vertex PCT2 buffer... OK", "  creating dynamic vertex PRC2T1 buffer... OK",
+    ExpectLogInOrder({"creating Nolt3D object...",
+                      "  hWnd = ",
+                      "  width = 64",
+                      "  height = 64",
+                      "  bpp = 32",
+                      "  fullscreen = false",
+                      "  multisample type = 0",
+                      "  VSync = false",
+                      "  dynamic VB vertex PNT1 count = 8192",
+                      "  dynamic VB vertex PCT2 count = 2048",
+                      "  dynamic VB vertex PRC2T1 count = 8192",
+                      "  vertex shader = false",
+                      "  creating Direct3D... OK",
+                      "  retrieving HAL device caps... OK",
+                      "  init present parameters... OK",
+                      "  vertex processing... HARDWARE",
+                      "  creating Direct3D device... OK",
+                      "  retrieving Direct3D device caps... OK",
+                      "  creating world matrix stack... OK",
+                      "  creating dynamic vertex PNT1 buffer... OK",
+                      "  creating dynamic vertex PCT2 buffer... OK",
+                      "  creating dynamic vertex PRC2T1 buffer... OK",
                       " : OK\r\n"});
     EXPECT_EQ(renderer_.m_nPNT1Count, 8192u);
     EXPECT_EQ(renderer_.m_nPCT2Count, 2048u);
@@ -98,10 +117,11 @@ TEST_F(RendererTest, CreateRunsItsStepsInOrder) {
     EXPECT_EQ(renderer_.GetMatrixStack()->GetTop()->_11, 1.0f);
 }
 
-TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted) {
+TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted)
+{
     D3DTesting::SetAdapterModes({{800, 600, 60, D3DFMT_X8R8G8B8},
                                  {640, 480, 60, D3DFMT_R5G6B5},
-                                 {640, 480, 75, D3DFMT_R5G6B5},  // differs only by refresh rate
+                                 {640, 480, 75, D3DFMT_R5G6B5},    // differs only by refresh rate
                                  {320, 240, 60, D3DFMT_X8R8G8B8},  // too small
                                  {640, 350, 60, D3DFMT_X8R8G8B8},  // too low
                                  {640, 480, 60, D3DFMT_X8R8G8B8},
@@ -110,7 +130,9 @@ TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted) {
     const struct {
         UINT width, height;
         D3DFORMAT format;
-    } expected[] = {{640, 480, D3DFMT_R5G6B5}, {640, 480, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_X8R8G8B8},
+    } expected[] = {{640, 480, D3DFMT_R5G6B5},
+                    {640, 480, D3DFMT_X8R8G8B8},
+                    {800, 600, D3DFMT_X8R8G8B8},
                     {800, 600, D3DFMT_A8R8G8B8}};
     CDisplayModeList* list = renderer_.GetDisplayModeList();
     ASSERT_EQ(list->GetCount(), 4);
@@ -130,7 +152,8 @@ TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted) {
     EXPECT_EQ(renderer_.FindDisplayMode(640, 480, 8), nullptr);
 }
 
-TEST_F(RendererTest, PresentParametersInTheAwkwardCases) {
+TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
+{
     const struct {
         const char* name;
         std::vector<D3DDISPLAYMODE> modes;
@@ -142,16 +165,52 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases) {
         D3DFORMAT backFormat, depthFormat;
     } cases[] = {
         // Windowed at 16 bits on a 32-bit desktop: the desktop's format with a 16-bit depth buffer.
-        {"windowed 16 on 32", {{640, 480, 60, D3DFMT_X8R8G8B8}}, {1024, 768, 60, D3DFMT_X8R8G8B8}, 64, 64, 16, FALSE,
-         64, 64, D3DFMT_X8R8G8B8, D3DFMT_D16},
+        {"windowed 16 on 32",
+         {{640, 480, 60, D3DFMT_X8R8G8B8}},
+         {1024, 768, 60, D3DFMT_X8R8G8B8},
+         64,
+         64,
+         16,
+         FALSE,
+         64,
+         64,
+         D3DFMT_X8R8G8B8,
+         D3DFMT_D16},
         // Only 640 x 480 at 32 bits, asked for 800 x 600 x 16: the first record of the list.
-        {"32-bit-only adapter", {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 85, D3DFMT_X8R8G8B8}},
-         {640, 480, 60, D3DFMT_X8R8G8B8}, 800, 600, 16, TRUE, 640, 480, D3DFMT_X8R8G8B8, D3DFMT_D16},
+        {"32-bit-only adapter",
+         {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 85, D3DFMT_X8R8G8B8}},
+         {640, 480, 60, D3DFMT_X8R8G8B8},
+         800,
+         600,
+         16,
+         TRUE,
+         640,
+         480,
+         D3DFMT_X8R8G8B8,
+         D3DFMT_D16},
         // No 800 x 600 x 16 but 640 x 480 x 16: that mode.
-        {"640x480x16 fallback", {{800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}},
-         {800, 600, 60, D3DFMT_X8R8G8B8}, 800, 600, 16, TRUE, 640, 480, D3DFMT_R5G6B5, D3DFMT_D16},
-        {"exact full-screen mode", {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_A8R8G8B8}},
-         {800, 600, 60, D3DFMT_X8R8G8B8}, 800, 600, 32, TRUE, 800, 600, D3DFMT_A8R8G8B8, D3DFMT_D24S8},
+        {"640x480x16 fallback",
+         {{800, 600, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5}},
+         {800, 600, 60, D3DFMT_X8R8G8B8},
+         800,
+         600,
+         16,
+         TRUE,
+         640,
+         480,
+         D3DFMT_R5G6B5,
+         D3DFMT_D16},
+        {"exact full-screen mode",
+         {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_A8R8G8B8}},
+         {800, 600, 60, D3DFMT_X8R8G8B8},
+         800,
+         600,
+         32,
+         TRUE,
+         800,
+         600,
+         D3DFMT_A8R8G8B8,
+         D3DFMT_D24S8},
     };
     for (const auto& c : cases) {
         D3DTesting::SetAdapterModes(c.modes);
@@ -176,20 +235,23 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases) {
     ExpectLogInOrder({"  init present parameters... FAILED", "FAILED (80004005)"});
 }
 
-TEST_F(RendererTest, ZeroCountCreatesNoBuffer) {
+TEST_F(RendererTest, ZeroCountCreatesNoBuffer)
+{
     ASSERT_EQ(Create(64, 64, 32, FALSE, 0), S_OK);
     EXPECT_EQ(renderer_.m_pVBPRC2T1, nullptr);
     EXPECT_EQ(renderer_.m_nPRC2T1Count, 0u);
     EXPECT_EQ(LogText().find("PRC2T1 buffer"), std::string::npos);
     // A count that would overflow the byte size is cut and logged.
     Nolt3D big;
-    ASSERT_EQ(big.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 0xFFFFFFFFu, 0, 0, &log_, FALSE, FALSE),
-              S_OK);
+    ASSERT_EQ(
+        big.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 0xFFFFFFFFu, 0, 0, &log_, FALSE, FALSE),
+        S_OK);
     EXPECT_EQ(big.m_nPNT1Count, Nolt3D::kMaxSharedVertices);
     ExpectLogInOrder({"count 4294967295 is too large"});
 }
 
-TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry) {
+TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry)
+{
     // Vertex shaders asked for on a device without them: software processing.
     ASSERT_EQ(Create(64, 64, 32, FALSE, 16, TRUE), S_OK);
     ExpectLogInOrder({"  vertex shader = true", "  vertex processing... SOFTWARE", "  creating Direct3D device... OK"});
@@ -213,17 +275,19 @@ TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry) {
     EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(renderer_.GetDevice(), nullptr);
     EXPECT_EQ(renderer_.m_pVBPNT1, nullptr);
-    ExpectLogInOrder({"  creating Direct3D device... FAILED", "  creating Direct3D device... FAILED",
-                      "FAILED (8876086A)"});
+    ExpectLogInOrder(
+        {"  creating Direct3D device... FAILED", "  creating Direct3D device... FAILED", "FAILED (8876086A)"});
 }
 
-TEST_F(RendererTest, NoDirect3DEndsCreate) {
+TEST_F(RendererTest, NoDirect3DEndsCreate)
+{
     D3DTesting::FailDirect3DCreate(true);
     EXPECT_EQ(Create(), E_FAIL);
     ExpectLogInOrder({"  creating Direct3D... FAILED", "FAILED (80004005)"});
 }
 
-TEST_F(RendererTest, CheckDeviceThroughLossAndReset) {
+TEST_F(RendererTest, CheckDeviceThroughLossAndReset)
+{
     ASSERT_EQ(Create(), S_OK);
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(renderer_.GetDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
@@ -258,7 +322,8 @@ TEST_F(RendererTest, CheckDeviceThroughLossAndReset) {
     renderer_.m_pVBPNT1->Unlock();
 }
 
-TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails) {
+TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails)
+{
     ASSERT_EQ(renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, &log_, FALSE, TRUE),
               S_OK);
     ASSERT_EQ(renderer_.Reset(64, 64, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), S_OK);
@@ -269,7 +334,8 @@ TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails) {
     EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);  // the mode in effect
 }
 
-TEST_F(RendererTest, LoadersLogTheirFileAndHandBackOnlyWhatLoaded) {
+TEST_F(RendererTest, LoadersLogTheirFileAndHandBackOnlyWhatLoaded)
+{
     ASSERT_EQ(Create(), S_OK);
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
     EXPECT_TRUE(FAILED(renderer_.LoadTexture("no/such/100%s.png", &texture)));

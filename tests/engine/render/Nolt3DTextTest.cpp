@@ -73,8 +73,8 @@ TEST_F(RendererText, SixVerticesPerByte)
     for (uint32_t capacity : {17u, 18u}) {
         Create(capacity, capacity);
         const HRESULT expected = capacity < 18 ? D3DERR_INVALIDCALL : S_OK;
-        EXPECT_EQ(expected, renderer_->DrawText2D(D3DXVECTOR3(4, 4, 0.5f), "A\nB", 3, font_.get(), 64, 160,
-                                                  0xFFFFFFFFu, 1, 1, 0));
+        EXPECT_EQ(expected, renderer_->DrawText2D(D3DXVECTOR3(4, 4, 0.5f), "A\nB", 3, font_.get(), 64, 160, 0xFFFFFFFFu,
+                                                  1, 1, 0));
         EXPECT_EQ(expected, renderer_->DrawTextTransformed(D3DXVECTOR3(4, 4, 0.5f), turn, "ABA", 3, font_.get(), 64,
                                                            160, 0xFFFFFFFFu, 1, 1, 0));
         EXPECT_EQ(expected, renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "A\nB", 3, font_.get(), 64, 160,
@@ -105,8 +105,8 @@ TEST_F(RendererText, WidthAndWorldMatrix)
     IDirect3DDevice8* device = renderer_->GetDevice();
     D3DXMATRIX identity, world;
     device->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
-    ASSERT_EQ(S_OK, renderer_->DrawText3D(D3DXVECTOR3(1, 2, 3), &camera_, "AB", 2, font_.get(), 64, 160,
-                                          0xFFFFFFFFu, 0.1f, 0.1f, 0));
+    ASSERT_EQ(S_OK, renderer_->DrawText3D(D3DXVECTOR3(1, 2, 3), &camera_, "AB", 2, font_.get(), 64, 160, 0xFFFFFFFFu,
+                                          0.1f, 0.1f, 0));
     device->GetTransform(D3DTS_WORLD, &world);
     EXPECT_EQ(1.0f, world._41);
     EXPECT_EQ(2.0f, world._42);

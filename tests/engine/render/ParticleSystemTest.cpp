@@ -100,7 +100,7 @@ TEST(ParticleSystem, AgeingAndRemoval)
     cone.AddAffector(&affector);
     Step(&cone, 0.5);
     ASSERT_EQ(2u, cone.GetParticleCount());
-    EXPECT_EQ(D3DXVECTOR3(2, 0, 0), cone.GetParticle(0).vPosition);      // moved in, not stepped
+    EXPECT_EQ(D3DXVECTOR3(2, 0, 0), cone.GetParticle(0).vPosition);       // moved in, not stepped
     EXPECT_EQ(D3DXVECTOR3(101, 0.5f, 0), cone.GetParticle(1).vPosition);  // affected, then moved
     EXPECT_EQ(1, affector.calls);
 }
@@ -318,12 +318,12 @@ TEST(Vec3Array, DistanceToThePolylineInThePlayPlane)
         float distanceSq;
     };
     const Case cases[] = {
-        {2, 1, false, 1},     // above the first segment, z ignored
-        {-3, 4, false, 25},   // before the first point
-        {6, 6, false, 8},     // beyond the last point
-        {5, 2, false, 1},     // beside the second segment
-        {1, 3, false, 9},     // as far from both open segments
-        {1, 3, true, 2},      // the closing segment from (4, 4) to (0, 0) is nearer
+        {2, 1, false, 1},    // above the first segment, z ignored
+        {-3, 4, false, 25},  // before the first point
+        {6, 6, false, 8},    // beyond the last point
+        {5, 2, false, 1},    // beside the second segment
+        {1, 3, false, 9},    // as far from both open segments
+        {1, 3, true, 2},     // the closing segment from (4, 4) to (0, 0) is nearer
     };
     for (const Case& c : cases) {
         points.SetClosed(c.closed ? 1 : 0);

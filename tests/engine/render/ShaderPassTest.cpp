@@ -28,8 +28,8 @@ protected:
     {
         Snapshot s;
         const std::pair<const char*, D3DRENDERSTATETYPE> renderStates[] = {
-            {"blend", D3DRS_ALPHABLENDENABLE}, {"src", D3DRS_SRCBLEND},       {"dst", D3DRS_DESTBLEND},
-            {"fill", D3DRS_FILLMODE},          {"shade", D3DRS_SHADEMODE},    {"lighting", D3DRS_LIGHTING}};
+            {"blend", D3DRS_ALPHABLENDENABLE}, {"src", D3DRS_SRCBLEND},    {"dst", D3DRS_DESTBLEND},
+            {"fill", D3DRS_FILLMODE},          {"shade", D3DRS_SHADEMODE}, {"lighting", D3DRS_LIGHTING}};
         for (const auto& r : renderStates) {
             DWORD v = 0;
             device_->GetRenderState(r.second, &v);
@@ -39,9 +39,9 @@ protected:
         device_->GetMaterial(&m);
         s["material"] = Floats(&m.Diffuse.r, 17);
         const std::pair<const char*, D3DTEXTURESTAGESTATETYPE> stageStates[] = {
-            {"addressu", D3DTSS_ADDRESSU},  {"addressv", D3DTSS_ADDRESSV},   {"tci", D3DTSS_TEXCOORDINDEX},
-            {"ttf", D3DTSS_TEXTURETRANSFORMFLAGS}, {"colorop", D3DTSS_COLOROP}, {"colorarg1", D3DTSS_COLORARG1},
-            {"colorarg2", D3DTSS_COLORARG2}, {"alphaop", D3DTSS_ALPHAOP},    {"alphaarg1", D3DTSS_ALPHAARG1},
+            {"addressu", D3DTSS_ADDRESSU},         {"addressv", D3DTSS_ADDRESSV}, {"tci", D3DTSS_TEXCOORDINDEX},
+            {"ttf", D3DTSS_TEXTURETRANSFORMFLAGS}, {"colorop", D3DTSS_COLOROP},   {"colorarg1", D3DTSS_COLORARG1},
+            {"colorarg2", D3DTSS_COLORARG2},       {"alphaop", D3DTSS_ALPHAOP},   {"alphaarg1", D3DTSS_ALPHAARG1},
             {"alphaarg2", D3DTSS_ALPHAARG2}};
         for (DWORD stage = 0; stage < stages_; ++stage) {
             const std::string n = std::to_string(stage);
@@ -119,10 +119,9 @@ TEST_F(ShaderPass, FullPassSetsItsStatesAndEndPassRestoresAllButTheBlendFactors)
     const Snapshot before = Take();
     const double time = 3;
     ASSERT_EQ(S_OK, shader_().BeginPass(device_, stages_, pass, &time));
-    const std::set<std::string> expected{"blend",     "src",       "dst",       "fill",     "shade",
-                                         "lighting",  "texture0",  "addressu0", "addressv0", "tci0",
-                                         "ttf0",      "transform0", "colorop0", "colorarg10", "colorarg20",
-                                         "alphaop0",  "colorop1"};
+    const std::set<std::string> expected{"blend",    "src",        "dst",        "fill",     "shade",   "lighting",
+                                         "texture0", "addressu0",  "addressv0",  "tci0",     "ttf0",    "transform0",
+                                         "colorop0", "colorarg10", "colorarg20", "alphaop0", "colorop1"};
     EXPECT_EQ(expected, Changed(before, Take()));
     // Scaled by 2 in u about the centre, then shifted by 0.25: row 3 carries the translation.
     D3DMATRIX m;
@@ -163,4 +162,4 @@ TEST_F(ShaderPass, PassWithMoreStagesThanTheDeviceBlendsIsRefusedUntouched)
     EXPECT_EQ(std::set<std::string>{}, Changed(before, Take()));
 }
 
-} // namespace
+}  // namespace

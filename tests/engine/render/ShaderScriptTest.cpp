@@ -31,7 +31,7 @@ protected:
         loader.SetLog(&log);
         loader.Parse(text.data(), text.size(), [this](const char* file) {
             files.push_back(file);
-            return reinterpret_cast<IDirect3DTexture8*>(&files); // any non-null address stands for a texture
+            return reinterpret_cast<IDirect3DTexture8*>(&files);  // any non-null address stands for a texture
         });
     }
     CShaderPass& PassOf(const char* name, int index = 0)
@@ -94,7 +94,7 @@ TEST_F(ShaderScriptTest, ReadsEveryItemOfAPassAndItsStages)
     EXPECT_FLOAT_EQ(1.0f, pass.m_Diffuse[3].Evaluate(7.0f));
     EXPECT_FLOAT_EQ(0.75f, pass.m_Specular[2].Evaluate(0));
     EXPECT_FLOAT_EQ(0.4f, pass.m_Ambient[3].Evaluate(0));
-    EXPECT_FLOAT_EQ(3.0f, pass.m_Emissive[0].Evaluate(0)); // triangle at f = 0.5: peak 2 + base 1
+    EXPECT_FLOAT_EQ(3.0f, pass.m_Emissive[0].Evaluate(0));  // triangle at f = 0.5: peak 2 + base 1
     EXPECT_FLOAT_EQ(16.0f, pass.m_Power.Evaluate(0));
 
     ASSERT_EQ(3, pass.m_Stages.GetCount());
@@ -119,7 +119,7 @@ TEST_F(ShaderScriptTest, ReadsEveryItemOfAPassAndItsStages)
     EXPECT_EQ(1u, s1.m_nTexCoordIndex);
     EXPECT_EQ(4u, s1.m_nAddressU);
     EXPECT_EQ(1u, s1.m_nAddressV);
-    EXPECT_EQ(static_cast<uint32_t>(D3DTOP_DISABLE), s1.m_nColorOp); // later stages start disabled
+    EXPECT_EQ(static_cast<uint32_t>(D3DTOP_DISABLE), s1.m_nColorOp);  // later stages start disabled
     CShaderStage& s2 = StageOf(pass, 2);
     EXPECT_EQ(0u, s2.m_nTexCoordIndex);
     EXPECT_EQ(7u, s2.m_nColorOp);
@@ -134,14 +134,34 @@ TEST_F(ShaderScriptTest, ReadsEveryItemOfAPassAndItsStages)
 
 TEST_F(ShaderScriptTest, EveryWordOfTheTablesHasItsValue)
 {
-    const char* ops[] = {"disable", "selectarg1", "selectarg2", "modulate", "modulate2x", "modulate4x", "add",
-                         "addsigned", "addsigned2x", "subtract", "addsmooth", "blenddiffusealpha",
-                         "blendtexturealpha", "blendfactoralpha", "blendtexturealphapm", "blendcurrentalpha",
-                         "premodulate", "modulatealphaaddcolor", "modulatecoloraddalpha",
-                         "modulateinvalphaaddcolor", "modulateinvcoloraddalpha", "bumpenvmap",
-                         "bumpenvmapluminance", "dotproduct3", "multiplyadd", "lerp"};
-    const char* blends[] = {"zero", "one", "srccolor", "invsrccolor", "srcalpha", "invsrcalpha", "dstalpha",
-                            "invdstalpha", "dstcolor", "invdstcolor", "srcalphasat"};
+    const char* ops[] = {"disable",
+                         "selectarg1",
+                         "selectarg2",
+                         "modulate",
+                         "modulate2x",
+                         "modulate4x",
+                         "add",
+                         "addsigned",
+                         "addsigned2x",
+                         "subtract",
+                         "addsmooth",
+                         "blenddiffusealpha",
+                         "blendtexturealpha",
+                         "blendfactoralpha",
+                         "blendtexturealphapm",
+                         "blendcurrentalpha",
+                         "premodulate",
+                         "modulatealphaaddcolor",
+                         "modulatecoloraddalpha",
+                         "modulateinvalphaaddcolor",
+                         "modulateinvcoloraddalpha",
+                         "bumpenvmap",
+                         "bumpenvmapluminance",
+                         "dotproduct3",
+                         "multiplyadd",
+                         "lerp"};
+    const char* blends[] = {"zero",     "one",         "srccolor", "invsrccolor", "srcalpha",   "invsrcalpha",
+                            "dstalpha", "invdstalpha", "dstcolor", "invdstcolor", "srcalphasat"};
     const char* args[] = {"diffuse", "current", "texture", "tfactor", "specular", "temp"};
     std::string text;
     for (size_t i = 0; i < std::size(ops); ++i)
@@ -168,7 +188,7 @@ TEST_F(ShaderScriptTest, UnknownWordsKeepDefaultsAndAreConsumed)
     Parse(Crlf("a { pass { blend foo bar fill solid shade smooth lighting maybe stage { address x clamp "
                "colorop nothing nowhere diffuse tcgen sideways } } }\n"));
     CShaderPass& p = PassOf("a");
-    EXPECT_EQ(1u, p.m_bAlphaBlend); // on, with the defaults one and zero
+    EXPECT_EQ(1u, p.m_bAlphaBlend);  // on, with the defaults one and zero
     EXPECT_EQ(2u, p.m_nSrcBlend);
     EXPECT_EQ(1u, p.m_nDestBlend);
     EXPECT_EQ(2u, p.m_nShadeMode);
@@ -187,7 +207,7 @@ TEST(ShaderScript, LexicalRules)
     struct Case {
         const char* text;
         const char* name;
-        int passes; // -1: no such shader
+        int passes;  // -1: no such shader
     };
     const Case cases[] = {
         // A lone LF ends a line as CR LF does: a and b are two shaders of one pass each.
@@ -224,7 +244,7 @@ TEST_F(ShaderScriptTest, MissingNumberBeforeABraceIsLoggedAndKeepsTheNextShader)
                "wood {\n pass {\n  blend }\n pass {\n  diffuse sin 1 }\n }\n"
                "stone {\n pass { lighting off }\n}\n"));
     CShaderPass& glass = PassOf("glass");
-    EXPECT_FLOAT_EQ(1.0f, glass.m_Diffuse[3].Evaluate(0)); // alpha keeps its default
+    EXPECT_FLOAT_EQ(1.0f, glass.m_Diffuse[3].Evaluate(0));  // alpha keeps its default
     EXPECT_EQ(1, loader.FindShader("glass")->GetPasses().GetCount());
     ASSERT_NE(nullptr, loader.FindShader("wood"));
     EXPECT_EQ(2, loader.FindShader("wood")->GetPasses().GetCount());
@@ -287,7 +307,7 @@ TEST(ShaderWave, FunctionsOfTime)
         {CShaderWave::Rectangle, 1, 1, 0, 0.5f, 0.5001f, 1.5f},
         {CShaderWave::Triangle, 1, 1, 0, 0, 0.5f, 1},
         {CShaderWave::Triangle, 1, 1, 0, 0, 0.75f, 0.5f},
-        {CShaderWave::Sawtooth, 1, 0, 0.25f, 0, 10, 0.25f}, // period 0 holds the phase
+        {CShaderWave::Sawtooth, 1, 0, 0.25f, 0, 10, 0.25f},  // period 0 holds the phase
     };
     for (const Case& c : cases) {
         CShaderWave w;
@@ -304,4 +324,4 @@ TEST(ShaderWave, FunctionsOfTime)
     EXPECT_FLOAT_EQ(0.25f, w.Evaluate(3));
 }
 
-} // namespace
+}  // namespace

@@ -50,9 +50,9 @@ ModelBytes Cube(float half)
     std::vector<Corner> corners;
     for (int i = 0; i < 8; ++i)
         corners.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
-    const std::vector<std::array<uint32_t, 3>> faces = {{0, 1, 3}, {0, 3, 2}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5},
-                                                        {0, 5, 4}, {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4},
-                                                        {1, 3, 7}, {1, 7, 5}};
+    const std::vector<std::array<uint32_t, 3>> faces = {{0, 1, 3}, {0, 3, 2}, {4, 5, 7}, {4, 7, 6},
+                                                        {0, 1, 5}, {0, 5, 4}, {2, 3, 7}, {2, 7, 6},
+                                                        {0, 2, 6}, {0, 6, 4}, {1, 3, 7}, {1, 7, 5}};
     return Mesh(corners, faces, {0, 0, 0}, {0, 1, 0});
 }
 
@@ -108,7 +108,8 @@ protected:
         CModel& plane = Load(0, Plane(3));
         CModel& box = Load(1, Cube(0.5f));
         const bool stencil = renderer_.GetPresentParams()->AutoDepthStencilFormat == D3DFMT_D24S8;
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0), 0xFF000040, 1.0f, 0);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0), 0xFF000040, 1.0f,
+                 0);
         D3DXMATRIX view, projection, world, boxWorld;
         const D3DXVECTOR3 eye(0, 5, -5), at(0, 0, 0), up(0, 1, 0);
         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
@@ -129,7 +130,7 @@ protected:
         ASSERT_EQ(S_OK, box.Render(d, 0));
         if (stencil) {
             ASSERT_EQ(S_OK, volume_.Create(&renderer_, &box));
-            D3DXVECTOR3 light(1.5f, -1.2f, 0.8f); // travel direction; the volume takes minus it
+            D3DXVECTOR3 light(1.5f, -1.2f, 0.8f);  // travel direction; the volume takes minus it
             D3DXVec3Normalize(&light, &light);
             ASSERT_EQ(S_OK, volume_.Build(light * -1.0f));
             StencilVolume(d);
@@ -198,7 +199,7 @@ TEST_F(ShadowTest, SilhouettesOfSmallMeshes)
     ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(0, 0, 1)));
     ASSERT_EQ(18u, volume_.GetVertexCount());
     const std::vector<D3DXVECTOR3> v = Vertices();
-    EXPECT_EQ(D3DXVECTOR3(v[0].x, v[0].y, v[0].z - 10), v[2]); // A - 10 L
+    EXPECT_EQ(D3DXVECTOR3(v[0].x, v[0].y, v[0].z - 10), v[2]);  // A - 10 L
     ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(0, 0, -1)));
     EXPECT_EQ(0u, volume_.GetVertexCount());
 
@@ -250,4 +251,4 @@ TEST_F(ShadowTest, NoShadowWithoutStencil)
         ASSERT_NE(0x484848u, Rgb(p));
 }
 
-} // namespace
+}  // namespace

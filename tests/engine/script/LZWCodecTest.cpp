@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
-struct Result
-{
+struct Result {
     Bytes bytes;
     bool damaged;
 };
@@ -71,11 +69,8 @@ Bytes VariedText(size_t length)
     return text;
 }
 
-Bytes FromText(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-} // namespace
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+}  // namespace
 
 TEST(LZWCodec, OneBytePacksToFourBytesEndingInZero)
 {
@@ -91,8 +86,7 @@ TEST(LZWCodec, RoundTripsEveryKindOfInput)
     for (int i = 0; i < 256; ++i)
         allValues.push_back(static_cast<uint8_t>(i));
     Bytes zeros(5000, 0);
-    const struct
-    {
+    const struct {
         const char* name;
         Bytes input;
     } cases[] = {
@@ -100,7 +94,12 @@ TEST(LZWCodec, RoundTripsEveryKindOfInput)
         {"one byte", {'x'}},
         {"run of one byte (code used as it is defined)", Bytes(3000, 'a')},
         {"KwKwK inside text", FromText("abababababab")},
-        {"all byte values twice", [&] { Bytes b = allValues; b.insert(b.end(), allValues.begin(), allValues.end()); return b; }()},
+        {"all byte values twice",
+         [&] {
+             Bytes b = allValues;
+             b.insert(b.end(), allValues.begin(), allValues.end());
+             return b;
+         }()},
         {"zero bytes", zeros},
         {"scene text with its terminator", FromText(std::string("mo_ball\r\n{\r\n\tPOS 1, 2, 3\r\n}\r\n") + '\0')},
         {"long varied input beyond a full table", VariedText(200000)},
@@ -113,10 +112,7 @@ TEST(LZWCodec, RoundTripsEveryKindOfInput)
     }
 }
 
-TEST(LZWCodec, EmptyInputPacksToTheEndCodeAlone)
-{
-    EXPECT_EQ(Pack({}), Codes({4095, 0}));
-}
+TEST(LZWCodec, EmptyInputPacksToTheEndCodeAlone) { EXPECT_EQ(Pack({}), Codes({4095, 0})); }
 
 TEST(LZWCodec, LongestStringTheTableCanHoldFitsTheDecodeStack)
 {
@@ -137,8 +133,7 @@ TEST(LZWCodec, LongestStringTheTableCanHoldFitsTheDecodeStack)
 
 TEST(LZWCodec, DamagedStreamsStopWithWhatWasDecodedBefore)
 {
-    const struct
-    {
+    const struct {
         const char* name;
         Bytes packed;
         Bytes expected;

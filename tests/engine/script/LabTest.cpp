@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const uint32_t kKeyLength = 20;
 
-struct ExperimentSpec
-{
+struct ExperimentSpec {
     const char* name;
     uint8_t flag;
     std::string data;
@@ -43,7 +41,8 @@ void ExpectExperiments(const CLab& lab, const std::vector<ExperimentSpec>& exper
         const CMemoryChunk* chunk = lab.GetExperiment(static_cast<int32_t>(i));
         EXPECT_STREQ(chunk->GetName(), experiments[i].name);
         EXPECT_EQ(chunk->GetFlag(), experiments[i].flag);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetLength()), experiments[i].data);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetLength()),
+                  experiments[i].data);
     }
 }
 
@@ -54,8 +53,7 @@ CLabOwnerBlock Owner(const char* user)
     return owner;
 }
 
-struct LabFolder
-{
+struct LabFolder {
     LabFolder()
     {
         lab.SetDirectory(folder.Dir().c_str());
@@ -71,8 +69,7 @@ struct LabFolder
 };
 
 // Builds a lab or experiment file record by record, for files that the store would not write.
-class CRecordFile
-{
+class CRecordFile {
 public:
     void Field(const void* data, uint32_t n)
     {
@@ -108,7 +105,7 @@ public:
     }
     std::vector<uint8_t> bytes;
 };
-} // namespace
+}  // namespace
 
 TEST(Lab, SavesAndLoadsBackEqual)
 {
@@ -218,8 +215,7 @@ TEST(Lab, FileEndingInsideTheThirdExperimentKeepsTheFirstTwo)
 TEST(Lab, EnlargedCountsAndLengthsFailWithinTheFile)
 {
     LabFolder f;
-    const struct
-    {
+    const struct {
         const char* name;
         uint32_t count;
         uint32_t storedLength;
@@ -267,9 +263,13 @@ TEST(Lab, NamesThatWouldLeaveTheDirectoryAreRefused)
         EXPECT_EQ(f.lab.Save(name, nullptr, 0, TestKey()), 0u);
         EXPECT_EQ(f.lab.Load(name, nullptr, 0, TestKey()), 0u);
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(f.folder.Dir()).parent_path().parent_path() / "escape.kvl"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(f.folder.Dir()).parent_path().parent_path() / "escape.kvl"));
     EXPECT_EQ(f.lab.GetExperimentCount(), 3);
-    for (const char* name : {"My lab", "Labor M\xfc" "ller", "v1.2"})
+    for (const char* name : {"My lab",
+                             "Labor M\xfc"
+                             "ller",
+                             "v1.2"})
         EXPECT_TRUE(CLab::IsPlainName(name)) << name;
 
     CMemoryChunk* experiment = f.lab.GetExperiment(0);
@@ -292,8 +292,7 @@ TEST(Lab, ExportedExperimentsImportAtTheEndOrInPlaceOfTheirNamesake)
               5 * kKeyLength + 64 + 85 + 15);
     EXPECT_EQ(f.lab.SaveExperimentFile(path.c_str(), nullptr, &owner, sizeof owner, TestKey()), 0u);
 
-    const struct
-    {
+    const struct {
         const char* name;
         bool replace;
         int32_t count;
@@ -314,7 +313,8 @@ TEST(Lab, ExportedExperimentsImportAtTheEndOrInPlaceOfTheirNamesake)
         EXPECT_EQ(lab.GetExperimentCount(), c.count);
         EXPECT_EQ(lab.IndexOf(imported), c.index);
         EXPECT_EQ(lab.GetCurrentExperiment(), imported);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(imported->GetData()), imported->GetLength()), kThree[2].data);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(imported->GetData()), imported->GetLength()),
+                  kThree[2].data);
         if (c.replace) {
             EXPECT_EQ(lab.GetOverwriteEntry(), nullptr);
         }
@@ -333,7 +333,9 @@ TEST(Lab, DamagedImportAddsNothing)
         f.folder.WriteBytes("cut.kve", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
         CMemoryChunk* imported = f.lab.GetExperiment(0);
         CLabOwnerBlock read = Owner("stale");
-        EXPECT_EQ(f.lab.LoadExperimentFile(f.folder.Path("cut.kve").c_str(), imported, &read, sizeof read, TestKey(), true), 0u);
+        EXPECT_EQ(
+            f.lab.LoadExperimentFile(f.folder.Path("cut.kve").c_str(), imported, &read, sizeof read, TestKey(), true),
+            0u);
         EXPECT_EQ(imported, nullptr);
         EXPECT_EQ(f.lab.GetCurrentExperiment(), nullptr);
         EXPECT_EQ(f.lab.GetExperimentCount(), 3);
@@ -347,18 +349,14 @@ TEST(Lab, DamagedImportAddsNothing)
 
 TEST(Lab, MoveExperiment)
 {
-    const struct
-    {
+    const struct {
         int index;
         bool down;
         bool moved;
         std::vector<std::string> order;
     } cases[] = {
-        {0, false, false, {"a", "b", "c"}},
-        {2, true, false, {"a", "b", "c"}},
-        {0, true, true, {"b", "a", "c"}},
-        {2, false, true, {"a", "c", "b"}},
-        {1, true, true, {"a", "c", "b"}},
+        {0, false, false, {"a", "b", "c"}}, {2, true, false, {"a", "b", "c"}}, {0, true, true, {"b", "a", "c"}},
+        {2, false, true, {"a", "c", "b"}},  {1, true, true, {"a", "c", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -409,10 +407,9 @@ TEST(Lab, ReplaceAndDeleteLeaveNoPointerToADeletedExperiment)
 
 TEST(Lab, LastUnlockedAndFinding)
 {
-    const struct
-    {
+    const struct {
         std::vector<uint8_t> flags;
-        int expected; // -1: null
+        int expected;  // -1: null
     } cases[] = {
         {{1, 1, 0, 0}, 1},
         {{0, 1}, -1},

@@ -1,15 +1,14 @@
 #include "engine/script/MemoryChunk.h"
 
-#include "engine/script/Scrambler.h"
 #include "ScriptTestFiles.h"
+#include "engine/script/Scrambler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 const uint32_t kKeyLength = 20;
 
 std::string Data(const CMemoryChunk& chunk)
@@ -29,7 +28,7 @@ std::pair<uint32_t, uint32_t> SaveAndLoad(const CTestFolder& folder, const CMemo
     std::fclose(in);
     return {saved, read};
 }
-} // namespace
+}  // namespace
 
 TEST(MemoryChunk, WritesEndTheDataAtTheNewPosition)
 {
@@ -82,8 +81,7 @@ TEST(MemoryChunk, EmptyDataLoadsBack)
 {
     const CTestFolder folder;
     CScrambler scrambler;
-    const struct
-    {
+    const struct {
         const char* name;
         bool writeThenRewind;
     } cases[] = {{"never written", false}, {"position moved back to 0", true}};

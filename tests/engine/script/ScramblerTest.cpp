@@ -20,19 +20,23 @@ Bytes Scramble(const Bytes& data, const std::string& key)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // Hand-computed blocks: each key pair's second character picks its step.
 TEST(Scrambler, KnownBlocks)
 {
-    struct Case { std::string key; Bytes data; Bytes scrambled; } cases[] = {
-        {"", {1, 2, 3}, {1, 3, 6}},                           // the final chain alone
-        {"A0", {1, 2}, {2, 3, 51, 116}},                      // '0' % 3 == 0: reverse
-        {"A1", {1, 2}, {134, 253, 69, 143}},                  // '1' % 3 == 1: add index with seed 'A'
-        {"A2", {1, 2}, {65, 180, 40, 158}},                   // '2' % 3 == 2: chain
-        {"A\xFF", {1, 2}, {65, 64, 65, 67}},                  // -1 % 3 < 0: no step
-        {"B", {5}, {5, 71}},                                  // odd key: the NUL reverses
-        {"x0y0", {9}, {120, 168, 33, 81, 90}},               // two reversals cancel
+    struct Case {
+        std::string key;
+        Bytes data;
+        Bytes scrambled;
+    } cases[] = {
+        {"", {1, 2, 3}, {1, 3, 6}},             // the final chain alone
+        {"A0", {1, 2}, {2, 3, 51, 116}},        // '0' % 3 == 0: reverse
+        {"A1", {1, 2}, {134, 253, 69, 143}},    // '1' % 3 == 1: add index with seed 'A'
+        {"A2", {1, 2}, {65, 180, 40, 158}},     // '2' % 3 == 2: chain
+        {"A\xFF", {1, 2}, {65, 64, 65, 67}},    // -1 % 3 < 0: no step
+        {"B", {5}, {5, 71}},                    // odd key: the NUL reverses
+        {"x0y0", {9}, {120, 168, 33, 81, 90}},  // two reversals cancel
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Scramble(c.data, c.key), c.scrambled) << "key " << c.key;
@@ -103,7 +107,7 @@ TEST(Scrambler, FileRecords)
     long helloAt = std::ftell(file);
     EXPECT_EQ(s.ReadDescrambled(hello, 5, "Tk3z9QwF", 8, file), -1);  // wrong key
     std::fseek(file, helloAt, SEEK_SET);
-    EXPECT_EQ(s.ReadDescrambled(hello, 6, key, 8, file), -1);         // asks one byte more than is there
+    EXPECT_EQ(s.ReadDescrambled(hello, 6, key, 8, file), -1);  // asks one byte more than is there
     EXPECT_STREQ(hello, "");
     std::fseek(file, helloAt, SEEK_SET);
     EXPECT_EQ(s.ReadDescrambled(hello, 5, key, 8, file), 5);

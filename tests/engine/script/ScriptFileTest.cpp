@@ -1,8 +1,8 @@
 #include "engine/script/ScriptFile.h"
 
+#include "ScriptTestFiles.h"
 #include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
-#include "ScriptTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<std::string> Tokens(const std::string& text, const char* const* table = nullptr, int count = 0)
 {
     CScriptFile reader;
@@ -25,8 +24,7 @@ std::vector<std::string> Tokens(const std::string& text, const char* const* tabl
 }
 
 // A reader whose log goes to a file of the test folder.
-struct LoggedReader
-{
+struct LoggedReader {
     explicit LoggedReader(const CTestFolder& folder) : logPath(folder.Path("test.log")), log(logPath.c_str(), nullptr)
     {
         reader.SetLog(&log);
@@ -40,14 +38,13 @@ struct LoggedReader
     CProto log;
     CScriptFile reader;
 };
-} // namespace
+}  // namespace
 
 TEST(ScriptFileTokens, SeparatorsCommentsAndLineEnds)
 {
     const char* const slash[] = {"/"};
     const char* const lineEnd[] = {"\r\n"};
-    const struct
-    {
+    const struct {
         const char* name;
         std::string text;
         const char* const* table;
@@ -109,8 +106,7 @@ TEST(ScriptFileTokens, LongTokenIsCutAndReadingGoesOn)
     const std::string text = std::string(300, 'x') + " tail\r\n";
     const char* cursor = text.c_str();
     const char* end = cursor + text.size();
-    struct
-    {
+    struct {
         char token[8];
         char guard[8];
     } buffer;
@@ -143,8 +139,7 @@ TEST(ScriptFileTokens, FindTokenAndBraceValue)
 
 TEST(ScriptFileBlocks, RangesOfBalancedBlocks)
 {
-    const struct
-    {
+    const struct {
         const char* name;
         const char* text;
         int begin;
@@ -168,8 +163,7 @@ TEST(ScriptFileBlocks, RangesOfBalancedBlocks)
 TEST(ScriptFileBlocks, UnbalancedBlocksAreLogged)
 {
     const CTestFolder folder;
-    const struct
-    {
+    const struct {
         const char* text;
         const char* message;
     } cases[] = {
@@ -274,8 +268,7 @@ TEST(ScriptFileLoad, FailuresLeaveAnEmptyText)
     folder.Write("short.fsc", "abc");
     const char* key = TestKey();
     const uint32_t keyLength = static_cast<uint32_t>(std::strlen(key));
-    const struct
-    {
+    const struct {
         const char* file;
         const char* message;
     } cases[] = {

@@ -10,18 +10,15 @@
 #include <vector>
 
 // A key of the loader key's length, used by these tests only.
-inline const char* TestKey()
-{
-    return "tK3-tests-only-key20";
-}
+inline const char* TestKey() { return "tK3-tests-only-key20"; }
 
-class CTestFolder
-{
+class CTestFolder {
 public:
     CTestFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_Path = std::filesystem::current_path() / "script_files" / (std::string(info->test_suite_name()) + "." + info->name());
+        m_Path = std::filesystem::current_path() / "script_files" /
+                 (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(m_Path);
         std::filesystem::create_directories(m_Path);
     }

@@ -8,12 +8,10 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-struct Expected
-{
+namespace {
+struct Expected {
     const char* key;
-    const char* text; // null: the lookup finds nothing
+    const char* text;  // null: the lookup finds nothing
 };
 
 void ExpectTexts(const CStringTable& table, std::initializer_list<Expected> expected)
@@ -29,14 +27,15 @@ void ExpectTexts(const CStringTable& table, std::initializer_list<Expected> expe
             EXPECT_STREQ(text, e.text);
     }
 }
-} // namespace
+}  // namespace
 
 TEST(StringTable, EntriesKeepTheirRawTextWithoutTheLastLineEnd)
 {
     const CTestFolder folder;
     CStringTable table;
-    folder.Write("crlf.txt", "exit_q\r\n{\r\nReally leave the lab?\r\n}\r\n"
-                             "help_text\r\n{\r\nFirst line, with a comma // and slashes\r\n  indented  second\r\n}\r\n");
+    folder.Write("crlf.txt",
+                 "exit_q\r\n{\r\nReally leave the lab?\r\n}\r\n"
+                 "help_text\r\n{\r\nFirst line, with a comma // and slashes\r\n  indented  second\r\n}\r\n");
     folder.Write("lf.txt", "lf_entry\n{\nWritten with LF only\nsecond line\n}\n"
                            "one_line { Hello }\n");
     EXPECT_EQ(table.Load(folder.Path("crlf.txt").c_str()), 2);

@@ -1,6 +1,6 @@
 #include "engine/script/ValueScript.h"
-#include "engine/script/Scrambler.h"
 #include "TestFiles.h"
+#include "engine/script/Scrambler.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
     std::string path = dir / "settings.vsc";
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ValueScriptTest, MissingFileIsCreatedAndGetsTheKeysAskedFor)
 {
@@ -86,8 +86,8 @@ TEST_F(ValueScriptTest, LineRules)
     EXPECT_EQ(script.GetFloat("b", 0.0f), 2.5f);
     EXPECT_EQ(script.GetFloat("h", 0.0f), -70.0f);
     EXPECT_EQ(script.GetFloat("c", 9.0f), 0.0f);  // a text that is no number reads as 0
-    EXPECT_EQ(script.FindEntry("A"), nullptr);     // keys are case-sensitive
-    EXPECT_EQ(test_files::Read(path), file);       // reading never changes a file that exists
+    EXPECT_EQ(script.FindEntry("A"), nullptr);    // keys are case-sensitive
+    EXPECT_EQ(test_files::Read(path), file);      // reading never changes a file that exists
 }
 
 // Saving one section rewrites only that section; every byte before and after it stays as it was, odd
@@ -102,8 +102,8 @@ TEST_F(ValueScriptTest, SaveReplacesOnlyItsSection)
     CValueScript b;
     b.Load(path.c_str(), "B");
     EXPECT_EQ(Entries(b), "w=3|t=\"old\"|");
-    b.SetString("w", "four");    // a number entry stays unquoted
-    b.SetFloat("t", 1.5f);       // a text entry stays quoted
+    b.SetString("w", "four");  // a number entry stays unquoted
+    b.SetFloat("t", 1.5f);     // a text entry stays quoted
     b.SetString("u", "new");
     EXPECT_EQ(b.Save(path.c_str()), S_OK);
     std::string written = "[B]\r\nw = four\r\nt = \"1.500000\"\r\nu = \"new\"\r\n\r\n";
@@ -211,7 +211,11 @@ TEST_F(ValueScriptTest, ScrambledFileLoadsAndSavesScrambled)
 TEST_F(ValueScriptTest, UnreadableScrambledFilesAreLeftAlone)
 {
     std::string good = Scrambled("[Config]\r\nSound = 80\r\n\r\n", kTestKey);
-    struct Case { const char* what; std::string bytes; const char* key; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* key;
+    } cases[] = {
         {"wrong key", good, kOtherKey},
         {"cut short", good.substr(0, good.size() - 3), kTestKey},
         {"shorter than the key", good.substr(0, 5), kTestKey},
@@ -245,7 +249,7 @@ TEST_F(ValueScriptTest, GettersAndSettersKeepOrderAndFlags)
     CNoltString& title = script.GetString("Title", "12abc");
     EXPECT_EQ(script.GetFloat("Title", 0.0f), 12.0f);  // a text's number is its text read as one
     script.SetString("Title", "other");
-    EXPECT_EQ(Text(title), "other");                     // the reference stays the entry's text
+    EXPECT_EQ(Text(title), "other");  // the reference stays the entry's text
     script.SetFloat("Speed", 0.25f);
     script.GetFloat("Speed", 9.0f);
     script.SetString("Name", nullptr);

@@ -38,8 +38,8 @@ TEST_F(CDAudioTest, WithoutADriveEveryCallAnswersAsForAMissingDevice)
     EXPECT_EQ(SoundTesting::MciCommands(),
               (Commands{"open cdaudio", "set cdaudio time format tmsf", "status cdaudio number of tracks",
                         "status cdaudio number of tracks", "status cdaudio mode", "status cdaudio length track 2",
-                        "status cdaudio number of tracks", "play cdaudio from 1 notify", "stop cdaudio",
-                        "stop cdaudio", "close cdaudio"}));
+                        "status cdaudio number of tracks", "play cdaudio from 1 notify", "stop cdaudio", "stop cdaudio",
+                        "close cdaudio"}));
 }
 
 TEST_F(CDAudioTest, PlayAddressesOneTrackOrTheRestOfTheDisc)

@@ -95,7 +95,8 @@ TEST_F(SoundManagerTest, WaveFilesOfEachLayoutLoadAndPlayAndBadFilesAreRefused)
         std::vector<int16_t> heardLeftRight;  // empty: refused
     };
     const std::vector<Case> cases = {
-        {"mono8.wav", Wave(1, 8, 22050, std::string("\x80\xC0\x40\x80", 4)),
+        {"mono8.wav",
+         Wave(1, 8, 22050, std::string("\x80\xC0\x40\x80", 4)),
          {0, 0, 64 * 256, 64 * 256, -64 * 256, -64 * 256, 0, 0}},
         {"stereo8.wav", Wave(2, 8, 22050, std::string("\x90\x70\x80\x80", 4)), {16 * 256, -16 * 256, 0, 0}},
         {"mono16.wav", Wave(1, 16, 22050, Samples16({-5, 7})), {-5, -5, 7, 7}},

@@ -44,12 +44,12 @@ protected:
 
 TEST_F(SoundObjectTest, EffectsByNameOfEachTypeWithVoicesMarksAndTheEnableSwitch)
 {
-    const std::string script = Script(
-        "[CLICK]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/blip.wav\"\nMultiStatic = 1\n\n"
-        "[HIT]\nType = \"NOLTSOUND_SOUND_3D\"\nFile = \"DIR/blip.wav\"\nDistanceMin = 3\nPositionX = 5\n\n"
-        "[TUNE]\nType = \"NOLTSOUND_MUSIC\"\nFile = \"DIR/tune.ogg\"\nLoop = 1\n\n"
-        "[ODD]\nType = \"SOMETHING_ELSE\"\nFile = \"DIR/blip.wav\"\n\n"
-        "[NOFILE]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/none.wav\"\n");
+    const std::string script =
+        Script("[CLICK]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/blip.wav\"\nMultiStatic = 1\n\n"
+               "[HIT]\nType = \"NOLTSOUND_SOUND_3D\"\nFile = \"DIR/blip.wav\"\nDistanceMin = 3\nPositionX = 5\n\n"
+               "[TUNE]\nType = \"NOLTSOUND_MUSIC\"\nFile = \"DIR/tune.ogg\"\nLoop = 1\n\n"
+               "[ODD]\nType = \"SOMETHING_ELSE\"\nFile = \"DIR/blip.wav\"\n\n"
+               "[NOFILE]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/none.wav\"\n");
     ASSERT_EQ(handler.Load(script.c_str()), S_OK);
     EXPECT_EQ(handler.GetCount(), 5);
     CSoundObject* click = handler.Find("CLICK");
@@ -122,10 +122,10 @@ TEST_F(SoundObjectTest, ALoopingVoiceSoundsUntilItsHandleIsStoppedAndAStoppedBuf
 
 TEST_F(SoundObjectTest, ThreeDKeysOfTheScriptAreSetDeferredOnTheBuffer)
 {
-    const std::string script = Script(
-        "[HIT]\nType = \"NOLTSOUND_SOUND_3D\"\nFile = \"DIR/blip.wav\"\nDistanceMin = 3\nDistanceMax = 40\n"
-        "PositionX = 5\nVelocityY = 2\nConeOrientZ = 1\nConeAngleInside = 30.7\nConeAngleOutside = 120\n"
-        "ConeOutsideVolume = -700\nFrequency = 11025\n");
+    const std::string script =
+        Script("[HIT]\nType = \"NOLTSOUND_SOUND_3D\"\nFile = \"DIR/blip.wav\"\nDistanceMin = 3\nDistanceMax = 40\n"
+               "PositionX = 5\nVelocityY = 2\nConeOrientZ = 1\nConeAngleInside = 30.7\nConeAngleOutside = 120\n"
+               "ConeOutsideVolume = -700\nFrequency = 11025\n");
     ASSERT_EQ(handler.Load(script.c_str()), S_OK);
     CStaticSoundbuffer* buffer = manager.GetEntries(1).Find((dir / "blip.wav").c_str())->m_pBase;
     SoundTesting::Params3D applied, pending;
@@ -157,7 +157,7 @@ TEST_F(SoundObjectTest, VolumeIsTheScaleBetweenSilenceAndTheMasterVolume)
         float scale;
         LONG volume;
     };
-    const Case cases[] = {{0, 1.0f, 0}, {0, 0.5f, -5000}, {-2000, 0.5f, -6000}, {-2000, 1.0f, -2000},
+    const Case cases[] = {{0, 1.0f, 0},           {0, 0.5f, -5000},  {-2000, 0.5f, -6000}, {-2000, 1.0f, -2000},
                           {-10000, 0.7f, -10000}, {0, 0.0f, -10000}, {-1000, 0.25f, -7750}};
     for (const Case& c : cases) {
         handler.SetVolume(c.master);

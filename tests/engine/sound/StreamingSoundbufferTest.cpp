@@ -62,7 +62,10 @@ public:
         delete this;
         return 0;
     }
-    HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override { return m_inner->GetCurrentPosition(play, write); }
+    HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override
+    {
+        return m_inner->GetCurrentPosition(play, write);
+    }
     HRESULT GetVolume(LPLONG volume) override { return m_inner->GetVolume(volume); }
     HRESULT GetPan(LPLONG pan) override { return m_inner->GetPan(pan); }
     HRESULT GetFrequency(LPDWORD frequency) override { return m_inner->GetFrequency(frequency); }
@@ -101,7 +104,10 @@ public:
     }
     HRESULT GetCaps(LPDSCAPS caps) override { return m_inner->GetCaps(caps); }
     HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER, LPDIRECTSOUNDBUFFER*) override { return DSERR_INVALIDCALL; }
-    HRESULT SetCooperativeLevel(HWND window, DWORD level) override { return m_inner->SetCooperativeLevel(window, level); }
+    HRESULT SetCooperativeLevel(HWND window, DWORD level) override
+    {
+        return m_inner->SetCooperativeLevel(window, level);
+    }
 
 private:
     IDirectSound* m_inner;
@@ -141,7 +147,8 @@ TEST_F(StreamTest, ANonLoopingStreamPlaysEverySampleInOrderThenStops)
     EXPECT_FALSE(stream.IsPlaying());
     ASSERT_GE(heard.size(), decoded.size());
     EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + decoded.size()), decoded);
-    EXPECT_EQ(std::vector<int16_t>(heard.begin() + decoded.size(), heard.end()), Silence(heard.size() - decoded.size()));
+    EXPECT_EQ(std::vector<int16_t>(heard.begin() + decoded.size(), heard.end()),
+              Silence(heard.size() - decoded.size()));
     // It stops one turn after its last sample at the latest.
     EXPECT_LE(heard.size(), decoded.size() + kBufferFrames + kSegmentFrames);
     EXPECT_EQ(SoundTesting::Mix(100), std::vector<int16_t>(200, 0));
@@ -188,7 +195,7 @@ TEST_F(StreamTest, StopRewindsSoTheNextPlayStartsAtTheBeginning)
     EXPECT_EQ(stream.Stop(), DS_OK);
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // Stop returned after the worker ended
-    EXPECT_EQ(stream.Stop(), S_OK);  // not playing: nothing to do
+    EXPECT_EQ(stream.Stop(), S_OK);                    // not playing: nothing to do
     EXPECT_EQ(SoundTesting::Mix(50), std::vector<int16_t>(100, 0));
     ASSERT_EQ(stream.Play(0), S_OK);
     const std::vector<int16_t> heard = MixLeft(kBufferFrames + 5000);

@@ -8,7 +8,8 @@ namespace {
 
 using DeviceState = DeviceTest;
 
-TEST_F(DeviceState, WindowedDeviceTakesTheClientSizeAndStartsInDirect3DDefaults) {
+TEST_F(DeviceState, WindowedDeviceTakesTheClientSizeAndStartsInDirect3DDefaults)
+{
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -22,13 +23,26 @@ TEST_F(DeviceState, WindowedDeviceTakesTheClientSizeAndStartsInDirect3DDefaults)
         D3DRENDERSTATETYPE state;
         DWORD value;
     } renderStates[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_ZWRITEENABLE, TRUE},       {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-        {D3DRS_CULLMODE, D3DCULL_CCW},     {D3DRS_FILLMODE, D3DFILL_SOLID},  {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {D3DRS_LIGHTING, TRUE},            {D3DRS_SPECULARENABLE, FALSE},    {D3DRS_AMBIENT, 0},
-        {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ALPHABLENDENABLE, FALSE},
-        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}, {D3DRS_COLORVERTEX, TRUE},        {D3DRS_LOCALVIEWER, TRUE},
-        {D3DRS_NORMALIZENORMALS, FALSE},   {D3DRS_STENCILMASK, 0xFFFFFFFF},  {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
-        {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_COLORWRITEENABLE, 0xF},
+        {D3DRS_ZENABLE, D3DZB_TRUE},
+        {D3DRS_ZWRITEENABLE, TRUE},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_FILLMODE, D3DFILL_SOLID},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_LIGHTING, TRUE},
+        {D3DRS_SPECULARENABLE, FALSE},
+        {D3DRS_AMBIENT, 0},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRS_COLORVERTEX, TRUE},
+        {D3DRS_LOCALVIEWER, TRUE},
+        {D3DRS_NORMALIZENORMALS, FALSE},
+        {D3DRS_STENCILMASK, 0xFFFFFFFF},
+        {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+        {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+        {D3DRS_COLORWRITEENABLE, 0xF},
     };
     for (const auto& c : renderStates) {
         DWORD value = 0xDEAD;
@@ -40,10 +54,14 @@ TEST_F(DeviceState, WindowedDeviceTakesTheClientSizeAndStartsInDirect3DDefaults)
         D3DTEXTURESTAGESTATETYPE type;
         DWORD value;
     } stageStates[] = {
-        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-        {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {7, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-        {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},   {3, D3DTSS_COLORARG2, D3DTA_CURRENT},
-        {2, D3DTSS_TEXCOORDINDEX, 2},           {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+        {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        {7, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+        {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {3, D3DTSS_COLORARG2, D3DTA_CURRENT},
+        {2, D3DTSS_TEXCOORDINDEX, 2},
+        {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
         {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
     };
     for (const auto& c : stageStates) {
@@ -64,7 +82,8 @@ TEST_F(DeviceState, WindowedDeviceTakesTheClientSizeAndStartsInDirect3DDefaults)
     EXPECT_EQ(device_->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, TransformsAndLightsReadBackAsSet) {
+TEST_F(DeviceState, TransformsAndLightsReadBackAsSet)
+{
     CreateDevice();
     const D3DMATRIX world = TranslationMatrix(1, 2, 3);
     ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &world), S_OK);
@@ -92,7 +111,8 @@ TEST_F(DeviceState, TransformsAndLightsReadBackAsSet) {
     EXPECT_EQ(device_->GetLight(6, &got), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, BuffersAreReadableAndLockedWithinTheirBounds) {
+TEST_F(DeviceState, BuffersAreReadableAndLockedWithinTheirBounds)
+{
     CreateDevice();
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device_->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED, &vb), S_OK);
@@ -120,7 +140,8 @@ TEST_F(DeviceState, BuffersAreReadableAndLockedWithinTheirBounds) {
     EXPECT_EQ(device_->CreateVertexBuffer(0, 0, 0, D3DPOOL_SYSTEMMEM, &vb), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, DrawsAreCheckedAgainstTheirBuffers) {
+TEST_F(DeviceState, DrawsAreCheckedAgainstTheirBuffers)
+{
     CreateDevice();
     ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);  // no stream
@@ -159,7 +180,8 @@ TEST_F(DeviceState, DrawsAreCheckedAgainstTheirBuffers) {
     EXPECT_EQ(device_->SetVertexShader(D3DFVF_DIFFUSE), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, TexturesDescribeTheirLevelsAndLevelOfDetail) {
+TEST_F(DeviceState, TexturesDescribeTheirLevelsAndLevelOfDetail)
+{
     CreateDevice();
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(16, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
@@ -181,7 +203,8 @@ TEST_F(DeviceState, TexturesDescribeTheirLevelsAndLevelOfDetail) {
     EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_D24S8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, LostDeviceRecoversThroughResetWithItsResources) {
+TEST_F(DeviceState, LostDeviceRecoversThroughResetWithItsResources)
+{
     CreateDevice();
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device_->CreateVertexBuffer(32, D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED, &vb), S_OK);
@@ -218,7 +241,8 @@ TEST_F(DeviceState, LostDeviceRecoversThroughResetWithItsResources) {
     vb->Release();
 }
 
-TEST_F(DeviceState, ClearNeedsTheBuffersItClears) {
+TEST_F(DeviceState, ClearNeedsTheBuffersItClears)
+{
     CreateDevice(D3DFMT_D16);
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET, 0, 1.0f, 0), S_OK);
@@ -229,7 +253,8 @@ TEST_F(DeviceState, ClearNeedsTheBuffersItClears) {
     EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
 }
 
-TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt) {
+TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt)
+{
     const D3DDISPLAYMODE modes[] = {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 75, D3DFMT_R5G6B5}};
     D3DTesting::SetAdapterModes({modes[0], modes[1]});
     ASSERT_EQ(d3d_->GetAdapterModeCount(0), 2u);
@@ -242,9 +267,11 @@ TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt) {
     EXPECT_EQ(mode.Format, D3DFMT_A8R8G8B8);
 
     EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE), S_OK);
-    EXPECT_TRUE(FAILED(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES)));
+    EXPECT_TRUE(
+        FAILED(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES)));
     D3DTesting::SetMultiSampleTypes({D3DMULTISAMPLE_4_SAMPLES});
-    EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES), S_OK);
+    EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES),
+              S_OK);
 
     D3DCAPS8 caps{};
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
@@ -256,7 +283,8 @@ TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt) {
     D3DTesting::FailNextCreateDevice(1);
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
-    EXPECT_TRUE(FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_)));
+    EXPECT_TRUE(
+        FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_)));
     EXPECT_EQ(device_, nullptr);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_), S_OK);
     ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 2u);
@@ -270,7 +298,8 @@ TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt) {
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
 }
 
-TEST(Direct3DAdapter, RealAdapterOffersAtLeastTheDesktopMode) {
+TEST(Direct3DAdapter, RealAdapterOffersAtLeastTheDesktopMode)
+{
     D3DTesting::ResetAll();
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);

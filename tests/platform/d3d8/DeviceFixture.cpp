@@ -17,13 +17,16 @@
 #include <cstring>
 #include <fstream>
 
-D3DMATRIX IdentityMatrix() {
+D3DMATRIX IdentityMatrix()
+{
     D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
-D3DMATRIX TranslationMatrix(float x, float y, float z) {
+D3DMATRIX TranslationMatrix(float x, float y, float z)
+{
     D3DMATRIX m = IdentityMatrix();
     m._41 = x;
     m._42 = y;
@@ -31,7 +34,8 @@ D3DMATRIX TranslationMatrix(float x, float y, float z) {
     return m;
 }
 
-D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf) {
+D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf)
+{
     D3DMATRIX m{};
     const float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
     m._11 = xs;
@@ -42,7 +46,8 @@ D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf) {
     return m;
 }
 
-void DeviceTest::SetUp() {
+void DeviceTest::SetUp()
+{
     D3DTesting::ResetAll();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
@@ -50,15 +55,21 @@ void DeviceTest::SetUp() {
     ASSERT_NE(window_, nullptr);
 }
 
-void DeviceTest::TearDown() {
-    for (IDirect3DTexture8* texture : textures_) texture->Release();
-    if (device_) device_->Release();
-    if (window_) D3DTesting::DestroyHiddenWindow(window_);
-    if (d3d_) d3d_->Release();
+void DeviceTest::TearDown()
+{
+    for (IDirect3DTexture8* texture : textures_)
+        texture->Release();
+    if (device_)
+        device_->Release();
+    if (window_)
+        D3DTesting::DestroyHiddenWindow(window_);
+    if (d3d_)
+        d3d_->Release();
     D3DTesting::ResetAll();
 }
 
-void DeviceTest::CreateDevice(D3DFORMAT depthFormat) {
+void DeviceTest::CreateDevice(D3DFORMAT depthFormat)
+{
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -70,7 +81,8 @@ void DeviceTest::CreateDevice(D3DFORMAT depthFormat) {
 }
 
 void DeviceTest::Quad(float x0, float y0, float x1, float y1, D3DCOLOR diffuse, D3DCOLOR specular, float z, float u0,
-                      float v0, float u1, float v1) {
+                      float v0, float u1, float v1)
+{
     // Direct3D covers the pixels whose centres (integer coordinates) lie inside; -0.5 gives exact edges.
     const ScreenVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, z, 1, diffuse, specular, u0, v0},
                                {x1 - 0.5f, y0 - 0.5f, z, 1, diffuse, specular, u1, v0},
@@ -80,7 +92,8 @@ void DeviceTest::Quad(float x0, float y0, float x1, float y1, D3DCOLOR diffuse, 
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
 }
 
-void DeviceTest::WorldQuad(float x0, float y0, float x1, float y1, float depth, D3DCOLOR diffuse) {
+void DeviceTest::WorldQuad(float x0, float y0, float x1, float y1, float depth, D3DCOLOR diffuse)
+{
     const ColoredVertex v[4] = {{x0, y1, depth, diffuse, 0, 0},
                                 {x1, y1, depth, diffuse, 1, 0},
                                 {x0, y0, depth, diffuse, 0, 1},
@@ -89,10 +102,12 @@ void DeviceTest::WorldQuad(float x0, float y0, float x1, float y1, float depth, 
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColoredVertex)), S_OK);
 }
 
-IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vector<uint32_t>& argb, D3DFORMAT format) {
+IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vector<uint32_t>& argb, D3DFORMAT format)
+{
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture), S_OK);
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     D3DLOCKED_RECT locked;
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
     for (UINT y = 0; y < height; ++y) {
@@ -107,7 +122,8 @@ IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vecto
                     break;
                 }
                 case D3DFMT_A4R4G4B4: {
-                    const uint16_t p = static_cast<uint16_t>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+                    const uint16_t p =
+                        static_cast<uint16_t>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
                     std::memcpy(row + 2 * x, &p, 2);
                     break;
                 }
@@ -117,8 +133,12 @@ IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vecto
                     std::memcpy(row + 2 * x, &p, 2);
                     break;
                 }
-                case D3DFMT_L8: row[x] = static_cast<BYTE>(r); break;
-                default: std::memcpy(row + 4 * x, &c, 4); break;
+                case D3DFMT_L8:
+                    row[x] = static_cast<BYTE>(r);
+                    break;
+                default:
+                    std::memcpy(row + 4 * x, &c, 4);
+                    break;
             }
         }
     }
@@ -127,20 +147,23 @@ IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vecto
     return texture;
 }
 
-std::vector<uint32_t> DeviceTest::Pixels() {
+std::vector<uint32_t> DeviceTest::Pixels()
+{
     int width = 0, height = 0;
     return D3DTesting::ReadBackBuffer(device_, &width, &height);
 }
 
 uint32_t DeviceTest::Pixel(int x, int y) { return Rgb(Pixels()[static_cast<size_t>(y) * kSize + x]); }
 
-void DeviceTest::ExpectReference(const std::string& name, int tolerance) {
+void DeviceTest::ExpectReference(const std::string& name, int tolerance)
+{
     ExpectMatchesReference(Pixels(), kSize, kSize, name, tolerance);
 }
 
 namespace {
 
-std::vector<unsigned char> ToRgb(const std::vector<uint32_t>& argb) {
+std::vector<unsigned char> ToRgb(const std::vector<uint32_t>& argb)
+{
     std::vector<unsigned char> rgb;
     rgb.reserve(argb.size() * 3);
     for (uint32_t p : argb) {
@@ -154,7 +177,8 @@ std::vector<unsigned char> ToRgb(const std::vector<uint32_t>& argb) {
 }  // namespace
 
 void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int height, const std::string& name,
-                            int tolerance) {
+                            int tolerance)
+{
     const std::string base = std::string(NOLT_FIXTURES) + "/d3d8/" + name;
     const std::string path = base + ".png", actualPath = base + ".actual.png";
     const std::vector<unsigned char> actual = ToRgb(argb);
@@ -174,7 +198,8 @@ void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int he
         for (size_t i = 0; i < actual.size(); ++i) {
             const int difference = std::abs(static_cast<int>(actual[i]) - static_cast<int>(expected[i]));
             if (difference > tolerance) {
-                if (firstBad < 0) firstBad = static_cast<int>(i / 3);
+                if (firstBad < 0)
+                    firstBad = static_cast<int>(i / 3);
                 ++badPixels;
             }
             worst = std::max(worst, difference);
@@ -183,15 +208,16 @@ void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int he
     stbi_image_free(expected);
     if (w != width || h != height || badPixels > 0) {
         stbi_write_png(actualPath.c_str(), width, height, 3, actual.data(), width * 3);
-        ADD_FAILURE() << name << ": " << badPixels << " channel values off by more than " << tolerance
-                      << " (worst " << worst << ", first at pixel " << firstBad % width << "," << firstBad / width
+        ADD_FAILURE() << name << ": " << badPixels << " channel values off by more than " << tolerance << " (worst "
+                      << worst << ", first at pixel " << firstBad % width << "," << firstBad / width
                       << "); the image drawn is " << actualPath;
     } else {
         std::remove(actualPath.c_str());
     }
 }
 
-bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb) {
+bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb)
+{
     std::vector<unsigned char> rgba;
     for (uint32_t p : argb) {
         rgba.push_back(static_cast<unsigned char>(p >> 16));
@@ -201,7 +227,9 @@ bool WriteImage(const std::string& path, int width, int height, const std::vecto
     }
     const std::vector<unsigned char> rgb = ToRgb(argb);
     const std::string extension = path.substr(path.size() - 4);
-    if (extension == ".bmp") return stbi_write_bmp(path.c_str(), width, height, 3, rgb.data()) != 0;
-    if (extension == ".tga") return stbi_write_tga(path.c_str(), width, height, 4, rgba.data()) != 0;
+    if (extension == ".bmp")
+        return stbi_write_bmp(path.c_str(), width, height, 3, rgb.data()) != 0;
+    if (extension == ".tga")
+        return stbi_write_tga(path.c_str(), width, height, 4, rgba.data()) != 0;
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }

@@ -6,14 +6,16 @@
 
 namespace {
 
-DWORD Bits(float value) {
+DWORD Bits(float value)
+{
     DWORD bits;
     std::memcpy(&bits, &value, 4);
     return bits;
 }
 
 // Left-handed orthographic projection of width x height units, z from zn to zf.
-D3DMATRIX Ortho(float width, float height, float zn, float zf) {
+D3DMATRIX Ortho(float width, float height, float zn, float zf)
+{
     D3DMATRIX m = IdentityMatrix();
     m._11 = 2.0f / width;
     m._22 = 2.0f / height;
@@ -24,22 +26,26 @@ D3DMATRIX Ortho(float width, float height, float zn, float zf) {
 
 class ReferenceScene : public DeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DeviceTest::SetUp();
         CreateDevice();
     }
     void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device_->SetRenderState(state, value), S_OK); }
-    void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+    {
         ASSERT_EQ(device_->SetTextureStageState(stage, type, value), S_OK);
     }
     // World units equal pixels, origin at the centre, y up; depth 0 to 10.
-    void UsePixelOrtho() {
+    void UsePixelOrtho()
+    {
         const D3DMATRIX projection = Ortho(64, 64, 0, 10);
         ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
     }
 };
 
-TEST_F(ReferenceScene, ClearCoversTheViewportOrItsRectangles) {
+TEST_F(ReferenceScene, ClearCoversTheViewportOrItsRectangles)
+{
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     const D3DVIEWPORT8 viewport = {16, 16, 32, 32, 0.0f, 1.0f};
     ASSERT_EQ(device_->SetViewport(&viewport), S_OK);
@@ -55,7 +61,8 @@ TEST_F(ReferenceScene, ClearCoversTheViewportOrItsRectangles) {
     ExpectReference("clear_viewport");
 }
 
-TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels) {
+TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels)
+{
     Quad(8, 8, 24, 24, 0xFFFF0000);
     Quad(24, 8, 40, 24, 0xFF00FF00);
     EXPECT_EQ(Pixel(7, 8), 0u);
@@ -68,16 +75,19 @@ TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels) {
     EXPECT_EQ(Pixel(8, 24), 0u);
     // A 4 x 4 texture drawn 1:1 puts each texel on one pixel (point sampling, the default).
     std::vector<uint32_t> texels(16);
-    for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 16) << 16 | static_cast<uint32_t>(255 - i * 16);
+    for (int i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 16) << 16 | static_cast<uint32_t>(255 - i * 16);
     ASSERT_EQ(device_->SetTexture(0, Texture(4, 4, texels)), S_OK);
     Quad(40, 40, 44, 44, 0xFFFFFFFF);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(40 + i % 4, 40 + i / 4), texels[i] & 0xFFFFFF) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(Pixel(40 + i % 4, 40 + i / 4), texels[i] & 0xFFFFFF) << i;
     ExpectReference("pretransformed_edges");
 }
 
 // Edges exactly on pixel centres: Direct3D's top-left rule takes the top row and left column and leaves
 // the bottom row and right column, in y as in x although GL counts its rows the other way up.
-TEST_F(ReferenceScene, PretransformedEdgesOnPixelCentresFollowTheTopLeftRule) {
+TEST_F(ReferenceScene, PretransformedEdgesOnPixelCentresFollowTheTopLeftRule)
+{
     const ScreenVertex v[4] = {{8, 12, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
                                {20, 12, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
                                {8, 42, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1},
@@ -94,7 +104,8 @@ TEST_F(ReferenceScene, PretransformedEdgesOnPixelCentresFollowTheTopLeftRule) {
     EXPECT_EQ(Pixel(20, 20), 0u);
 }
 
-TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite) {
+TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite)
+{
     Quad(0, 0, 16, 16, 0xFFFF0000);
     Quad(16, 0, 32, 16, 0xFF00FF00);
     Quad(32, 0, 48, 16, 0xFF0000FF);
@@ -120,7 +131,8 @@ TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite) {
     ExpectReference("vertex_colours");
 }
 
-TEST_F(ReferenceScene, DepthTestWritesAndCulling) {
+TEST_F(ReferenceScene, DepthTestWritesAndCulling)
+{
     Set(D3DRS_LIGHTING, FALSE);
     const D3DMATRIX projection = PerspectiveMatrix(1.5707963f, 1.0f, 1.0f, 10.0f);
     ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
@@ -134,8 +146,10 @@ TEST_F(ReferenceScene, DepthTestWritesAndCulling) {
     EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
     EXPECT_EQ(Pixel(40, 24), 0x00FF00u);
     // Bottom: a counter-clockwise quad is culled by default and drawn with CULL_CW, where the clockwise one goes.
-    const ColoredVertex ccw[4] = {{-2, -2, 2, 0xFFFFFF00, 0, 0}, {-0.1f, -2, 2, 0xFFFFFF00, 0, 0},
-                                  {-2, -0.1f, 2, 0xFFFFFF00, 0, 0}, {-0.1f, -0.1f, 2, 0xFFFFFF00, 0, 0}};
+    const ColoredVertex ccw[4] = {{-2, -2, 2, 0xFFFFFF00, 0, 0},
+                                  {-0.1f, -2, 2, 0xFFFFFF00, 0, 0},
+                                  {-2, -0.1f, 2, 0xFFFFFF00, 0, 0},
+                                  {-0.1f, -0.1f, 2, 0xFFFFFF00, 0, 0}};
     ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
     EXPECT_EQ(Pixel(24, 40), 0u);
@@ -147,7 +161,8 @@ TEST_F(ReferenceScene, DepthTestWritesAndCulling) {
     ExpectReference("depth_culling");
 }
 
-TEST_F(ReferenceScene, TextureStageOperations) {
+TEST_F(ReferenceScene, TextureStageOperations)
+{
     IDirect3DTexture8* green = Texture(1, 1, {0xFF80FF80});
     IDirect3DTexture8* grey = Texture(1, 1, {0xFF404040});
     IDirect3DTexture8* halfWhite = Texture(1, 1, {0x80FFFFFF});
@@ -195,16 +210,18 @@ TEST_F(ReferenceScene, TextureStageOperations) {
     const struct {
         int x, y;
         uint32_t rgb;
-    } expected[] = {{8, 8, 0x808020}, {24, 8, 0x6060C0}, {40, 8, 0x336699}, {56, 8, 0x808080},
+    } expected[] = {{8, 8, 0x808020},  {24, 8, 0x6060C0},  {40, 8, 0x336699},  {56, 8, 0x808080},
                     {8, 24, 0xFF00FF}, {24, 24, 0x00FF00}, {40, 24, 0x808080}, {56, 24, 0xBFBFBF}};
     for (const auto& e : expected) {
         const uint32_t p = Pixel(e.x, e.y);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x << "," << e.y;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x << "," << e.y;
     }
     ExpectReference("texture_stages", 1);
 }
 
-TEST_F(ReferenceScene, SpecularIsAddedOnlyWhenEnabled) {
+TEST_F(ReferenceScene, SpecularIsAddedOnlyWhenEnabled)
+{
     Quad(0, 0, 32, 32, 0xFF400000, 0xFF004000);
     Set(D3DRS_SPECULARENABLE, TRUE);
     Quad(32, 0, 64, 32, 0xFF400000, 0xFF004000);
@@ -213,7 +230,8 @@ TEST_F(ReferenceScene, SpecularIsAddedOnlyWhenEnabled) {
     ExpectReference("specular");
 }
 
-TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue) {
+TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue)
+{
     // Texel alphas 0x40, 0x80, 0x81, 0xC0 against a reference of 0x80.
     device_->SetTexture(0, Texture(4, 1, {0x40FFFFFF, 0x80FFFFFF, 0x81FFFFFF, 0xC0FFFFFF}));
     Set(D3DRS_ALPHATESTENABLE, TRUE);
@@ -230,7 +248,8 @@ TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue) {
     ExpectReference("alpha_test");
 }
 
-TEST_F(ReferenceScene, BlendFactors) {
+TEST_F(ReferenceScene, BlendFactors)
+{
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     Set(D3DRS_ALPHABLENDENABLE, TRUE);
     // The alpha comes from the vertex: without a texture, TEXTURE reads opaque white.
@@ -251,12 +270,14 @@ TEST_F(ReferenceScene, BlendFactors) {
     } expected[] = {{10, 0x80007F}, {30, 0x00FFFF}, {50, 0x00007F}};
     for (const auto& e : expected) {
         const uint32_t p = Pixel(e.x, 32);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(p, c), Channel(e.rgb, c), 1) << e.x;
     }
     ExpectReference("blend", 1);
 }
 
-TEST_F(ReferenceScene, LinearVertexFogByEyeDistance) {
+TEST_F(ReferenceScene, LinearVertexFogByEyeDistance)
+{
     Set(D3DRS_LIGHTING, FALSE);
     UsePixelOrtho();
     Set(D3DRS_FOGENABLE, TRUE);
@@ -271,12 +292,14 @@ TEST_F(ReferenceScene, LinearVertexFogByEyeDistance) {
     const int xs[3] = {10, 32, 54};
     for (int i = 0; i < 3; ++i) {
         const uint32_t p = Pixel(xs[i], 32);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 2) << i;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 2) << i;
     }
     ExpectReference("fog", 2);
 }
 
-TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient) {
+TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient)
+{
     UsePixelOrtho();
     D3DMATERIAL8 material{};
     material.Diffuse = {1, 1, 1, 1};
@@ -309,12 +332,14 @@ TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient) {
     const int xs[3] = {10, 32, 54};
     for (int i = 0; i < 3; ++i) {
         const uint32_t p = Pixel(xs[i], 16);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 1) << i;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(p, c), Channel(expected[i], c), 1) << i;
     }
     ExpectReference("lighting", 1);
 }
 
-TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap) {
+TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap)
+{
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 255), S_OK);
     Set(D3DRS_STENCILENABLE, TRUE);
     Set(D3DRS_COLORWRITEENABLE, 0);
@@ -322,9 +347,9 @@ TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap) {
     const struct {
         float x0, x1;
         DWORD first, second;
-    } passes[] = {{0, 16, D3DSTENCILOP_INCR, D3DSTENCILOP_KEEP},      // 255 wraps to 0
-                  {16, 32, D3DSTENCILOP_INCRSAT, D3DSTENCILOP_KEEP},  // stays 255
-                  {32, 48, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR},     // 0 wraps back to 255
+    } passes[] = {{0, 16, D3DSTENCILOP_INCR, D3DSTENCILOP_KEEP},       // 255 wraps to 0
+                  {16, 32, D3DSTENCILOP_INCRSAT, D3DSTENCILOP_KEEP},   // stays 255
+                  {32, 48, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR},      // 0 wraps back to 255
                   {48, 64, D3DSTENCILOP_INCR, D3DSTENCILOP_DECRSAT}};  // 0 stays 0
     for (const auto& p : passes) {
         Set(D3DRS_STENCILPASS, p.first);
@@ -338,11 +363,13 @@ TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap) {
     Set(D3DRS_STENCILREF, 0);
     Quad(0, 0, 64, 64, 0xFFFFFFFF);
     const uint32_t expected[4] = {0xFFFFFF, 0, 0, 0xFFFFFF};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(8 + 16 * i, 32), expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Pixel(8 + 16 * i, 32), expected[i]) << i;
     ExpectReference("stencil");
 }
 
-TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage) {
+TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage)
+{
     IDirect3DTexture8* texture = Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     device_->SetTexture(0, texture);
     Quad(0, 0, 32, 32, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 2);  // wrap: the pattern twice
@@ -360,11 +387,13 @@ TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage) {
     EXPECT_EQ(Pixel(60, 60 - 32), 0xFFFFFFu);
     EXPECT_EQ(Pixel(36, 4), 0xFF0000u);
     const uint32_t centre = Pixel(16, 48);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(centre, c), 0x80, 16) << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(Channel(centre, c), 0x80, 16) << c;
     ExpectReference("sampler_states", 1);
 }
 
-TEST_F(ReferenceScene, TextureTransformTranslatesTwoComponentCoordinates) {
+TEST_F(ReferenceScene, TextureTransformTranslatesTwoComponentCoordinates)
+{
     device_->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
     D3DMATRIX shift = IdentityMatrix();
     shift._31 = 0.5f;  // the translation of 2-D coordinates sits in the third row
@@ -379,7 +408,8 @@ TEST_F(ReferenceScene, TextureTransformTranslatesTwoComponentCoordinates) {
     ExpectReference("texture_transform");
 }
 
-TEST_F(ReferenceScene, TextureFormats) {
+TEST_F(ReferenceScene, TextureFormats)
+{
     const struct {
         D3DFORMAT format;
         uint32_t texel, rgb;
@@ -413,26 +443,33 @@ TEST_F(ReferenceScene, TextureFormats) {
     ExpectReference("texture_formats");
 }
 
-TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex) {
+TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex)
+{
     Set(D3DRS_LIGHTING, FALSE);
     Set(D3DRS_CULLMODE, D3DCULL_NONE);
     UsePixelOrtho();
     ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
     // Lines through pixel centres, so that each covers exactly one row or column.
-    const ColoredVertex lines[4] = {{-30, 29.5f, 1, 0xFFFF0000, 0, 0}, {-2, 29.5f, 1, 0xFFFF0000, 0, 0},
-                                    {-30, 19.5f, 1, 0xFF00FF00, 0, 0}, {-2, 19.5f, 1, 0xFF00FF00, 0, 0}};
+    const ColoredVertex lines[4] = {{-30, 29.5f, 1, 0xFFFF0000, 0, 0},
+                                    {-2, 29.5f, 1, 0xFFFF0000, 0, 0},
+                                    {-30, 19.5f, 1, 0xFF00FF00, 0, 0},
+                                    {-2, 19.5f, 1, 0xFF00FF00, 0, 0}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(ColoredVertex)), S_OK);
-    const ColoredVertex strip[3] = {{2, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 29.5f, 1, 0xFF0000FF, 0, 0},
-                                    {29.5f, 19.5f, 1, 0xFF0000FF, 0, 0}};
+    const ColoredVertex strip[3] = {
+        {2, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 19.5f, 1, 0xFF0000FF, 0, 0}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ColoredVertex)), S_OK);
     const ColoredVertex points[2] = {{-20.5f, 10.5f, 1, 0xFFFFFFFF, 0, 0}, {-10.5f, 10.5f, 1, 0xFFFFFF00, 0, 0}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(ColoredVertex)), S_OK);
-    const ColoredVertex fan[4] = {{16, 10, 1, 0xFFFF00FF, 0, 0}, {4, 16, 1, 0xFFFF00FF, 0, 0}, {28, 16, 1, 0xFFFF00FF, 0, 0},
+    const ColoredVertex fan[4] = {{16, 10, 1, 0xFFFF00FF, 0, 0},
+                                  {4, 16, 1, 0xFFFF00FF, 0, 0},
+                                  {28, 16, 1, 0xFFFF00FF, 0, 0},
                                   {28, 4, 1, 0xFFFF00FF, 0, 0}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ColoredVertex)), S_OK);
     // Two frames of a quad in one vertex buffer; the base vertex picks the second (green) one.
     IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ColoredVertex), D3DUSAGE_WRITEONLY, kFvfColored, D3DPOOL_MANAGED, &vb), S_OK);
+    ASSERT_EQ(
+        device_->CreateVertexBuffer(8 * sizeof(ColoredVertex), D3DUSAGE_WRITEONLY, kFvfColored, D3DPOOL_MANAGED, &vb),
+        S_OK);
     BYTE* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), S_OK);
     ColoredVertex* v = reinterpret_cast<ColoredVertex*>(data);
@@ -456,14 +493,15 @@ TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex) {
     vb->Release();
     ib->Release();
     EXPECT_EQ(Pixel(32, 48), 0x00FF00u);
-    EXPECT_EQ(Pixel(12, 2), 0xFF0000u);   // the first line, one pixel wide
+    EXPECT_EQ(Pixel(12, 2), 0xFF0000u);  // the first line, one pixel wide
     EXPECT_EQ(Pixel(12, 12), 0x00FF00u);
     EXPECT_EQ(Pixel(61, 6), 0x0000FFu);   // the strip's second segment, going down
     EXPECT_EQ(Pixel(11, 21), 0xFFFFFFu);  // a point
     ExpectReference("primitives");
 }
 
-TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn) {
+TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn)
+{
     // Three levels of three colours: red 4 x 4, green 2 x 2, blue 1 x 1.
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
@@ -474,7 +512,8 @@ TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn) {
         ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), S_OK);
         const UINT size = 4 >> level;
         for (UINT y = 0; y < size; ++y)
-            for (UINT x = 0; x < size; ++x) std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, &colours[level], 4);
+            for (UINT x = 0; x < size; ++x)
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, &colours[level], 4);
         texture->UnlockRect(level);
     }
     device_->SetTexture(0, texture);
@@ -491,7 +530,8 @@ TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn) {
     ExpectReference("texture_lod");
 }
 
-TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias) {
+TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias)
+{
     Set(D3DRS_LIGHTING, FALSE);
     UsePixelOrtho();
     // Camera-space position as texture coordinates, scaled onto a 2 x 2 texture: the quad shows the
@@ -502,7 +542,7 @@ TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias) {
     D3DMATRIX scale = IdentityMatrix();
     scale._11 = 1.0f / 64;
     scale._22 = -1.0f / 64;  // v grows downwards
-    scale._41 = 0.5f;  // generated coordinates carry their translation in the fourth row
+    scale._41 = 0.5f;        // generated coordinates carry their translation in the fourth row
     scale._42 = 0.5f;
     ASSERT_EQ(device_->SetTransform(D3DTS_TEXTURE0, &scale), S_OK);
     WorldQuad(-32, 0, 0, 32, 5, 0xFFFFFFFF);
@@ -532,7 +572,8 @@ TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias) {
     ExpectReference("texgen_fill_bias");
 }
 
-TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing) {
+TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing)
+{
     Set(D3DRS_LIGHTING, FALSE);
     UsePixelOrtho();
     // A viewport with depth range [0.9, 1] puts everything behind what a full-range one draws.
@@ -552,13 +593,15 @@ TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing) {
     Stage(0, D3DTSS_BORDERCOLOR, 0xFF0000FF);
     Quad(32, 32, 64, 48, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 1);
     const uint32_t mirror[4] = {0xFF0000, 0x00FF00, 0x00FF00, 0xFF0000};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(4 + 8 * i, 40), mirror[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Pixel(4 + 8 * i, 40), mirror[i]) << i;
     EXPECT_EQ(Pixel(36, 40), 0xFF0000u);
     EXPECT_EQ(Pixel(60, 40), 0x0000FFu);
     ExpectReference("viewport_address");
 }
 
-TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled) {
+TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled)
+{
     UsePixelOrtho();
     D3DMATERIAL8 material{};
     material.Diffuse = {0.25f, 0.25f, 0.25f, 1};
@@ -587,9 +630,9 @@ TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled) {
             }
         }
         ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
-        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
-                                           sizeof(LitVertex)),
-                  S_OK);
+        ASSERT_EQ(
+            device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(), sizeof(LitVertex)),
+            S_OK);
     };
     const D3DMATRIX left = TranslationMatrix(-16, 0, 0), right = TranslationMatrix(16, 0, 0);
     ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &left), S_OK);
@@ -598,9 +641,10 @@ TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled) {
     ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &right), S_OK);
     grid(-16, 16);
     const uint32_t plain = Pixel(16, 32), shiny = Pixel(48, 32);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(plain, c), 0x40, 1) << c;  // diffuse only
-    EXPECT_GT(Channel(shiny, 1), 0x80);                                        // the green highlight
-    EXPECT_NEAR(Channel(shiny, 2), 0x40, 1);                                   // red stays diffuse
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(Channel(plain, c), 0x40, 1) << c;  // diffuse only
+    EXPECT_GT(Channel(shiny, 1), 0x80);                // the green highlight
+    EXPECT_NEAR(Channel(shiny, 2), 0x40, 1);           // red stays diffuse
     ExpectReference("lit_specular", 1);
 }
 

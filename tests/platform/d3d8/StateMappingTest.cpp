@@ -5,17 +5,27 @@
 
 using namespace d3d8gl;
 
-TEST(StateMapping, CompareFunctionsKeepTheirOrder) {
+TEST(StateMapping, CompareFunctionsKeepTheirOrder)
+{
     const struct {
         DWORD d3d;
         GLenum gl;
-    } cases[] = {{D3DCMP_NEVER, GL_NEVER},   {D3DCMP_LESS, GL_LESS},         {D3DCMP_EQUAL, GL_EQUAL},
-                 {D3DCMP_LESSEQUAL, GL_LEQUAL}, {D3DCMP_GREATER, GL_GREATER}, {D3DCMP_NOTEQUAL, GL_NOTEQUAL},
-                 {D3DCMP_GREATEREQUAL, GL_GEQUAL}, {D3DCMP_ALWAYS, GL_ALWAYS}, {0, GL_ALWAYS}, {99, GL_ALWAYS}};
-    for (const auto& c : cases) EXPECT_EQ(CompareFunc(c.d3d), c.gl) << c.d3d;
+    } cases[] = {{D3DCMP_NEVER, GL_NEVER},
+                 {D3DCMP_LESS, GL_LESS},
+                 {D3DCMP_EQUAL, GL_EQUAL},
+                 {D3DCMP_LESSEQUAL, GL_LEQUAL},
+                 {D3DCMP_GREATER, GL_GREATER},
+                 {D3DCMP_NOTEQUAL, GL_NOTEQUAL},
+                 {D3DCMP_GREATEREQUAL, GL_GEQUAL},
+                 {D3DCMP_ALWAYS, GL_ALWAYS},
+                 {0, GL_ALWAYS},
+                 {99, GL_ALWAYS}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareFunc(c.d3d), c.gl) << c.d3d;
 }
 
-TEST(StateMapping, StencilIncrementAndDecrementWrapWhileTheSaturatingOnesClamp) {
+TEST(StateMapping, StencilIncrementAndDecrementWrapWhileTheSaturatingOnesClamp)
+{
     EXPECT_EQ(StencilOp(D3DSTENCILOP_INCR), static_cast<GLenum>(GL_INCR_WRAP));
     EXPECT_EQ(StencilOp(D3DSTENCILOP_DECR), static_cast<GLenum>(GL_DECR_WRAP));
     EXPECT_EQ(StencilOp(D3DSTENCILOP_INCRSAT), static_cast<GLenum>(GL_INCR));
@@ -26,7 +36,8 @@ TEST(StateMapping, StencilIncrementAndDecrementWrapWhileTheSaturatingOnesClamp) 
     EXPECT_EQ(StencilOp(D3DSTENCILOP_INVERT), static_cast<GLenum>(GL_INVERT));
 }
 
-TEST(StateMapping, BlendFactorsIncludingTheBothForms) {
+TEST(StateMapping, BlendFactorsIncludingTheBothForms)
+{
     const struct {
         DWORD src, dst;
         GLenum glSrc, glDst;
@@ -48,14 +59,16 @@ TEST(StateMapping, BlendFactorsIncludingTheBothForms) {
     }
 }
 
-TEST(StateMapping, AddressModesUseEdgeClampNotTheOldClamp) {
+TEST(StateMapping, AddressModesUseEdgeClampNotTheOldClamp)
+{
     EXPECT_EQ(AddressMode(D3DTADDRESS_WRAP), static_cast<GLenum>(GL_REPEAT));
     EXPECT_EQ(AddressMode(D3DTADDRESS_MIRROR), static_cast<GLenum>(GL_MIRRORED_REPEAT));
     EXPECT_EQ(AddressMode(D3DTADDRESS_CLAMP), static_cast<GLenum>(GL_CLAMP_TO_EDGE));
     EXPECT_EQ(AddressMode(D3DTADDRESS_BORDER), static_cast<GLenum>(GL_CLAMP_TO_BORDER));
 }
 
-TEST(StateMapping, FiltersCombineMinificationAndMipFilter) {
+TEST(StateMapping, FiltersCombineMinificationAndMipFilter)
+{
     const struct {
         DWORD min, mip;
         UINT levels;
@@ -70,26 +83,32 @@ TEST(StateMapping, FiltersCombineMinificationAndMipFilter) {
         {D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR, 5, GL_LINEAR_MIPMAP_LINEAR},
         {D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1, GL_LINEAR},  // one level: a mipmap filter would leave it incomplete
     };
-    for (const auto& c : cases) EXPECT_EQ(MinFilter(c.min, c.mip, c.levels), c.gl) << c.min << "/" << c.mip;
+    for (const auto& c : cases)
+        EXPECT_EQ(MinFilter(c.min, c.mip, c.levels), c.gl) << c.min << "/" << c.mip;
     EXPECT_EQ(MagFilter(D3DTEXF_POINT), static_cast<GLenum>(GL_NEAREST));
     EXPECT_EQ(MagFilter(D3DTEXF_ANISOTROPIC), static_cast<GLenum>(GL_LINEAR));
 }
 
-TEST(StateMapping, CullModesWithClockwiseFrontFaces) {
+TEST(StateMapping, CullModesWithClockwiseFrontFaces)
+{
     EXPECT_FALSE(CullMode(D3DCULL_NONE).enable);
     EXPECT_TRUE(CullMode(D3DCULL_CCW).enable);
     EXPECT_EQ(CullMode(D3DCULL_CCW).face, static_cast<GLenum>(GL_BACK));
     EXPECT_EQ(CullMode(D3DCULL_CW).face, static_cast<GLenum>(GL_FRONT));
 }
 
-TEST(StateMapping, PrimitiveVertexCounts) {
+TEST(StateMapping, PrimitiveVertexCounts)
+{
     const struct {
         DWORD type;
         UINT primitives, vertices;
         GLenum mode;
-    } cases[] = {{D3DPT_POINTLIST, 5, 5, GL_POINTS},          {D3DPT_LINELIST, 12, 24, GL_LINES},
-                 {D3DPT_LINESTRIP, 4, 5, GL_LINE_STRIP},      {D3DPT_TRIANGLELIST, 2, 6, GL_TRIANGLES},
-                 {D3DPT_TRIANGLESTRIP, 2, 4, GL_TRIANGLE_STRIP}, {D3DPT_TRIANGLEFAN, 3, 5, GL_TRIANGLE_FAN},
+    } cases[] = {{D3DPT_POINTLIST, 5, 5, GL_POINTS},
+                 {D3DPT_LINELIST, 12, 24, GL_LINES},
+                 {D3DPT_LINESTRIP, 4, 5, GL_LINE_STRIP},
+                 {D3DPT_TRIANGLELIST, 2, 6, GL_TRIANGLES},
+                 {D3DPT_TRIANGLESTRIP, 2, 4, GL_TRIANGLE_STRIP},
+                 {D3DPT_TRIANGLEFAN, 3, 5, GL_TRIANGLE_FAN},
                  {D3DPT_LINESTRIP, 0, 0, GL_LINE_STRIP},
                  // More primitives than a draw allows, among them counts whose vertices wrap 32 bits.
                  {D3DPT_TRIANGLELIST, 0x55555556u, 0, GL_TRIANGLES},
@@ -103,7 +122,8 @@ TEST(StateMapping, PrimitiveVertexCounts) {
     EXPECT_EQ(VertexCount(0, 3), 0u);
 }
 
-TEST(StateMapping, ColorsAreArgb) {
+TEST(StateMapping, ColorsAreArgb)
+{
     float c[4];
     ColorToFloats(0x80FF4000, c);
     EXPECT_FLOAT_EQ(c[0], 1.0f);
@@ -115,24 +135,29 @@ TEST(StateMapping, ColorsAreArgb) {
 namespace {
 
 // Row vector times matrix.
-void Transform(const float in[4], const D3DMATRIX& m, float out[4]) {
+void Transform(const float in[4], const D3DMATRIX& m, float out[4])
+{
     for (int j = 0; j < 4; ++j) {
         out[j] = 0;
-        for (int k = 0; k < 4; ++k) out[j] += in[k] * m.m[k][j];
+        for (int k = 0; k < 4; ++k)
+            out[j] += in[k] * m.m[k][j];
     }
 }
 
-D3DMATRIX Sample() {
+D3DMATRIX Sample()
+{
     D3DMATRIX m{};
     float value = 1.0f;
     for (auto& row : m.m)
-        for (float& cell : row) cell = value++;
+        for (float& cell : row)
+            cell = value++;
     return m;
 }
 
 }  // namespace
 
-TEST(StateMapping, ClipProjectionMapsDirect3DDepthOntoGlDepth) {
+TEST(StateMapping, ClipProjectionMapsDirect3DDepthOntoGlDepth)
+{
     // A perspective projection, near 1 and far 10: Direct3D puts the near plane at z/w = 0, GL at -1.
     D3DMATRIX p{};
     p._11 = p._22 = 1.0f;
@@ -150,7 +175,8 @@ TEST(StateMapping, ClipProjectionMapsDirect3DDepthOntoGlDepth) {
     }
 }
 
-TEST(StateMapping, TextureMatrixMovesTwoComponentTranslationIntoTheFourthRow) {
+TEST(StateMapping, TextureMatrixMovesTwoComponentTranslationIntoTheFourthRow)
+{
     D3DMATRIX m{};
     m._11 = m._22 = 1.0f;
     m._31 = 0.25f;  // Direct3D takes a 2-D translation from the third row
@@ -166,14 +192,16 @@ TEST(StateMapping, TextureMatrixMovesTwoComponentTranslationIntoTheFourthRow) {
     EXPECT_FLOAT_EQ(out[3], 1.0f);  // no division unless PROJECTED
 }
 
-TEST(StateMapping, TextureMatrixCases) {
+TEST(StateMapping, TextureMatrixCases)
+{
     const D3DMATRIX m = Sample();
     bool supported = false;
     // Disabled: identity whatever the matrix.
     D3DMATRIX gl = TextureMatrix(m, D3DTTFF_DISABLE, 2, &supported);
     EXPECT_TRUE(supported);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(gl.m[i][j], i == j ? 1.0f : 0.0f);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(gl.m[i][j], i == j ? 1.0f : 0.0f);
     // Generated (three-component) coordinates keep the rows; PROJECTED COUNT3 divides by the third output.
     gl = TextureMatrix(m, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, 3, &supported);
     EXPECT_TRUE(supported);
@@ -185,7 +213,8 @@ TEST(StateMapping, TextureMatrixCases) {
     EXPECT_FALSE(supported);
 }
 
-TEST(StateMapping, FlexibleVertexFormatLayouts) {
+TEST(StateMapping, FlexibleVertexFormatLayouts)
+{
     const struct {
         DWORD fvf;
         UINT stride;
@@ -218,7 +247,8 @@ TEST(StateMapping, FlexibleVertexFormatLayouts) {
     EXPECT_FALSE(DecodeFvf(D3DFVF_DIFFUSE).valid);  // no position
 }
 
-TEST(StateMapping, TextureOperationsAsCombiners) {
+TEST(StateMapping, TextureOperationsAsCombiners)
+{
     // Each operation as GL_COMBINE computes it: mode, the three sources, the scale.
     const struct {
         DWORD op;
@@ -251,14 +281,17 @@ TEST(StateMapping, TextureOperationsAsCombiners) {
         EXPECT_TRUE(r.exact) << c.op;
         EXPECT_FALSE(r.disabled) << c.op;
         EXPECT_EQ(r.combine, c.combine) << c.op;
-        for (int i = 0; i < 3 && c.source[i]; ++i) EXPECT_EQ(r.source[i], c.source[i]) << c.op << " source " << i;
+        for (int i = 0; i < 3 && c.source[i]; ++i)
+            EXPECT_EQ(r.source[i], c.source[i]) << c.op << " source " << i;
         EXPECT_EQ(r.scale, c.scale) << c.op;
     }
 }
 
-TEST(StateMapping, TextureArgumentsModifiersAndFallbacks) {
+TEST(StateMapping, TextureArgumentsModifiersAndFallbacks)
+{
     // COMPLEMENT and ALPHAREPLICATE become the operands; the alpha combiner only reads alpha.
-    Combiner c = MapTextureOp(D3DTOP_MODULATE, 0, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE, false);
+    Combiner c =
+        MapTextureOp(D3DTOP_MODULATE, 0, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE, false);
     EXPECT_EQ(c.operand[0], static_cast<GLenum>(GL_ONE_MINUS_SRC_COLOR));
     EXPECT_EQ(c.source[1], static_cast<GLenum>(GL_CONSTANT));
     EXPECT_EQ(c.operand[1], static_cast<GLenum>(GL_SRC_ALPHA));

@@ -13,7 +13,8 @@ namespace {
 
 // A DDS file: the 128-byte header for the given layout, then the level bytes.
 std::vector<BYTE> Dds(UINT width, UINT height, UINT mips, DWORD fourCC, DWORD bits, DWORD red, DWORD alpha,
-                      const std::vector<BYTE>& data, DWORD caps2 = 0) {
+                      const std::vector<BYTE>& data, DWORD caps2 = 0)
+{
     std::vector<BYTE> file(128, 0);
     auto put = [&](size_t offset, DWORD value) { std::memcpy(&file[offset], &value, 4); };
     std::memcpy(file.data(), "DDS ", 4);
@@ -37,21 +38,26 @@ std::vector<BYTE> Dds(UINT width, UINT height, UINT mips, DWORD fourCC, DWORD bi
 
 class TextureFile : public DeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DeviceTest::SetUp();
         CreateDevice();
     }
     std::string Path(const char* name) { return ::testing::TempDir() + name; }
-    void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+    void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    HRESULT Load(const std::string& path, IDirect3DTexture8** texture) {
+    HRESULT Load(const std::string& path, IDirect3DTexture8** texture)
+    {
         const HRESULT hr = D3DXCreateTextureFromFileA(device_, path.c_str(), texture);
-        if (*texture) textures_.push_back(*texture);
+        if (*texture)
+            textures_.push_back(*texture);
         return hr;
     }
-    uint32_t Texel(IDirect3DTexture8* texture, UINT level, UINT x, UINT y) {
+    uint32_t Texel(IDirect3DTexture8* texture, UINT level, UINT x, UINT y)
+    {
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), S_OK);
         uint32_t texel;
@@ -61,7 +67,8 @@ protected:
     }
 };
 
-TEST_F(TextureFile, ImagesGrowToPowersOfTwoWithTheirWholeMipChain) {
+TEST_F(TextureFile, ImagesGrowToPowersOfTwoWithTheirWholeMipChain)
+{
     // 3 x 5 of one colour becomes 4 x 8 with four levels, still that colour; alpha keeps A8R8G8B8.
     const std::string png = Path("odd.png");
     ASSERT_TRUE(WriteImage(png, 3, 5, std::vector<uint32_t>(15, 0x80336699)));
@@ -89,24 +96,26 @@ TEST_F(TextureFile, ImagesGrowToPowersOfTwoWithTheirWholeMipChain) {
     const struct {
         const char* name;
         D3DFORMAT format;
-    } types[] = {{"plain.bmp", D3DFMT_X8R8G8B8}, {"plain.tga", D3DFMT_A8R8G8B8},
-                 {"plain.png", D3DFMT_A8R8G8B8}};
+    } types[] = {{"plain.bmp", D3DFMT_X8R8G8B8}, {"plain.tga", D3DFMT_A8R8G8B8}, {"plain.png", D3DFMT_A8R8G8B8}};
     for (const auto& t : types) {
         ASSERT_TRUE(WriteImage(Path(t.name), 8, 8, std::vector<uint32_t>(64, 0xFF102030))) << t.name;
         ASSERT_EQ(Load(Path(t.name), &texture), S_OK) << t.name;
         ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
         EXPECT_EQ(desc.Format, t.format) << t.name;
         const uint32_t texel = Texel(texture, 0, 4, 4);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Channel(texel, c), Channel(0x102030, c), 2) << t.name;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(texel, c), Channel(0x102030, c), 2) << t.name;
     }
 }
 
-TEST_F(TextureFile, DdsKeepsItsFormatAndStoredLevels) {
+TEST_F(TextureFile, DdsKeepsItsFormatAndStoredLevels)
+{
     std::vector<BYTE> levels;
     for (uint32_t texel : {16u, 4u, 1u}) {
         for (uint32_t i = 0; i < texel; ++i) {
             const uint32_t value = 0xFF000000u | texel;
-            levels.insert(levels.end(), reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
+            levels.insert(levels.end(), reinterpret_cast<const BYTE*>(&value),
+                          reinterpret_cast<const BYTE*>(&value) + 4);
         }
     }
     const std::string path = Path("levels.dds");
@@ -128,7 +137,8 @@ TEST_F(TextureFile, DdsKeepsItsFormatAndStoredLevels) {
     EXPECT_EQ(desc.Size, 8u);
 }
 
-TEST_F(TextureFile, BadFilesAreRefused) {
+TEST_F(TextureFile, BadFilesAreRefused)
+{
     IDirect3DTexture8* texture = nullptr;
     EXPECT_TRUE(FAILED(Load(Path("missing.png"), &texture)));
     EXPECT_EQ(texture, nullptr);

@@ -37,8 +37,8 @@ TEST_F(FontAtlasTest, TextureIsAPowerOfTwoAndCellsStayInsideApart)
         ASSERT_LE(a.y + atlas.cellHeight, atlas.height) << c;
         for (int d = 32; d < c; ++d) {
             const FontCell& b = atlas.cells[d];
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + atlas.cellHeight <= b.y || b.y + atlas.cellHeight <= a.y;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + atlas.cellHeight <= b.y ||
+                               b.y + atlas.cellHeight <= a.y;
             ASSERT_TRUE(apart) << c << " overlaps " << d;
         }
     }
@@ -78,4 +78,4 @@ TEST(FontAtlas, MissingFontFileIsAFault)
     EXPECT_NE(std::string::npos, error.find("cannot open the font"));
 }
 
-} // namespace
+}  // namespace

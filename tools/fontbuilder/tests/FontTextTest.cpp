@@ -31,8 +31,8 @@ TEST(FontText, BuiltFontDrawsItsText)
     ASSERT_TRUE(atlas.Render(NOLT_TEST_FONT, 16, error)) << error;
     const std::vector<uint8_t> metrics = atlas.Metrics();
     test_files::Write(dir / "menu.fnt", std::string(metrics.begin(), metrics.end()));
-    ASSERT_TRUE(stbi_write_png((dir / "menu.png").c_str(), atlas.width, atlas.height, 4, atlas.rgba.data(),
-                               atlas.width * 4));
+    ASSERT_TRUE(
+        stbi_write_png((dir / "menu.png").c_str(), atlas.width, atlas.height, 4, atlas.rgba.data(), atlas.width * 4));
 
     D3DTesting::ResetAll();
     HWND window = D3DTesting::CreateHiddenWindow(kWidth, kHeight);
@@ -57,13 +57,14 @@ TEST(FontText, BuiltFontDrawsItsText)
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         d->SetTexture(0, handle->GetTexture());
-        const char* text = "Gr\xFC\xDF" "e 1-2-3 \x80!"; // Windows-1252: u umlaut, sharp s, euro
+        const char* text = "Gr\xFC\xDF"
+                           "e 1-2-3 \x80!";  // Windows-1252: u umlaut, sharp s, euro
         ASSERT_EQ(S_OK, renderer.DrawText2D(D3DXVECTOR3(4, 6, 0.5f), text, static_cast<uint32_t>(std::strlen(text)),
-                                            font->GetFont(), handle->GetWidth(), handle->GetHeight(), 0xFFFFFF80,
-                                            1.0f, 1.0f, 0.0f));
+                                            font->GetFont(), handle->GetWidth(), handle->GetHeight(), 0xFFFFFF80, 1.0f,
+                                            1.0f, 0.0f));
         d->EndScene();
-        const float width = renderer.GetTextWidth(text, static_cast<uint32_t>(std::strlen(text)), font->GetFont(),
-                                                  1.0f, 0.0f);
+        const float width =
+            renderer.GetTextWidth(text, static_cast<uint32_t>(std::strlen(text)), font->GetFont(), 1.0f, 0.0f);
         int w = 0, h = 0;
         const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(d, &w, &h);
         ASSERT_EQ(kWidth, w);
@@ -82,4 +83,4 @@ TEST(FontText, BuiltFontDrawsItsText)
     D3DTesting::DestroyHiddenWindow(window);
 }
 
-} // namespace
+}  // namespace

@@ -100,14 +100,14 @@ TEST(ModelBuilder, WrittenFileReadsBackAsBuilt)
     EXPECT_FLOAT_EQ(0.5f, read.spheres[0].radius);
     ASSERT_EQ(1u, read.boxes.size());
     EXPECT_FLOAT_EQ(0.25f, read.boxes[0].fHalfY);
-    EXPECT_NEAR(1.0f, read.boxes[0].vAxis[0].y, 1e-6); // X axis turned onto +y
+    EXPECT_NEAR(1.0f, read.boxes[0].vAxis[0].y, 1e-6);  // X axis turned onto +y
     EXPECT_NEAR(-1.0f, read.boxes[0].vAxis[1].x, 1e-6);
 }
 
 struct ShapeCase {
     const char* part;
-    double volume;    // expected enclosed volume
-    double tolerance; // relative, for the faceted round shapes
+    double volume;     // expected enclosed volume
+    double tolerance;  // relative, for the faceted round shapes
 };
 
 TEST(ModelBuilder, EveryShapeIsClosedAndWoundOutwards)
@@ -121,7 +121,7 @@ TEST(ModelBuilder, EveryShapeIsClosedAndWoundOutwards)
         {"part torus 2 0.5 64 32", 2 * pi * pi * 2 * 0.25, 0.01},
         {"part extrude 1 0 0 2 0 2 2 1 2 1 1 0 1", 3, 1e-6},  // concave L, counter-clockwise
         {"part extrude 2 0 0 0 1 1 1 1 0", 2, 1e-6},          // clockwise square
-        {"part box 1 1 1\nscale -2 1 1", 2, 1e-6},             // mirrored
+        {"part box 1 1 1\nscale -2 1 1", 2, 1e-6},            // mirrored
         {"part cylinder 1 1 32\nrotate 90 0 0\nscale 1 1 -1", 0, 0},
     };
     for (const ShapeCase& c : cases) {
@@ -231,4 +231,4 @@ TEST(ModelBuilder, ShippedDescriptionsBuild)
     EXPECT_GT(count, 0);
 }
 
-} // namespace
+}  // namespace
