@@ -72,8 +72,15 @@ void M3DOMWorld::MoveChildren(MO* destination, MO* source)
 
 void M3DOMWorld::Reparent(MO* newParent, MO* mo)
 {
-    if (MO* parent = mo->GetParent())
+    if (MO* parent = mo->GetParent()) {
         parent->RemoveChild(mo, 0);
+    } else {
+        // A top-level script block is listed under its world's root with no parent: left there it would be
+        // deleted twice, once with the root and once with its new parent.
+        listwalk::RemoveAll(m_pRoot->GetChildren(), mo);
+        if (M3DOMWorld* home = mo->GetWorld(); home && home != this)
+            listwalk::RemoveAll(home->GetRoot()->GetChildren(), mo);
+    }
     newParent->AddChild(mo);
 }
 

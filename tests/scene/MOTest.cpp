@@ -238,6 +238,20 @@ TEST_F(MOTree, ReparentMovesWithoutDeleting)
     EXPECT_EQ(a->GetChildCount(), 0);
     EXPECT_EQ(b->GetChild(0), mo);
     EXPECT_EQ(mo->GetParent(), b);
+
+    // A top-level script block is listed under the root without a parent; a clone is listed nowhere.
+    MO* top = world.CreateMO("top");
+    world.GetRoot()->GetChildren().AddTail(top);
+    MO* copy = a->Clone(&world, nullptr);
+    world.Reparent(b, top);
+    world.Reparent(b, copy);
+    EXPECT_EQ(world.GetRoot()->GetChildCount(), 2) << "the root keeps only a and b";
+    EXPECT_EQ(world.GetRoot()->FindChild(top), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 3);
+    EXPECT_EQ(b->GetChild(1), top);
+    EXPECT_EQ(top->GetParent(), b);
+    EXPECT_EQ(b->GetChild(2), copy);
+    EXPECT_EQ(copy->GetParent(), b);
 }
 
 TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList)
