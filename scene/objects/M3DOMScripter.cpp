@@ -11,6 +11,7 @@
 #include "engine/frame/Proto.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/ShaderScript.h"
+#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
@@ -128,6 +129,7 @@ int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool
     m_nDepth = 0;
     m_bStartUp = startUp;
     m_bRefused = false;
+    m_nMade = 0;
     int count = AddScriptMOs(mo, range, mode);
     m_bTemplates = 0;
     return m_bRefused ? -1 : count;
@@ -213,10 +215,13 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         if (Is(t1, "3DO")) {
             if (!t2Start)
                 break;
-            if (mode == MODE_UPDATE && !parent) {
-                Refuse("\"%s\" item outside any block!", t1);
+            // Every 3DO belongs to an MO: one outside any block is a stray token.
+            if (!parent) {
+                RefuseStray("\"%s\" item outside any block!", t1);
                 return 0;
             }
+            if (mode == MODE_CREATE && !MayMake(1, t2))
+                return count;
             AddScriptOs(parent, t2, cursor, end, oIndex++, mode == MODE_UPDATE ? 1 : 0);
             continue;
         }
@@ -227,17 +232,64 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         } else if (!parent) {
             if (Is(t1, "{"))
                 continue;
-            Refuse("\"%s\" in block expected!", t1);
-            // Start-up scripts are part of the program: a broken one ends it with its own code. Scene
-            // texts of labs and experiments only fail their load.
-            if (m_bStartUp)
-                PostQuitMessage(EXIT_STRAY_TOKEN);
+            RefuseStray("\"%s\" in block expected!", t1);
             return 0;
         } else {
             ApplyMOKeyword(parent, t1, cursor, end);
         }
     }
     return count;
+}
+
+// A token outside any block. Start-up scripts are part of the program: a broken one ends it with its own
+// code. Scene texts of labs and experiments only fail their load.
+void M3DOMScripter::RefuseStray(const char* format, const char* token)
+{
+    Refuse(format, token);
+    if (m_bStartUp)
+        PostQuitMessage(EXIT_STRAY_TOKEN);
+}
+
+// Counts objects that the parse is about to make; refuses the text when they pass MAX_OBJECTS.
+bool M3DOMScripter::MayMake(int objects, const char* name)
+{
+    if (objects <= MAX_OBJECTS - m_nMade) {
+        m_nMade += objects;
+        return true;
+    }
+    char message[TOKEN_SIZE + 96];
+    std::snprintf(message, sizeof message, "\"%.*s\" would make more than %d objects in one text!",
+                  static_cast<int>(TOKEN_SIZE), name, MAX_OBJECTS);
+    Refuse("%s", message);
+    return false;
+}
+
+// Measures the template's subtree, stopping as soon as it is too deep or larger than what the parse may
+// still make, then counts it as made.
+bool M3DOMScripter::MayCopy(MO* templateMO, const char* name)
+{
+    const int budget = MAX_OBJECTS - m_nMade;
+    int objects = 0;
+    bool tooDeep = false;
+    auto measure = [&](auto& self, MO* mo, int level) -> bool {
+        if (level > MAX_CLONE_DEPTH) {
+            tooDeep = true;
+            return false;
+        }
+        objects += 1 + mo->GetOCount();
+        if (objects > budget)
+            return false;
+        return !listwalk::Any<MO>(mo->GetChildren(), [&](MO* child) { return !self(self, child, level + 1); });
+    };
+    if (measure(measure, templateMO, 1))
+        return MayMake(objects, name);
+    if (!tooDeep)
+        return MayMake(budget + 1, name);
+    char message[TOKEN_SIZE + 96];
+    std::snprintf(message, sizeof message, "\"%.*s\" would be a copy deeper than %d levels!",
+                  static_cast<int>(TOKEN_SIZE), name, MAX_CLONE_DEPTH);
+    Refuse("%s", message);
+    return false;
 }
 
 // Reads the block that begins at blockStart with its MO (none for "TEMPLATES"); returns the MOs counted
@@ -259,6 +311,8 @@ int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart
         m_bTemplates = 1;
     } else {
         mo = BlockMO(parent, name, mode, childIndex);
+        if (!mo)
+            return -1;
     }
     CScriptRange block{end, end};
     if (!GetNextBlock(block, blockStart, end) && block.pBegin == end)
@@ -278,6 +332,8 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
     }
     M3DOMWorld* target = TargetWorld();
     MO* templateMO = TemplateWorld()->FindMO(name);
+    if (templateMO ? !MayCopy(templateMO, name) : !MayMake(1, name))
+        return nullptr;
     MO* mo = templateMO ? templateMO->Clone(target, parent) : target->CreateMO(name);
     if (parent)
         parent->AddChild(mo);

@@ -28,6 +28,11 @@ public:
     static constexpr int EXIT_STRAY_TOKEN = 666;
     // Deepest nesting of blocks a script may have.
     static constexpr int MAX_DEPTH = 64;
+    // Most MOs and 3DOs one parse may make (copies of templates included), and the most levels of MOs a
+    // template copy may have; far above what real scenes need, they stop texts that copy templates into
+    // themselves until the memory is gone.
+    static constexpr int MAX_OBJECTS = 100000;
+    static constexpr int MAX_CLONE_DEPTH = 32;
 
     explicit M3DOMScripter(M3DOManager* manager);
 
@@ -52,6 +57,9 @@ private:
     int AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor, const char* end, BYTE mode,
                  int childIndex);
     MO* BlockMO(MO* parent, const char* name, BYTE mode, int childIndex);
+    bool MayMake(int objects, const char* name);
+    bool MayCopy(MO* templateMO, const char* name);
+    void RefuseStray(const char* format, const char* token);
     void ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end);
     void ApplyPosRel(MO* mo, const char*& cursor, const char* end);
     void ApplyConnect(MO* mo, const char*& cursor, const char* end);
@@ -77,4 +85,5 @@ private:
     int m_nDepth = 0;
     bool m_bStartUp = false;
     bool m_bRefused = false;
+    int m_nMade = 0;  // MOs and 3DOs made so far
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
@@ -81,8 +83,17 @@ void MO::RemoveO(M3DObject* o)
 
 void MO::RemoveAllOs()
 {
-    while (m_Os.GetCount() > 0)
-        RemoveO(listwalk::At<M3DObject>(m_Os, 0));
+    // One pass over the list: removing the 3DOs one by one would search the rest of the list each time.
+    std::vector<M3DObject*> objects;
+    objects.reserve(static_cast<size_t>(m_Os.GetCount()));
+    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { objects.push_back(o); });
+    m_Os.RemoveAll();
+    if (!m_pWorld)
+        return;
+    std::unordered_set<M3DObject*> removed;
+    for (M3DObject* o : objects)
+        if (removed.insert(o).second)
+            m_pWorld->GetObjectList()->Remove(o);
 }
 
 void MO::AddChild(MO* child)
@@ -173,7 +184,8 @@ MO* MO::FindByName(const char* name, int startIndex)
 {
     if (StrEqual(name, ".."))
         return m_pParent;
-    for (MO* child = GetChild(startIndex); child; child = GetChild(++startIndex)) {
+    for (POSITION pos = m_Children.FindIndex(startIndex); pos;) {
+        MO* child = m_Children.GetNext(pos);
         if (StrEqual(child->NAME, name))
             return child;
         if (MO* deeper = child->FindByName(name, 0))
