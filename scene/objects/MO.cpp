@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/script/ScriptFile.h"
 #include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
@@ -609,6 +610,15 @@ MO* MO::Clone(M3DOMWorld* world, MO* parent)
 }
 
 void MO::Write(char*& text, int indent)
+{
+    // The block is built in a growing string and appended once: appending line by line to the heap text
+    // would copy the whole text at every line.
+    std::string block;
+    Write(block, indent);
+    CScriptFile::AppendText(text, block.c_str());
+}
+
+void MO::Write(std::string& text, int indent)
 {
     using scenetext::Line;
     using scenetext::Vec;
