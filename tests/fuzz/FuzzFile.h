@@ -1,4 +1,5 @@
-// Fuzz inputs are handed to file readers through one scratch file per process.
+// Fuzz inputs are handed to file readers through scratch files of one folder per process. The folder lies
+// on the RAM disk where there is one, so that writing, syncing and reading an input costs no disk access.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,21 @@
 // The key the fuzz targets and their seed files use (of the loader key's length).
 inline const char* FuzzKey() { return "fz7-fuzz-only-key-20"; }
 
+// /dev/shm when it is a writable folder, else the temporary folder.
+inline std::filesystem::path FuzzScratchRoot()
+{
+    std::error_code error;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
+
 // A folder of this process, removed again at exit.
 inline std::string FuzzFolder()
 {
     static const struct Folder {
-        Folder()
-            : path(std::filesystem::temp_directory_path() /
-                   ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
+        Folder() : path(FuzzScratchRoot() / ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
         {
             std::filesystem::create_directories(path);
         }
