@@ -250,16 +250,16 @@ void M3DOMScripter::RefuseStray(const char* format, const char* token)
         PostQuitMessage(EXIT_STRAY_TOKEN);
 }
 
-// Counts objects that the parse is about to make; refuses the text when they pass MAX_OBJECTS.
+// Counts objects that the parse is about to make; refuses the text when they pass the object limit.
 bool M3DOMScripter::MayMake(int objects, const char* name)
 {
-    if (objects <= MAX_OBJECTS - m_nMade) {
+    if (objects <= m_nObjectLimit - m_nMade) {
         m_nMade += objects;
         return true;
     }
     char message[TOKEN_SIZE + 96];
     std::snprintf(message, sizeof message, "\"%.*s\" would make more than %d objects in one text!",
-                  static_cast<int>(TOKEN_SIZE), name, MAX_OBJECTS);
+                  static_cast<int>(TOKEN_SIZE), name, m_nObjectLimit);
     Refuse("%s", message);
     return false;
 }
@@ -268,7 +268,7 @@ bool M3DOMScripter::MayMake(int objects, const char* name)
 // still make, then counts it as made.
 bool M3DOMScripter::MayCopy(MO* templateMO, const char* name)
 {
-    const int budget = MAX_OBJECTS - m_nMade;
+    const int budget = m_nObjectLimit - m_nMade;
     int objects = 0;
     bool tooDeep = false;
     auto measure = [&](auto& self, MO* mo, int level) -> bool {

@@ -37,6 +37,9 @@ public:
     explicit M3DOMScripter(M3DOManager* manager);
 
     void SetProgressCallback(ProgressCallback callback, void* context);
+    // The most MOs and 3DOs one parse may make: MAX_OBJECTS unless set (the fuzz target sets a smaller one,
+    // so that texts which reach it stay quick).
+    void SetObjectLimit(int limit) { m_nObjectLimit = limit; }
     // Loads a start-up script and parses it in create mode under the MO (the world root when null).
     // Returns the characters read, 0 when the file could not be read.
     uint32_t LoadFile(MO* mo, const char* path, const char* key, int keyLength);
@@ -86,4 +89,5 @@ private:
     bool m_bStartUp = false;
     bool m_bRefused = false;
     int m_nMade = 0;  // MOs and 3DOs made so far
+    int m_nObjectLimit = MAX_OBJECTS;
 };

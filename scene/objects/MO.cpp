@@ -84,6 +84,11 @@ void MO::RemoveO(M3DObject* o)
 
 void MO::RemoveAllOs()
 {
+    if (m_Os.GetCount() <= 1) {
+        if (!m_Os.IsEmpty())
+            RemoveO(m_Os.GetAt(m_Os.GetHeadPosition()));
+        return;
+    }
     // One pass over the list: removing the 3DOs one by one would search the rest of the list each time.
     std::vector<M3DObject*> objects;
     objects.reserve(static_cast<size_t>(m_Os.GetCount()));
