@@ -453,8 +453,10 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
 {
-    if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > pp_.BackBufferWidth || viewport->Y + viewport->Height > pp_.BackBufferHeight ||
+    // Compared without adding, so that no sum of two 32-bit fields can wrap.
+    if (!viewport || viewport->Width == 0 || viewport->Height == 0 || viewport->Width > pp_.BackBufferWidth ||
+        viewport->X > pp_.BackBufferWidth - viewport->Width || viewport->Height > pp_.BackBufferHeight ||
+        viewport->Y > pp_.BackBufferHeight - viewport->Height ||
         !(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
         return D3DERR_INVALIDCALL;
     viewport_ = *viewport;
