@@ -31,6 +31,7 @@ struct State {
     int quitCode = 0;
     HWND active = nullptr;
     int cursorCount = 0;
+    HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
 };
 
 State& S()
@@ -62,7 +63,7 @@ void ApplyStyle(Window& window)
 void ApplyCursorVisibility()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_ShowCursor(S().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowCursor(S().cursorCount >= 0 && S().cursor ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace
@@ -417,6 +418,14 @@ int WINAPI ShowCursor(BOOL show)
     S().cursorCount += show ? 1 : -1;
     ApplyCursorVisibility();
     return S().cursorCount;
+}
+
+HCURSOR WINAPI SetCursor(HCURSOR cursor)
+{
+    const HCURSOR previous = S().cursor;
+    S().cursor = cursor;
+    ApplyCursorVisibility();
+    return previous;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point)

@@ -205,6 +205,23 @@ TEST_F(WindowTest, AFastMouseNeitherFloodsTheQueueNorHoldsBackCloseOrQuit)
     EXPECT_EQ(lastTaken.wParam, 7u);
 }
 
+// The system cursor shows while the show count is not negative and a cursor shape is set.
+TEST_F(WindowTest, SetCursorHidesTheSystemCursorWithoutAShapeAndReturnsThePreviousOne)
+{
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    ShowCursor(FALSE);
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ShowCursor(TRUE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)
 {
     platform::testing::SetCounterFrequency(3579545);
