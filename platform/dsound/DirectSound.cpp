@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 
 #include "dsound/Mixer.h"
 
@@ -288,14 +289,15 @@ public:
         if (offset >= size || bytes == 0 || bytes > size)
             return DSERR_INVALIDPARAM;
         const DWORD first = std::min(bytes, size - offset);
-        *audio1 = m_core.data->data() + offset;
-        *bytes1 = first;
-        if (audio2)
-            *audio2 = first < bytes ? m_core.data->data() : nullptr;
-        if (bytes2)
-            *bytes2 = bytes - first;
         if (first < bytes && (!audio2 || !bytes2))
             return DSERR_INVALIDPARAM;
+        Staging& staging = OpenStaging(offset, first, bytes);
+        *audio1 = staging.bytes.data();
+        *bytes1 = first;
+        if (audio2)
+            *audio2 = first < bytes ? staging.bytes.data() + first : nullptr;
+        if (bytes2)
+            *bytes2 = bytes - first;
         return DS_OK;
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
@@ -340,7 +342,17 @@ public:
         m_core.Halt();
         return DS_OK;
     }
-    HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
+    HRESULT Unlock(LPVOID audio1, DWORD bytes1, LPVOID, DWORD bytes2) override
+    {
+        MixerLock lock(MixerMutex());
+        for (Staging& staging : m_staging) {
+            if (staging.open && audio1 == staging.bytes.data()) {
+                Commit(staging, bytes1, bytes2);
+                return DS_OK;
+            }
+        }
+        return DSERR_INVALIDPARAM;
+    }
     HRESULT Restore() override
     {
         MixerLock lock(MixerMutex());
@@ -426,6 +438,42 @@ private:
         m_core.device.reset();
     }
 
+    // A lock hands out a copy of the region; the mixer reads the buffer itself, so it never hears a
+    // region half written. Unlock writes the copy back under the mixer lock. Copies are kept for the
+    // next locks.
+    struct Staging {
+        bool open = false;
+        DWORD offset = 0;  // the first part starts here; the second, when there is one, at 0
+        DWORD first = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    // Called with the mixer lock held.
+    Staging& OpenStaging(DWORD offset, DWORD first, DWORD bytes)
+    {
+        auto it = std::find_if(m_staging.begin(), m_staging.end(), [](const Staging& s) { return !s.open; });
+        Staging& staging = it != m_staging.end() ? *it : m_staging.emplace_back();
+        staging.open = true;
+        staging.offset = offset;
+        staging.first = first;
+        const uint8_t* data = m_core.data->data();
+        staging.bytes.assign(data + offset, data + offset + first);
+        staging.bytes.insert(staging.bytes.end(), data, data + (bytes - first));
+        return staging;
+    }
+
+    // Called with the mixer lock held. The counts are what the writer wrote, at most what was locked.
+    void Commit(Staging& staging, DWORD bytes1, DWORD bytes2)
+    {
+        staging.open = false;
+        if (m_core.lost)
+            return;  // the memory went with the device; the owner writes again after Restore
+        const DWORD second = static_cast<DWORD>(staging.bytes.size()) - staging.first;
+        uint8_t* data = m_core.data->data();
+        std::copy_n(staging.bytes.data(), std::min(bytes1, staging.first), data + staging.offset);
+        std::copy_n(staging.bytes.data() + staging.first, std::min(bytes2, second), data);
+    }
+
     template <class T>
     HRESULT Read(T* out, DWORD control, T value)
     {
@@ -457,6 +505,7 @@ private:
     }
 
     BufferCore m_core;
+    std::deque<Staging> m_staging;  // a deque: open copies stay where they are when another is added
 };
 
 class DirectSound final : public IDirectSound, RefCounted<DirectSound> {
