@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 
+#include "dsound/LockStaging.h"
 #include "dsound/Mixer.h"
 
 const GUID IID_IDirectSound3DListener = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
@@ -291,11 +291,11 @@ public:
         const DWORD first = std::min(bytes, size - offset);
         if (first < bytes && (!audio2 || !bytes2))
             return DSERR_INVALIDPARAM;
-        Staging& staging = OpenStaging(offset, first, bytes);
-        *audio1 = staging.bytes.data();
+        uint8_t* copy = m_staging.Open(*m_core.data, offset, first, bytes);
+        *audio1 = copy;
         *bytes1 = first;
         if (audio2)
-            *audio2 = first < bytes ? staging.bytes.data() + first : nullptr;
+            *audio2 = first < bytes ? copy + first : nullptr;
         if (bytes2)
             *bytes2 = bytes - first;
         return DS_OK;
@@ -345,13 +345,9 @@ public:
     HRESULT Unlock(LPVOID audio1, DWORD bytes1, LPVOID, DWORD bytes2) override
     {
         MixerLock lock(MixerMutex());
-        for (Staging& staging : m_staging) {
-            if (staging.open && audio1 == staging.bytes.data()) {
-                Commit(staging, bytes1, bytes2);
-                return DS_OK;
-            }
-        }
-        return DSERR_INVALIDPARAM;
+        // A lost buffer's memory went with the device: the owner writes again after Restore.
+        const bool committed = m_staging.Commit(audio1, bytes1, bytes2, m_core.lost ? nullptr : m_core.data.get());
+        return committed ? DS_OK : DSERR_INVALIDPARAM;
     }
     HRESULT Restore() override
     {
@@ -438,42 +434,6 @@ private:
         m_core.device.reset();
     }
 
-    // A lock hands out a copy of the region; the mixer reads the buffer itself, so it never hears a
-    // region half written. Unlock writes the copy back under the mixer lock. Copies are kept for the
-    // next locks.
-    struct Staging {
-        bool open = false;
-        DWORD offset = 0;  // the first part starts here; the second, when there is one, at 0
-        DWORD first = 0;
-        std::vector<uint8_t> bytes;
-    };
-
-    // Called with the mixer lock held.
-    Staging& OpenStaging(DWORD offset, DWORD first, DWORD bytes)
-    {
-        auto it = std::find_if(m_staging.begin(), m_staging.end(), [](const Staging& s) { return !s.open; });
-        Staging& staging = it != m_staging.end() ? *it : m_staging.emplace_back();
-        staging.open = true;
-        staging.offset = offset;
-        staging.first = first;
-        const uint8_t* data = m_core.data->data();
-        staging.bytes.assign(data + offset, data + offset + first);
-        staging.bytes.insert(staging.bytes.end(), data, data + (bytes - first));
-        return staging;
-    }
-
-    // Called with the mixer lock held. The counts are what the writer wrote, at most what was locked.
-    void Commit(Staging& staging, DWORD bytes1, DWORD bytes2)
-    {
-        staging.open = false;
-        if (m_core.lost)
-            return;  // the memory went with the device; the owner writes again after Restore
-        const DWORD second = static_cast<DWORD>(staging.bytes.size()) - staging.first;
-        uint8_t* data = m_core.data->data();
-        std::copy_n(staging.bytes.data(), std::min(bytes1, staging.first), data + staging.offset);
-        std::copy_n(staging.bytes.data() + staging.first, std::min(bytes2, second), data);
-    }
-
     template <class T>
     HRESULT Read(T* out, DWORD control, T value)
     {
@@ -505,7 +465,7 @@ private:
     }
 
     BufferCore m_core;
-    std::deque<Staging> m_staging;  // a deque: open copies stay where they are when another is added
+    LockStaging m_staging;
 };
 
 class DirectSound final : public IDirectSound, RefCounted<DirectSound> {
