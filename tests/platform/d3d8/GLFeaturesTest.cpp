@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/d3d8/DeviceFixture.h"
@@ -41,15 +40,8 @@ protected:
     // and 3 (red, blue, two thirds red, two thirds blue).
     void DrawDxtQuad()
     {
-        IDirect3DTexture8* dxt = nullptr;
-        ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt), S_OK);
-        textures_.push_back(dxt);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(dxt->LockRect(0, &locked, nullptr, 0), S_OK);
         const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
-        std::memcpy(locked.pBits, block, 8);
-        dxt->UnlockRect(0);
-        device_->SetTexture(0, dxt);
+        device_->SetTexture(0, Dxt1Texture(block));
         Quad(0, 0, 64, 64, 0xFFFFFFFF);
         device_->SetTexture(0, nullptr);
     }
