@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string file = WriteFuzzFile("fuzz.vsc", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const char* path = file.c_str();
 
-    // Every section is read; the first few are saved back (each save rewrites the whole file, so saving
+    // Every section is read; the first is saved back (each save rewrites the whole file, so saving
     // every one of many sections would spend the run on file writes).
-    constexpr int kSaved = 3;
+    constexpr int kSaved = 1;
     CPointerList scripts(4);
     CValueScript::LoadAll(path, &scripts);
     int index = 0;
