@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include "testing/Win32Testing.h"
-#include "win32/SdlWindow.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
+TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndASystemWindow)
 {
     RECT client, placed;
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -80,13 +79,11 @@ TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&frame));
     EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA)), &frame);
 
-    SDL_Window* sdl = platform::GetSdlWindow(window);
-    ASSERT_NE(sdl, nullptr);
     int w = 0, h = 0;
-    SDL_GetWindowSize(sdl, &w, &h);
+    ASSERT_TRUE(platform::testing::SystemWindowSize(window, &w, &h));
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
 
     SetWindowLongA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
@@ -105,7 +102,8 @@ TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast)
     ASSERT_GE(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], static_cast<UINT>(WM_CLOSE));
     EXPECT_EQ(g_seen[1], static_cast<UINT>(WM_DESTROY));
-    EXPECT_EQ(platform::GetSdlWindow(window), nullptr);
+    EXPECT_FALSE(platform::testing::HasSystemWindow(window));
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "");
 }
 
 TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage)

@@ -17,7 +17,6 @@
 #include "engine/frame/NoltGame.h"
 #include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
-#include "win32/SdlWindow.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply)
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 640);
     EXPECT_EQ(rect.bottom, 480);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Game");
+    EXPECT_STREQ(platform::testing::SystemWindowTitle(game.GetWindow()).c_str(), "Game");
     CGUIScale scale;
     game.GetGUIScale(&scale);
     EXPECT_EQ(scale.fResBaseX, 640.0f);
@@ -129,7 +128,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne)
     EXPECT_EQ(rect.top, 20);
     EXPECT_EQ(rect.right - rect.left, 320);
     EXPECT_EQ(rect.bottom - rect.top, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Lab");
+    EXPECT_STREQ(platform::testing::SystemWindowTitle(game.GetWindow()).c_str(), "Lab");
     EXPECT_EQ(CursorCount(), cursorCount + 1);  // InputExclusive 0 showed the cursor once
     CGUIScale scale;
     game.GetGUIScale(&scale);

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "testing/D3DTesting.h"
 
 namespace {
@@ -188,9 +186,7 @@ TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts)
     EXPECT_GE(game.GetRenderer()->m_nPRC2T1Count, 5000u * 6);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
     // The frame's window has the stencil buffer the shadows need.
-    int stencilBits = 0;
-    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
-    EXPECT_EQ(stencilBits, 8);
+    EXPECT_EQ(D3DTesting::StencilBits(game.GetRenderer()->GetDevice()), 8);
 }
 
 }  // namespace

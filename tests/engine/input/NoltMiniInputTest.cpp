@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../TestWindow.h"
+#include "TestWindow.h"
 #include "engine/input/NoltMiniInput.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "DeviceFixture.h"
 #include "d3dx8/DdsReader.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <d3d8.h>
 #include <d3dx8math.h>
 
+#include "DeviceFixture.h"
 #include "ModelBench.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
-#include "platform/d3d8/DeviceFixture.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"

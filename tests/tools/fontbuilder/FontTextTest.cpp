@@ -11,13 +11,13 @@
 
 #include <cstring>
 
+#include "DeviceFixture.h"
 #include "FontAtlas.h"
 #include "TestFiles.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/TextureHandle.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
