@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "TestSwitches.h"
 #include "testing/Win32Testing.h"
 
 namespace {
@@ -138,14 +139,14 @@ TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages)
 
 TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)
 {
-    platform::testing::SetCounterFrequency(3579545);
-    platform::testing::SetCounterValue(0x123456789LL);
-    LARGE_INTEGER f, c;
-    ASSERT_TRUE(QueryPerformanceFrequency(&f));
-    ASSERT_TRUE(QueryPerformanceCounter(&c));
-    EXPECT_EQ(f.QuadPart, 3579545);
-    EXPECT_EQ(c.QuadPart, 0x123456789LL);
-    platform::testing::UseRealCounter();
+    {
+        ScopedCounter counter(3579545, 0x123456789LL);
+        LARGE_INTEGER f, c;
+        ASSERT_TRUE(QueryPerformanceFrequency(&f));
+        ASSERT_TRUE(QueryPerformanceCounter(&c));
+        EXPECT_EQ(f.QuadPart, 3579545);
+        EXPECT_EQ(c.QuadPart, 0x123456789LL);
+    }
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     QueryPerformanceCounter(&b);

@@ -5,10 +5,6 @@
 
 #include "TestFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -31,25 +27,13 @@ int CursorCount()
 // Runs the test inside a new folder with scripts/config/ and leaves it afterwards.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        m_Previous = here;
-        char pattern[] = "frame_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
-        mkdir("scripts", 0755);
-        mkdir("scripts/config", 0755);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(m_Previous.c_str()), 0); }
     void WriteSysInit(const std::string& body)
     {
         std::ofstream("scripts/config/sysinit.vsc", std::ios::binary)
             << "# NOLT Software Value Script\r\n\r\n[System]\r\n"
             << body << "\r\n";
     }
-    std::string m_Previous;
+    test_files::WorkingFolder m_Tree{"scripts/config"};
 };
 
 // The program loop of the application: messages, then a frame per pass while running.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "DeviceFixture.h"
+#include "TestFiles.h"
 #include "d3dx8/DdsReader.h"
 
 namespace {
@@ -43,7 +44,8 @@ protected:
         DeviceTest::SetUp();
         CreateDevice();
     }
-    std::string Path(const char* name) { return ::testing::TempDir() + name; }
+    std::string Path(const char* name) { return dir_ / name; }
+    test_files::TempDir dir_;
     void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
     {
         std::ofstream(path, std::ios::binary)

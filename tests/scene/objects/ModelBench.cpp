@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "DeviceFixture.h"
+#include "ModelBytes.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "testing/D3DTesting.h"
@@ -18,60 +20,29 @@ namespace {
 
 const int WINDOW_SIZE = 64;
 
-template <class T>
-void Put(std::ofstream& out, const T& value)
+// A UKV1 image of version 2: one triangle per frame, the tags, and one collision sphere.
+ModelBytes BenchModel(const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
 {
-    out.write(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
-// A UKV1 file of version 2: one triangle per frame, the tags, and one collision sphere.
-void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write("UKV1", 4);
-    Put(out, uint32_t{2});
-    const char reserved[64] = {};
-    out.write(reserved, sizeof(reserved));
-    for (uint32_t v : {frames, 1u, 3u, static_cast<uint32_t>(tags.size()), 0u})
-        Put(out, v);
-    for (uint32_t index : {0u, 1u, 2u})
-        Put(out, index);
+    ModelBytes model;
+    model.frames = frames;
+    model.tags = static_cast<uint32_t>(tags.size());
+    model.weights = 0;
+    model.boxes = 0;
     for (uint32_t f = 0; f < frames; ++f) {
         const float x = 0.5f * static_cast<float>(f);
-        const float triangle[3][8] = {
-            {x - 0.2f, -0.2f, 0, 0, 0, -1, 0, 0}, {x, 0.2f, 0, 0, 0, -1, 0, 1}, {x + 0.2f, -0.2f, 0, 0, 0, -1, 1, 0}};
-        out.write(reinterpret_cast<const char*>(triangle), sizeof(triangle));
-    }
-    for (const TagSpec& tag : tags) {
-        char name[16] = {};
-        std::strncpy(name, tag.name, sizeof(name) - 1);
-        out.write(name, sizeof(name));
-    }
-    for (uint32_t f = 0; f < frames; ++f) {
+        model.geometry.insert(model.geometry.end(), {x - 0.2f, -0.2f, 0, 0, 0,        -1,    0, 0, x, 0.2f, 0, 0,
+                                                     0,        -1,    0, 1, x + 0.2f, -0.2f, 0, 0, 0, -1,   1, 0});
         for (const TagSpec& tag : tags) {
-            const float m[16] = {1,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 1,
-                                 0,
-                                 0,
-                                 tag.direction.x,
-                                 tag.direction.y,
-                                 tag.direction.z,
-                                 0,
-                                 tag.position.x,
-                                 tag.position.y,
-                                 tag.position.z,
-                                 1};
-            out.write(reinterpret_cast<const char*>(m), sizeof(m));
+            const D3DXVECTOR3& z = tag.direction;
+            const D3DXVECTOR3& at = tag.position;
+            model.tagMatrices.insert(model.tagMatrices.end(),
+                                     {1, 0, 0, 0, 0, 1, 0, 0, z.x, z.y, z.z, 0, at.x, at.y, at.z, 1});
         }
     }
-    Put(out, uint32_t{1});
-    Put(out, uint32_t{0});
-    const float sphere[4] = {0, 0, 0, sphereRadius};
-    out.write(reinterpret_cast<const char*>(sphere), sizeof(sphere));
+    for (const TagSpec& tag : tags)
+        model.tagNames.push_back(tag.name);
+    model.sphereValues = {0, 0, 0, sphereRadius};
+    return model;
 }
 
 // Tests run side by side in one folder and may write the same model: each writes its own file and
@@ -79,21 +50,20 @@ void WriteModelFile(const std::string& path, const std::vector<TagSpec>& tags, f
 void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
 {
     const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-    WriteModelFile(temporary, tags, sphereRadius, frames);
+    WriteModelFile(temporary, BenchModel(tags, sphereRadius, frames));
     EXPECT_EQ(std::rename(temporary.c_str(), path.c_str()), 0) << path;
 }
 
 }  // namespace
 
 struct ModelBench::Impl {
-    HWND window = nullptr;
+    HiddenWindow window{WINDOW_SIZE, WINDOW_SIZE};
     Nolt3D renderer;
     CGfxHandler gfx;
 };
 
 ModelBench::ModelBench() : m_pImpl(new Impl)
 {
-    m_pImpl->window = D3DTesting::CreateHiddenWindow(WINDOW_SIZE, WINDOW_SIZE);
     EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, WINDOW_SIZE, WINDOW_SIZE, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
                                        4096, 4096, 256, nullptr, FALSE, FALSE),
               S_OK);
@@ -104,7 +74,6 @@ ModelBench::~ModelBench()
 {
     m_pImpl->gfx.Clear();
     m_pImpl->renderer.ReleaseDeviceObjects();
-    D3DTesting::DestroyHiddenWindow(m_pImpl->window);
 }
 
 Nolt3D* ModelBench::Renderer() { return &m_pImpl->renderer; }
