@@ -4,7 +4,9 @@
 #  - dependencies point down: engine/ includes nothing of scene/, game/ or app/; scene/ nothing of game/ or app/;
 #    platform/ nothing above it;
 #  - a rule file of the level (scene/level/rules/) includes neither the renderer (engine/render/) nor a
-#    drawing header (the device, d3dx8.h, any header named after drawing or rendering).
+#    drawing header (the device, d3dx8.h, any header named after drawing or rendering);
+#  - the tests outside tests/platform/ and tests/fuzz/ include no SDL, GL or backend header either (stb and
+#    the test control surfaces they may).
 #
 # cmake -DTREE=<folder> [-DPLATFORM=<folder>] -P CheckLayering.cmake
 #   scans TREE (a source tree, or a fixture laid out like one) and fails, naming each file and include, when a
@@ -50,7 +52,8 @@ macro(_violation file include why)
 endmacro()
 
 # Why an include of a file of a layer above the platform breaks the layering; empty when it does not.
-function(_outside_platform_reason path file out)
+# In the tests (mode "test") stb and the test control surfaces are allowed.
+function(_outside_platform_reason path file mode out)
   set(_why "")
   get_filename_component(_base "${path}" NAME)
   string(REGEX MATCH "^([^/]+)/" _first "${path}")
@@ -60,6 +63,8 @@ function(_outside_platform_reason path file out)
     set(_why "SDL is the platform's alone")
   elseif(path MATCHES "^(GL|GLES[0-9]*|EGL|KHR|OpenGL|glad|epoxy|GLFW)/" OR _base MATCHES "^(gl|glext|glu|glcorearb|wglext|glxext)\\.h$")
     set(_why "OpenGL is the platform's alone")
+  elseif(mode STREQUAL "test" AND (_first STREQUAL "testing" OR _base MATCHES "^stb(_[a-z0-9_]+)?\\.h$"))
+    set(_why "")
   elseif(_base MATCHES "^stb(_[a-z0-9_]+)?\\.h$" OR path MATCHES "(^|/)stb/")
     set(_why "stb is the platform's alone")
   elseif(path MATCHES "(^|/)platform/")
@@ -125,7 +130,7 @@ foreach(_layer platform ${_above_platform})
       if(_layer STREQUAL "platform")
         continue()
       endif()
-      _outside_platform_reason("${_path}" "${_file}" _why)
+      _outside_platform_reason("${_path}" "${_file}" "layer" _why)
       if(_why)
         _violation("${_file}" "${_inc}" "${_why}")
       endif()
@@ -139,6 +144,29 @@ foreach(_layer platform ${_above_platform})
     endforeach()
   endforeach()
 endforeach()
+
+# The tests above the platform's own (all of tests/ but tests/platform/, the fuzz targets, which feed the
+# platform's readers too, and the fixtures) reach SDL and GL only through the control surfaces.
+if(IS_DIRECTORY "${TREE}/tests")
+  set(_globs)
+  foreach(_g ${_source_glob})
+    list(APPEND _globs "${TREE}/tests/${_g}")
+  endforeach()
+  file(GLOB_RECURSE _files ${_globs})
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" _quoted "${TREE}")
+  list(FILTER _files EXCLUDE REGEX "^${_quoted}/tests/(platform|fuzz|fixtures)/")
+  list(SORT _files)
+  foreach(_file ${_files})
+    _includes("${_file}" _incs)
+    foreach(_inc ${_incs})
+      string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" _path "${_inc}")
+      _outside_platform_reason("${_path}" "${_file}" "test" _why)
+      if(_why)
+        _violation("${_file}" "${_inc}" "${_why}; tests ask the control surfaces (platform/testing)")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(_scanned EQUAL 0)
   message(FATAL_ERROR "CheckLayering: ${TREE} holds none of platform/, engine/, scene/, game/, app/")
