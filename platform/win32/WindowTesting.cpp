@@ -1,4 +1,4 @@
-// The test control surface's view of the system window behind a window handle.
+// The test control surface's view of the system window behind a window handle, and of the system cursor.
 #include "testing/Win32Testing.h"
 #include "win32/SdlWindow.h"
 
@@ -21,6 +21,8 @@ std::string SystemWindowTitle(HWND window)
     SDL_Window* sdl = GetSdlWindow(window);
     return sdl ? SDL_GetWindowTitle(sdl) : "";
 }
+
+bool SystemCursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 }  // namespace testing
 }  // namespace platform
