@@ -1,12 +1,15 @@
-// Fuzz inputs are handed to file readers through scratch files of one folder per process. The folder lies
-// on the RAM disk where there is one, so that writing, syncing and reading an input costs no disk access.
+// Fuzz inputs are handed to file readers through one scratch folder per process. The folder lies on the
+// RAM disk where there is one, so that writing, syncing and reading an input costs no disk access.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "TestFiles.h"
 
 // The key the fuzz targets and their seed files use (of the loader key's length).
 inline const char* FuzzKey() { return "fz7-fuzz-only-key-20"; }
@@ -21,22 +24,11 @@ inline std::filesystem::path FuzzScratchRoot()
     return std::filesystem::temp_directory_path();
 }
 
-// A folder of this process, removed again at exit.
+// The scratch folder of this process, removed again at exit.
 inline std::string FuzzFolder()
 {
-    static const struct Folder {
-        Folder() : path(FuzzScratchRoot() / ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
-        {
-            std::filesystem::create_directories(path);
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path;
-    } folder;
-    return folder.path.string() + "/";
+    static const test_files::TempDir folder(FuzzScratchRoot());
+    return folder.Dir();
 }
 
 // Writes the input to FuzzFolder() + name and returns that path.
