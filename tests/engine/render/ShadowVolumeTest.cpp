@@ -242,8 +242,9 @@ TEST(ShadowVolumeSize, BufferBytesRefuseWhatDoesNotFitIn32Bits)
     for (const auto& c : cases) {
         UINT bytes = 7;
         EXPECT_EQ(c.fits, CShadowVolume::BufferBytes(c.faces, bytes)) << c.faces;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(c.bytes, bytes) << c.faces;
+        }
     }
 }
 

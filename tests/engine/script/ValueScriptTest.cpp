@@ -285,13 +285,15 @@ TEST_F(ValueScriptTest, LoadAllReadsEverySectionAsLoadOfItsNameDoes)
                 one.Load(path.c_str(), names.back().c_str());
                 EXPECT_EQ(Entries(*script), Entries(one)) << names.back();
             }
-            if (isLarge)
+            if (isLarge) {
                 EXPECT_EQ(Entries(*script), "v=" + std::to_string(index) + "|");
+            }
             delete script;
         }
-        if (!isLarge)
+        if (!isLarge) {
             EXPECT_EQ(names, (std::vector<std::string>{"A", "[B", "B", "B", "A", "C\r\nmore", "E"}));
-        else
+        } else {
             EXPECT_EQ(names.size(), 20000u);
+        }
     }
 }
