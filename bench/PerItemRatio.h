@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,5 +32,17 @@ public:
 private:
     std::map<std::string, double> m_PerItem;
 };
+
+// Runs the benchmarks of the program, then prints the label and the time per item of the large run over
+// that of the small one.
+inline int RunAndPrintRatio(int argc, char** argv, const std::string& large, const std::string& small,
+                            const char* label)
+{
+    benchmark::Initialize(&argc, argv);
+    PerItemRatio reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("%s: %.2f\n", label, reporter.Ratio(large, small));
+    return 0;
+}
 
 }  // namespace bench

@@ -2,7 +2,6 @@
 // which stays near 1 while the writer is linear in the size of the scene.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "PerItemRatio.h"
@@ -44,10 +43,6 @@ BENCHMARK(BM_WriteScene)->Arg(250)->Arg(2500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::PerItemRatio reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("time per MO, 2,500 against 250 MOs: %.2f\n",
-                reporter.Ratio("BM_WriteScene/2500", "BM_WriteScene/250"));
-    return 0;
+    return bench::RunAndPrintRatio(argc, argv, "BM_WriteScene/2500", "BM_WriteScene/250",
+                                   "time per MO, 2,500 against 250 MOs");
 }

@@ -2,7 +2,6 @@
 // ratio of the time per section of the two, which stays near 1 while loading is linear in the sections.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,10 +37,6 @@ BENCHMARK(BM_LoadAllSections)->Arg(2000)->Arg(20000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::PerItemRatio reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("time per section, 20,000 against 2,000 sections: %.2f\n",
-                reporter.Ratio("BM_LoadAllSections/20000", "BM_LoadAllSections/2000"));
-    return 0;
+    return bench::RunAndPrintRatio(argc, argv, "BM_LoadAllSections/20000", "BM_LoadAllSections/2000",
+                                   "time per section, 20,000 against 2,000 sections");
 }
