@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "engine/render/Geometry.h"
 #include "engine/render/Model.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsRope.h"
@@ -26,18 +27,7 @@ constexpr int kHinges = 4;
 constexpr int kSteps = 200;
 constexpr double kDt = 0.005;
 
-OrientedBox Box(float x, float y, float hx, float hy)
-{
-    OrientedBox box{};
-    box.vCenter = D3DXVECTOR3(x, y, 0);
-    box.fHalfX = hx;
-    box.fHalfY = hy;
-    box.fHalfZ = 0.5f;
-    box.vAxis[0] = D3DXVECTOR3(1, 0, 0);
-    box.vAxis[1] = D3DXVECTOR3(0, 1, 0);
-    box.vAxis[2] = D3DXVECTOR3(0, 0, 1);
-    return box;
-}
+OrientedBox Box(float x, float y, float hx, float hy) { return AxisAlignedBox(D3DXVECTOR3(x, y, 0), hx, hy, 0.5f); }
 
 int32_t AcceptAll(CPhysicsContact*) { return 1; }
 

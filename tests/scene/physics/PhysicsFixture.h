@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/Geometry.h"
 #include "engine/render/Model.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsWorld.h"
@@ -18,15 +19,7 @@ namespace physics_test {
 
 inline OrientedBox Box(float x, float y, float hx, float hy)
 {
-    OrientedBox box{};
-    box.vCenter = D3DXVECTOR3(x, y, 0);
-    box.fHalfX = hx;
-    box.fHalfY = hy;
-    box.fHalfZ = 0.5f;
-    box.vAxis[0] = D3DXVECTOR3(1, 0, 0);
-    box.vAxis[1] = D3DXVECTOR3(0, 1, 0);
-    box.vAxis[2] = D3DXVECTOR3(0, 0, 1);
-    return box;
+    return AxisAlignedBox(D3DXVECTOR3(x, y, 0), hx, hy, 0.5f);
 }
 
 inline std::unique_ptr<CModel> MakeModel(const std::vector<CCollisionSphere>& spheres,

@@ -39,6 +39,17 @@ TEST_F(PhysicsJointTest, HingeStopsHoldTheSwingAndTheMotorReachesItsSpeed)
     EXPECT_NEAR(Pos(wheel).y, 0.0f, 1e-3f);
 }
 
+TEST_F(PhysicsJointTest, HingeOfABodyWithItselfHoldsNothing)
+{
+    CPhysicsBody* body = Dynamic(bar.get(), 0, 0);
+    const dJointID joint = world.AddHinge(body, body, D3DXVECTOR3(0, 0, 0), 1.0f, 0, 0, 0);
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(dJointGetBody(joint, 0), nullptr);
+    EXPECT_EQ(dJointGetBody(joint, 1), nullptr);
+    Run(10);
+    EXPECT_LT(Pos(body).y, 0.0f);
+}
+
 TEST_F(PhysicsJointTest, RopeOfNInnerJointsHasNPlusOneSegmentsAndNPlusTwoJoints)
 {
     const struct {

@@ -172,6 +172,20 @@ TEST_F(PhysicsWorldTest, ZeroAnswerLetsThePairPassThroughAndTheNextStepAsksAgain
     EXPECT_LT(Pos(loose).y, 0.0f);
 }
 
+TEST_F(PhysicsWorldTest, BeltCarriesABoxAlongItsSurface)
+{
+    CPhysicsBody* belt = Floor();
+    belt->SetSurfaceSpeed(2.0f);
+    CPhysicsBody* carried = Dynamic(crate.get(), 0.0f, 0.3f);
+    carried->SetFriction(2.0f);
+    Run(200);
+    D3DXVECTOR3 v;
+    carried->GetLinearVel(&v);
+    EXPECT_NEAR(std::fabs(v.x), 2.0f, 0.05f);
+    EXPECT_NEAR(v.y, 0.0f, 0.05f);
+    EXPECT_NEAR(Pos(carried).y, 0.3f, 0.01f);
+}
+
 TEST_F(PhysicsWorldTest, ExplosionPushesLinearlyLessWithDistanceAndNotBeyondItsRadius)
 {
     const struct {
