@@ -1,5 +1,7 @@
 // CPhysicsBody: one rigid ODE body made from the collision spheres and boxes of a scene object's model,
 // held to the play plane z = 0; and QuantizeValue, the rounding the body's state quantisation uses.
+// Defined in PhysicsBody.cpp (construction, build, plane constraint), PhysicsBodyState.cpp (pose, forces,
+// world joint, quantisation) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>

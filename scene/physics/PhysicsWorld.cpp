@@ -1,3 +1,4 @@
+// CPhysicsWorld: lifetime, the step, the body list, force fields and the explosion push.
 #include "scene/physics/PhysicsWorld.h"
 
 #include <cmath>

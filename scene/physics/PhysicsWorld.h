@@ -2,6 +2,8 @@
 // bodies and the cone-shaped force fields; it steps the simulation and asks the contact callback about
 // every touching pair. Also CForceField (one push of a cone), CPhysicsContact (the record the contact
 // callback reads) and CPhysicsContactCallback.
+// Defined in PhysicsWorld.cpp (lifetime, step, bodies, force fields, explosion), PhysicsContacts.cpp (near
+// callback, hinges) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>
