@@ -136,6 +136,7 @@ CPhysicsBody::~CPhysicsBody()
 void CPhysicsBody::Init(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix, dWorldID world,
                         dSpaceID space, int32_t category)
 {
+    DestroyGeoms();
     m_pModel = model;
     m_pOwner = owner;
     m_bStatic = staticFlag;

@@ -275,6 +275,9 @@ TEST_F(PhysicsWorldTest, RemovedBodyIsInertAndBelongsToTheCaller)
     body->ConstrainToPlane(0.01f);
     body->AddForce(D3DXVECTOR3(1, 0, 0));
     EXPECT_EQ(body->GetJointBody(), nullptr);
+    // It no longer reaches back into the world, which may be gone before the caller deletes it.
+    body->Rebuild(1, nullptr);
+    EXPECT_EQ(body->GetGeomCount(), 0u);
     Run(10);
     delete body;
 }
