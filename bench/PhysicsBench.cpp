@@ -1,6 +1,6 @@
 // The same physics scene (100 bodies of mixed shapes on a floor, a few hinges, one rope) stepped through
-// CPhysicsWorld and through plain ODE calls on the same bodies; the run ends by printing the time per
-// step of each and their ratio. The plain stepper does the same physics as the world (collision with
+// CPhysicsWorld and through plain ODE calls on the same bodies, in turns; the run ends by printing the
+// time per step of each and their ratio. The plain stepper does the same physics as the world (collision with
 // the same surface, QuickStep with 20 iterations, the same projection onto the plane), so the ratio
 // shows what the world's bookkeeping costs: the contact record and callback, the pair rules, the force
 // field pass, the finiteness check and the per-body calls.
@@ -8,12 +8,13 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "BenchRatio.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/Model.h"
 #include "scene/physics/PhysicsBody.h"
@@ -126,31 +127,43 @@ void PlainStep(Scene* scene)
 }
 
 Models* g_models = nullptr;
+double g_worldMs = 0, g_plainMs = 0;
 
+// Milliseconds for kSteps steps of a fresh scene; building it is not timed.
 template <typename StepFn>
-void RunSteps(benchmark::State& state, StepFn step)
+double TimeSteps(StepFn step)
 {
+    auto scene = std::make_unique<Scene>(*g_models);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i)
+        step(scene.get());
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The two steppers take turns, in alternating order, so that a busy machine slows both alike; the
+// fastest round of each is kept.
+void BM_WorldAgainstPlainOde(benchmark::State& state)
+{
+    double world = 1e300, plain = 1e300;
+    bool worldFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<Scene>(*g_models);
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            step(scene.get());
-        state.PauseTiming();
-        scene.reset();
-        state.ResumeTiming();
+        auto viaWorld = [] { return TimeSteps([](Scene* scene) { scene->world.Step(kDt); }); };
+        auto viaPlain = [] { return TimeSteps(PlainStep); };
+        const double a = worldFirst ? viaWorld() : viaPlain();
+        const double b = worldFirst ? viaPlain() : viaWorld();
+        const double w = worldFirst ? a : b, p = worldFirst ? b : a;
+        world = std::min(world, w);
+        plain = std::min(plain, p);
+        state.SetIterationTime((w + p) / 1000.0);
+        worldFirst = !worldFirst;
     }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    g_worldMs = world / kSteps;
+    g_plainMs = plain / kSteps;
+    state.counters["world_ms_per_step"] = g_worldMs;
+    state.counters["plain_ms_per_step"] = g_plainMs;
 }
-
-void BM_PhysicsWorld(benchmark::State& state)
-{
-    RunSteps(state, [](Scene* scene) { scene->world.Step(kDt); });
-}
-BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMillisecond);
-
-void BM_PlainOde(benchmark::State& state) { RunSteps(state, PlainStep); }
-BENCHMARK(BM_PlainOde)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldAgainstPlainOde)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -159,13 +172,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Models models;
     g_models = &models;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double perStepWorld = reporter.Time("BM_PhysicsWorld") / kSteps;
-    const double perStepPlain = reporter.Time("BM_PlainOde") / kSteps;
-    std::printf("time per step: world %.4f ms, plain ODE %.4f ms (%d bodies, %d hinges, one rope)\n", perStepWorld,
-                perStepPlain, kBodies, kHinges);
-    std::printf("world / plain ODE time ratio: %.3f\n", reporter.Ratio("BM_PhysicsWorld", "BM_PlainOde"));
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("time per step: world %.4f ms, plain ODE %.4f ms (%d bodies, %d hinges, one rope)\n", g_worldMs,
+                g_plainMs, kBodies, kHinges);
+    std::printf("world / plain ODE time ratio: %.3f\n", g_plainMs > 0 ? g_worldMs / g_plainMs : 0.0);
     g_models = nullptr;
     return 0;
 }

@@ -295,7 +295,11 @@ void CPhysicsBody::ConstrainToPlane(float)
     dBodySetQuaternion(m_Body, planar);
     const dReal spin = dBodyGetAngularVel(m_Body)[2];
     dBodySetAngularVel(m_Body, 0, 0, spin);
-    const dReal* v = dBodyGetLinearVel(m_Body);
-    dBodyAddForce(m_Body, -m_fLinearDamping * v[0], -m_fLinearDamping * v[1], 0);
-    dBodyAddTorque(m_Body, 0, 0, -m_fAngularDamping * spin);
+    // Braking for the next step (an undamped body would only get zeros added).
+    if (m_fLinearDamping != 0) {
+        const dReal* v = dBodyGetLinearVel(m_Body);
+        dBodyAddForce(m_Body, -m_fLinearDamping * v[0], -m_fLinearDamping * v[1], 0);
+    }
+    if (m_fAngularDamping != 0)
+        dBodyAddTorque(m_Body, 0, 0, -m_fAngularDamping * spin);
 }

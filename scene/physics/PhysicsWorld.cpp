@@ -71,19 +71,22 @@ void CPhysicsWorld::Simulate(float dt)
 
 bool CPhysicsWorld::BodiesFinite() const
 {
-    auto finite = [](const dReal* v, int n) {
+    // A NaN or an infinity anywhere makes the sum non-finite (finite values that overflow the sum are
+    // broken state as well).
+    auto sum = [](const dReal* v, int n) {
+        dReal total = 0;
         for (int i = 0; i < n; ++i)
-            if (!std::isfinite(v[i]))
-                return false;
-        return true;
+            total += v[i];
+        return total;
     };
     for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
         const CPhysicsBody* body = m_Bodies.GetNext(pos);
         dBodyID b = body->GetBody();
         if (body->IsStatic() || body->GetGeomCount() == 0)
             continue;
-        if (!finite(dBodyGetPosition(b), 3) || !finite(dBodyGetQuaternion(b), 4) || !finite(dBodyGetLinearVel(b), 3) ||
-            !finite(dBodyGetAngularVel(b), 3) || !finite(dBodyGetForce(b), 3) || !finite(dBodyGetTorque(b), 3)) {
+        const dReal total = sum(dBodyGetPosition(b), 3) + sum(dBodyGetQuaternion(b), 4) + sum(dBodyGetLinearVel(b), 3) +
+                            sum(dBodyGetAngularVel(b), 3) + sum(dBodyGetForce(b), 3) + sum(dBodyGetTorque(b), 3);
+        if (!std::isfinite(total)) {
             const MO* owner = body->GetOwner();
             physics::PhysicsLog(physics::kLogError, "physics: %s has a non-finite position, speed or force",
                                 owner ? owner->NAME : "a part");
