@@ -31,7 +31,11 @@ dReal AngleOfY(dReal x, dReal y, dReal z)
 
 void RotationZ(dMatrix3 out, dReal angle) { dRFromAxisAndAngle(out, 0, 0, 1, angle); }
 
-bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool InWorld(const D3DXVECTOR3& v)
+{
+    const dReal bound = CPhysicsWorld::kWorldBound;
+    return std::fabs(v.x) <= bound && std::fabs(v.y) <= bound && std::fabs(v.z) <= bound;
+}
 
 bool ValidMass(const dMass& m)
 {
@@ -75,8 +79,8 @@ struct CPhysicsBody::Layout {
         D3DXVec3TransformCoord(&centre, &local, matrix);
         D3DXVec3TransformNormal(&scaled, &radius, matrix);
         Shape shape{true, {D3DXVec3Length(&scaled), 0, 0}, 0, 0, 0};
-        if (!std::isfinite(shape.size[0]) || !Finite(centre)) {
-            *why = "a collision sphere has a non-finite size or place";
+        if (!std::isfinite(shape.size[0]) || !InWorld(centre)) {
+            *why = "a collision sphere has a non-finite size or lies outside the world";
             return false;
         }
         Place(&shape, centre);
@@ -94,8 +98,9 @@ struct CPhysicsBody::Layout {
         TransformOrientedBox(&box, modelBox, *matrix);
         Shape shape{false, {2.0 * box.fHalfX, 2.0 * box.fHalfY, kBoxDepth}, 0, 0, 0};
         if (!(shape.size[0] >= 0) || !(shape.size[1] >= 0) || !std::isfinite(shape.size[0]) ||
-            !std::isfinite(shape.size[1]) || !Finite(box.vCenter) || !Finite(box.vAxis[1])) {
-            *why = "a collision box has a negative or non-finite size or place";
+            !std::isfinite(shape.size[1]) || !InWorld(box.vCenter) || !std::isfinite(box.vAxis[1].x) ||
+            !std::isfinite(box.vAxis[1].y)) {
+            *why = "a collision box has a negative or non-finite size or lies outside the world";
             return false;
         }
         Place(&shape, box.vCenter);
@@ -269,6 +274,15 @@ void CPhysicsBody::DestroyGeoms()
     delete[] m_pGeoms;
     m_pGeoms = nullptr;
     m_nGeomCount = 0;
+}
+
+void CPhysicsBody::Abandon()
+{
+    delete[] m_pGeoms;
+    m_pGeoms = nullptr;
+    m_nGeomCount = 0;
+    m_WorldJoint = nullptr;
+    m_Body = nullptr;
 }
 
 void CPhysicsBody::DestroyBody()
