@@ -14,6 +14,8 @@ namespace {
 
 // Every box is this deep along Z, whatever its model says.
 constexpr dReal kBoxDepth = 1.0;
+// No shape is larger than the world; far larger ones overflow the solver's inertia terms.
+constexpr dReal kMaxSize = CPhysicsWorld::kWorldBound;
 // Below this the quaternion's rotation about Z is lost (the body is turned by pi about X or Y).
 constexpr dReal kMinPlanarNorm = 1e-9;
 
@@ -79,8 +81,8 @@ struct CPhysicsBody::Layout {
         D3DXVec3TransformCoord(&centre, &local, matrix);
         D3DXVec3TransformNormal(&scaled, &radius, matrix);
         Shape shape{true, {D3DXVec3Length(&scaled), 0, 0}, 0, 0, 0};
-        if (!std::isfinite(shape.size[0]) || !InWorld(centre)) {
-            *why = "a collision sphere has a non-finite size or lies outside the world";
+        if (!(shape.size[0] <= kMaxSize) || !InWorld(centre)) {
+            *why = "a collision sphere is larger than the world or lies outside it";
             return false;
         }
         Place(&shape, centre);
@@ -97,10 +99,9 @@ struct CPhysicsBody::Layout {
         OrientedBox box;
         TransformOrientedBox(&box, modelBox, *matrix);
         Shape shape{false, {2.0 * box.fHalfX, 2.0 * box.fHalfY, kBoxDepth}, 0, 0, 0};
-        if (!(shape.size[0] >= 0) || !(shape.size[1] >= 0) || !std::isfinite(shape.size[0]) ||
-            !std::isfinite(shape.size[1]) || !InWorld(box.vCenter) || !std::isfinite(box.vAxis[1].x) ||
-            !std::isfinite(box.vAxis[1].y)) {
-            *why = "a collision box has a negative or non-finite size or lies outside the world";
+        if (!(shape.size[0] >= 0 && shape.size[0] <= kMaxSize) || !(shape.size[1] >= 0 && shape.size[1] <= kMaxSize) ||
+            !InWorld(box.vCenter) || !std::isfinite(box.vAxis[1].x) || !std::isfinite(box.vAxis[1].y)) {
+            *why = "a collision box has a negative size, is larger than the world or lies outside it";
             return false;
         }
         Place(&shape, box.vCenter);

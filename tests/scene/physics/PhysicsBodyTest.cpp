@@ -103,7 +103,7 @@ TEST_F(PhysicsBodyTest, PartsWithoutAValidMassGetNoBodyAndTheLogSaysWhy)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("gets no body: its model has no collision shapes"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its collision shapes give no positive mass"), std::string::npos);
-    EXPECT_NE(text.str().find("gets no body: a collision box has a negative"), std::string::npos);
+    EXPECT_NE(text.str().find("gets no body: a collision box has a negative size"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its density is not positive"), std::string::npos);
 }
 
