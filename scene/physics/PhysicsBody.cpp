@@ -39,16 +39,21 @@ bool InWorld(const D3DXVECTOR3& v)
     return std::fabs(v.x) <= bound && std::fabs(v.y) <= bound && std::fabs(v.z) <= bound;
 }
 
-bool ValidMass(const dMass& m)
+// Null when the mass can be simulated, else why not. Far below the smallest part (a rope segment
+// weighs about 0.0016) the solver's inverse inertia overflows.
+const char* CheckMass(const dMass& m)
 {
+    constexpr dReal kMinMass = 1e-9, kMinInertia = 1e-15;
     if (!(m.mass > 0) || !std::isfinite(m.mass))
-        return false;
+        return "its collision shapes give no positive mass";
     for (int i = 0; i < 3; ++i) {
         const dReal d = m.I[i * 4 + i];
         if (!(d > 0) || !std::isfinite(d))
-            return false;
+            return "its collision shapes give no positive mass";
+        if (d < kMinInertia)
+            return "its collision shapes are too small to simulate";
     }
-    return true;
+    return m.mass < kMinMass ? "its collision shapes are too small to simulate" : nullptr;
 }
 
 }  // namespace
@@ -182,11 +187,10 @@ bool CPhysicsBody::Lay(Layout* layout, const char** why) const
     for (uint32_t i = 0; i < boxes; ++i)
         if (!layout->AddBox(*m_pModel->GetBox(i), why))
             return false;
-    if (!ValidMass(layout->mass)) {
-        *why = "its collision shapes give no positive mass";
-        return false;
-    }
-    return true;
+    const char* unfit = CheckMass(layout->mass);
+    if (unfit)
+        *why = unfit;
+    return unfit == nullptr;
 }
 
 void CPhysicsBody::Build()
