@@ -47,6 +47,7 @@ void FailNextCreateDevice(int count) { Control().failCreateDevice = count; }
 const std::vector<DWORD>& CreateDeviceFlags() { return Control().createDeviceFlags; }
 void SetCooperativeLevel(HRESULT result) { Control().cooperativeLevel = result; }
 void FailNextReset(int count) { Control().failReset = count; }
+void HideGLExtension(const char* name) { Control().hiddenExtensions.insert(name ? name : ""); }
 
 HWND CreateHiddenWindow(int width, int height)
 {
@@ -68,6 +69,16 @@ void DestroyHiddenWindow(HWND window)
     SDL_Window* sdl = static_cast<SDL_Window*>(window);
     d3d8gl::UnregisterTestWindow(sdl);
     SDL_DestroyWindow(sdl);
+}
+
+int StencilBits(IDirect3DDevice8* device)
+{
+    if (!device)
+        return 0;
+    static_cast<d3d8gl::Device*>(device)->MakeCurrent();
+    int bits = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &bits);
+    return bits;
 }
 
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height)

@@ -26,10 +26,15 @@ const std::vector<DWORD>& CreateDeviceFlags();
 // A successful Reset turns D3DERR_DEVICENOTRESET back into S_OK.
 void SetCooperativeLevel(HRESULT result);
 void FailNextReset(int count);
+// Devices created from now on find the driver without this GL extension and take its fallback.
+void HideGLExtension(const char* name);
 
 // A hidden window of the given client size that CreateDevice accepts as its focus window.
 HWND CreateHiddenWindow(int width, int height);
 void DestroyHiddenWindow(HWND window);
+
+// The stencil bits of the drawing surface the device draws into (0 for a null device).
+int StencilBits(IDirect3DDevice8* device);
 
 // The back buffer as 0xAARRGGBB pixels, top row first.
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);

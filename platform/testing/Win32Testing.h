@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace platform {
 namespace testing {
 
@@ -17,11 +19,22 @@ void UseRealCounter();
 HKL LayoutUS();
 HKL LayoutGerman();
 void SetKeyboardLayout(HKL layout);
+// The user switches the desktop's keyboard layout: from now on the desktop reports this layout in place of
+// SDL's key map, and SDL's key-map change event is queued.
+void InjectKeymapChange(HKL desktopLayout);
 
 // The window manager's actions on a window: the close button, activation and deactivation, a move.
 void InjectWindowClose(HWND window);
 void InjectWindowFocus(HWND window, bool active);
 void InjectWindowMove(HWND window, int x, int y);
+
+// What the system shows of a window: whether a live system window stands behind the handle, its client
+// size in pixels (false for no live window) and its title as UTF-8 (empty for no live window).
+bool HasSystemWindow(HWND window);
+bool SystemWindowSize(HWND window, int* width, int* height);
+std::string SystemWindowTitle(HWND window);
+// Whether the system shows its mouse cursor.
+bool SystemCursorShown();
 
 }  // namespace testing
 }  // namespace platform

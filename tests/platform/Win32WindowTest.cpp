@@ -2,20 +2,25 @@
 // (WM_CLOSE, DefWindowProc, WM_DESTROY, WM_QUIT), activation and moves, the counter and modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
 
+#include "TestSwitches.h"
+#include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
-#include "win32/SdlWindow.h"
 
 namespace {
 
 std::vector<UINT> g_seen;
+std::vector<WPARAM> g_activations;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     g_seen.push_back(message);
+    if (message == WM_ACTIVATE)
+        g_activations.push_back(wParam);
     if (message == WM_DESTROY)
         PostQuitMessage(7);
     return DefWindowProcA(window, message, wParam, lParam);
@@ -40,6 +45,7 @@ protected:
         ShowWindow(window, SW_SHOW);
         Drain();
         g_seen.clear();
+        g_activations.clear();
     }
     void TearDown() override
     {
@@ -62,10 +68,24 @@ protected:
         }
         return -1;
     }
+    // One pass of the application's run loop: at most one message taken and dispatched; WM_NULL when none.
+    UINT TakeOne()
+    {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            return WM_NULL;
+        if (msg.message != WM_QUIT) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        lastTaken = msg;
+        return msg.message;
+    }
     HWND window = nullptr;
+    MSG lastTaken = {};
 };
 
-TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
+TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndASystemWindow)
 {
     RECT client, placed;
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -80,13 +100,11 @@ TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&frame));
     EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA)), &frame);
 
-    SDL_Window* sdl = platform::GetSdlWindow(window);
-    ASSERT_NE(sdl, nullptr);
     int w = 0, h = 0;
-    SDL_GetWindowSize(sdl, &w, &h);
+    ASSERT_TRUE(platform::testing::SystemWindowSize(window, &w, &h));
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
 
     SetWindowLongA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
@@ -105,7 +123,8 @@ TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast)
     ASSERT_GE(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], static_cast<UINT>(WM_CLOSE));
     EXPECT_EQ(g_seen[1], static_cast<UINT>(WM_DESTROY));
-    EXPECT_EQ(platform::GetSdlWindow(window), nullptr);
+    EXPECT_FALSE(platform::testing::HasSystemWindow(window));
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "");
 }
 
 TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage)
@@ -138,16 +157,80 @@ TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages)
     EXPECT_EQ(placed.top, 60);
 }
 
+TEST_F(WindowTest, FocusLostAndRegainedBeforeAReadLeavesTheWindowActive)
+{
+    platform::testing::InjectWindowFocus(window, false);
+    platform::testing::InjectWindowFocus(window, true);
+    EXPECT_EQ(GetActiveWindow(), window);
+    Drain();
+    EXPECT_EQ(g_activations, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE}));
+}
+
+// A 500 Hz mouse under a run loop of 125 frames a second that takes one message per frame.
+TEST_F(WindowTest, AFastMouseNeitherFloodsTheQueueNorHoldsBackCloseOrQuit)
+{
+    constexpr int kMovesPerFrame = 4;
+    constexpr int kFrames = 100;
+    platform::testing::ResetInputState();  // the cursor at (0, 0)
+    const auto frame = [&] {
+        for (int i = 0; i < kMovesPerFrame; ++i)
+            platform::testing::InjectMouseMotion(1, 0);
+        return TakeOne();
+    };
+    for (int i = 0; i < kFrames; ++i)
+        frame();
+    // WM_SETCURSOR reaches the window with every move, without waiting in the queue.
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), static_cast<UINT>(WM_SETCURSOR)), kFrames * kMovesPerFrame);
+    PostQuitMessage(3);
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(lastTaken.wParam, 3u);
+
+    // Once the mouse rests, one move with its last position is left.
+    std::vector<MSG> left;
+    while (TakeOne() != WM_NULL)
+        left.push_back(lastTaken);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+    const POINT cursor = {static_cast<LONG>(static_cast<short>(left[0].lParam & 0xFFFF)),
+                          static_cast<LONG>(static_cast<short>((left[0].lParam >> 16) & 0xFFFF))};
+    EXPECT_EQ(cursor.x, (kFrames + 1) * kMovesPerFrame);
+    EXPECT_EQ(cursor.y, 0);
+
+    // The close box under the same mouse: WM_CLOSE is the next message, the quit follows the destruction.
+    platform::testing::InjectWindowClose(window);
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_CLOSE));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(lastTaken.wParam, 7u);
+}
+
+// The system cursor shows while the show count is not negative and a cursor shape is set.
+TEST_F(WindowTest, SetCursorHidesTheSystemCursorWithoutAShapeAndReturnsThePreviousOne)
+{
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_FALSE(platform::testing::SystemCursorShown());
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
+    ShowCursor(FALSE);
+    SetCursor(arrow);
+    EXPECT_FALSE(platform::testing::SystemCursorShown());
+    ShowCursor(TRUE);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
+}
+
 TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)
 {
-    platform::testing::SetCounterFrequency(3579545);
-    platform::testing::SetCounterValue(0x123456789LL);
-    LARGE_INTEGER f, c;
-    ASSERT_TRUE(QueryPerformanceFrequency(&f));
-    ASSERT_TRUE(QueryPerformanceCounter(&c));
-    EXPECT_EQ(f.QuadPart, 3579545);
-    EXPECT_EQ(c.QuadPart, 0x123456789LL);
-    platform::testing::UseRealCounter();
+    {
+        ScopedCounter counter(3579545, 0x123456789LL);
+        LARGE_INTEGER f, c;
+        ASSERT_TRUE(QueryPerformanceFrequency(&f));
+        ASSERT_TRUE(QueryPerformanceCounter(&c));
+        EXPECT_EQ(f.QuadPart, 3579545);
+        EXPECT_EQ(c.QuadPart, 0x123456789LL);
+    }
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     QueryPerformanceCounter(&b);

@@ -2,10 +2,14 @@
 // keyboard layout, double clicks, an inactive window, and bursts larger than the device buffer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "../TestWindow.h"
+#include "TestFiles.h"
+#include "TestSwitches.h"
+#include "TestWindow.h"
+#include "engine/frame/Proto.h"
 #include "engine/input/NoltMiniInput.h"
 
 namespace {
@@ -46,7 +50,7 @@ TEST_F(InputTest, KeysBecomeDownCharacterAndUpEventsInOrder)
 
 TEST_F(InputTest, GermanLayoutGivesUmlauts)
 {
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
+    ScopedKeyboardLayout german(platform::testing::LayoutGerman());
     InjectKey(DIK_SEMICOLON, true);
     InjectKey(DIK_SEMICOLON, false);
     EXPECT_EQ(Poll(10.0), (Events{{0, DIK_SEMICOLON}, {2, 0xF6}, {1, DIK_SEMICOLON}}));
@@ -55,6 +59,32 @@ TEST_F(InputTest, GermanLayoutGivesUmlauts)
     InjectKey(DIK_APOSTROPHE, true);
     InjectKey(DIK_Y, true);
     EXPECT_EQ(Poll(10.1), (Events{{0, DIK_LSHIFT}, {0, DIK_APOSTROPHE}, {2, 0xC4}, {0, DIK_Y}, {2, 'Z'}}));
+}
+
+// AltGr of the German layout is the Right Alt key: the system shift state holds Ctrl and Alt with it.
+TEST_F(InputTest, RightAltIsAltGrOnTheGermanLayout)
+{
+    ScopedKeyboardLayout german(platform::testing::LayoutGerman());
+    InjectKey(DIK_RMENU, true);
+    InjectKey(DIK_Q, true);
+    EXPECT_EQ(Poll(10.0), (Events{{0, DIK_RMENU}, {0, DIK_Q}, {2, '@'}}));
+    InjectKey(DIK_E, true);
+    EXPECT_EQ(Poll(10.1), (Events{{0, DIK_E}, {2, 0x80}}));
+    InjectKey(DIK_RMENU, false);
+    InjectKey(DIK_Q, false);
+    InjectKey(DIK_Q, true);
+    EXPECT_EQ(Poll(10.2), (Events{{1, DIK_RMENU}, {1, DIK_Q}, {0, DIK_Q}, {2, 'q'}}));
+}
+
+TEST_F(InputTest, ALayoutSwitchAtTheDesktopReachesTheGame)
+{
+    platform::testing::InjectKeymapChange(platform::testing::LayoutGerman());
+    InjectKey(DIK_Y, true);
+    EXPECT_EQ(Poll(10.0), (Events{{0, DIK_Y}, {2, 'z'}}));
+    platform::testing::InjectKeymapChange(platform::testing::LayoutUS());
+    InjectKey(DIK_Y, false);
+    InjectKey(DIK_Y, true);
+    EXPECT_EQ(Poll(10.1), (Events{{1, DIK_Y}, {0, DIK_Y}, {2, 'y'}}));
 }
 
 TEST_F(InputTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval)
@@ -136,6 +166,23 @@ TEST_F(InputTest, InactiveWindowSeesNothingUntilItIsActiveAgain)
     EXPECT_EQ(Poll(10.3), (Events{{1, DIK_F}}));
 }
 
+// The layer releases the devices when the focus goes; it is back before the next poll.
+TEST_F(InputTest, FocusLostAndRegainedBetweenPollsAcquiresAgainQuietly)
+{
+    test_files::TempDir dir;
+    const std::string path = dir / "input.log";
+    CProto log(path.c_str(), nullptr);
+    ASSERT_EQ(input.Init(nullptr, window.Get(), &log, 1), 1);
+    platform::testing::InjectWindowFocus(window.Get(), false);
+    platform::testing::InjectWindowFocus(window.Get(), true);
+    Poll(10.0);
+    Poll(10.1);
+    InjectKey(DIK_H, true);
+    EXPECT_EQ(Poll(10.2), (Events{{0, DIK_H}, {2, 'h'}}));
+    EXPECT_TRUE(NoltMiniInput::IsAcquired());
+    EXPECT_EQ(test_files::Read(path).find("failed"), std::string::npos);
+}
+
 TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition)
 {
     for (int i = 0; i < 6; ++i) {
@@ -168,10 +215,11 @@ TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition)
 
 TEST_F(InputTest, AMissingKeyboardIsSimplyAbsent)
 {
-    platform::testing::SetDeviceAttached(GUID_SysKeyboard, false);
     NoltMiniInput other;
-    EXPECT_EQ(other.Init(nullptr, window.Get(), nullptr, 1), 1);
-    platform::testing::SetDeviceAttached(GUID_SysKeyboard, true);
+    {
+        ScopedDeviceAttached detached(GUID_SysKeyboard, false);
+        EXPECT_EQ(other.Init(nullptr, window.Get(), nullptr, 1), 1);
+    }
     InjectKey(DIK_G, true);
     InjectMouseButton(2, true);
     other.Update(10.0);
