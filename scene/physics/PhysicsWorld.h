@@ -3,7 +3,7 @@
 // every touching pair. Also CForceField (one push of a cone), CPhysicsContact (the record the contact
 // callback reads) and CPhysicsContactCallback.
 // Defined in PhysicsWorld.cpp (lifetime, step, bodies, force fields, explosion), PhysicsContacts.cpp (near
-// callback, hinges) and PhysicsRender.cpp (debug view).
+// callback), PhysicsJoints.cpp (hinges) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>
