@@ -103,8 +103,10 @@ public:
 private:
     void Collide(dGeomID g1, dGeomID g2);
     void FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2, const dContact* points, int count) const;
-    // False, with a log line, when a body's state is no longer finite (ODE would fail on it).
-    bool BodiesFinite() const;
+    // False, with a log line, when a body has left the world or its pose (and with motion, its speeds and
+    // forces) is no longer finite: ODE would fail on it.
+    bool BodiesFinite(bool motion) const;
+    void Rest();
     void Simulate(float dt);
     void DeleteBodies();
     void CreateODE();

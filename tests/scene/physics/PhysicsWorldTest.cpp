@@ -197,8 +197,12 @@ TEST_F(PhysicsWorldTest, BodiesOutsideTheWorldAreRefusedOrEndTheRun)
     EXPECT_EQ(Dynamic(ball.get(), 2e6f, 0.0f), nullptr);
     const D3DXMATRIX far = At(0, -3e6f);
     EXPECT_EQ(world.AddBody(floorModel.get(), nullptr, 1, &far, -1, 0), nullptr);
+    // Flung out of the hash space's reach, the body stops the run before ODE files it there.
     CPhysicsBody* flung = Dynamic(ball.get(), 0.0f, 0.0f);
-    dBodySetPosition(flung->GetBody(), 5e6, 0, 0);
+    const dWorldID before = world.GetODEWorld();
+    dBodySetPosition(flung->GetBody(), 1e12, 0, 0);
     world.Step(0.005);
-    EXPECT_EQ(Pos(flung).x, 5e6f);
+    EXPECT_EQ(Pos(flung).x, 1e12f);
+    world.Clear();
+    EXPECT_EQ(world.GetODEWorld(), before);
 }
