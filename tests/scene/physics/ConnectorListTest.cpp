@@ -8,6 +8,8 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/PhysicsRope.h"
+#include "scene/physics/PhysicsWorld.h"
 #include "scene/physics/Rope.h"
 
 namespace {
@@ -220,4 +222,29 @@ TEST_F(ConnectorListTest, RopesAreStraightBeforeTheRun)
     b.tag.position = D3DXVECTOR3(1, 3, 0);
     list.Rebuild(1);  // running: the straight line is no longer refitted
     EXPECT_EQ(c->m_Points.GetAt(1).y, 2.0f);
+}
+
+TEST_F(ConnectorListTest, RopesFollowTheirPhysicsRopeDuringTheRun)
+{
+    CPhysicsWorld world;  // outlives the list: the rope's bodies and joints live in its ODE world
+    CConnectorList ropes(nullptr, nullptr);
+    End a(&rope, 0, D3DXVECTOR3(0, 1, 0)), b(&rope, 0, D3DXVECTOR3(1.2f, 1, 0));
+    CConnector* c = ropes.Add(&a.tag, &b.tag, nullptr);
+    ropes.Rebuild(0);
+    ASSERT_EQ(c->m_Points.GetCount(), 2);
+    c->m_pPhysicsRope->Build(world.GetODEWorld(), b.tag.position, a.tag.position, nullptr, nullptr, 5);
+    for (int i = 0; i < 50; ++i) {
+        world.Step(kStep / 2);
+        world.Step(kStep / 2);
+        ropes.Step(kStep, 1);
+    }
+    const uint32_t segments = c->m_pPhysicsRope->GetSegmentCount();
+    ASSERT_EQ(segments, 6u);
+    ASSERT_EQ(c->m_Points.GetCount(), static_cast<int32_t>((segments - 1) * CPhysicsRope::kPointsPerSegment + 1));
+    // The curve runs through the segments, which sag under gravity.
+    const dReal* first = dBodyGetPosition(c->m_pPhysicsRope->GetSegment(0));
+    EXPECT_NEAR(c->m_Points.GetAt(0).x, first[0], 1e-5);
+    EXPECT_NEAR(c->m_Points.GetAt(0).y, first[1], 1e-5);
+    EXPECT_LT(c->m_Points.GetAt(c->m_Points.GetCount() / 2).y, 0.99f);
+    ropes.Clear();
 }

@@ -126,10 +126,14 @@ TEST_F(AffectorTest, AttractPushesAlongTheConeOnlyInsideIt)
 
     const D3DXVECTOR3 onAxis = cone.GetAnchor() + cone.GetDirection() * 0.5f;
     const D3DXVECTOR3 behind = cone.GetApex() - cone.GetDirection() * 0.5f;
-    for (const D3DXVECTOR3& at : {onAxis, behind}) {
+    const D3DXVECTOR3 points[2] = {onAxis, behind};
+    for (int k = 0; k < 2; ++k) {
+        const D3DXVECTOR3& at = points[k];
         float intensity = 0.0f;
         D3DXVECTOR3 push(0, 0, 0);
         const int32_t inside = cone.GetIntensity3D(at, &intensity, &push);
+        EXPECT_EQ(inside != 0, k == 0);
+        EXPECT_GT(intensity, k == 0 ? 0.5f : -1.0f);
         CParticle p = Particle(1.0);
         p.vPosition = at;
         attract.Apply(&p, &kStep, &system);
