@@ -150,9 +150,10 @@ TEST_F(ConnectorListTest, AddGivesEachKindItsLineAndRadii)
     EXPECT_EQ(ropeLine->m_bVisible, 1);
     EXPECT_EQ(ropeLine->m_bTakenFromBar, 0);
 
-    // A record without tag B is kept but never refitted or stepped.
+    // A record without tag B is kept but never refitted or stepped; without a device nothing is drawn.
     list.Rebuild(0);
     list.Step(kStep, 0);
+    list.Render();
     EXPECT_EQ(cableLine->m_Points.GetCount(), 0);
 
     CConnectorList other(nullptr, nullptr);

@@ -215,7 +215,13 @@ TEST_F(PhysicsDrawTest, BeltBetweenTwoGears)
     End endA(&type, tipA + 0.012f, a), endB(&type, tipB + 0.012f, b);
     CConnectorList list(&renderer, &camera);
     list.Add(&endA.tag, &endB.tag, &belt);
+    // A hidden belt is refitted but not drawn; one without a shader is not drawn either.
+    End hiddenA(&type, 0.1f, D3DXVECTOR3(-0.5f, 0.35f, 0)), hiddenB(&type, 0.1f, D3DXVECTOR3(0.5f, 0.35f, 0));
+    CConnector* hidden = list.Add(&hiddenA.tag, &hiddenB.tag, &belt);
+    hidden->m_bVisible = 0;
+    list.Add(&hiddenB.tag, &hiddenA.tag, nullptr);
     list.Rebuild(0);
+    EXPECT_EQ(hidden->m_Points.GetCount(), 32);
 
     BeginFrame();
     Box(-0.7f, -0.5f, 0.7f, -0.33f, 0.05f, 0xFF5D6670u);  // the board's edge
@@ -278,6 +284,8 @@ TEST_F(PhysicsDrawTest, FlagInTheWind)
     CClothList list;
     CClothRecord* record = list.Add(top.x + 0.01f, top.y, top.z, &flag, &gravity);
     record->pCloth->SetWind(D3DXVECTOR3(3000.0f, 0, 1));
+    list.Add(0.2f, 0.3f, 0, &flag, &gravity)->bVisible = 0;  // neither drawn
+    list.Add(0.2f, 0.3f, 0, nullptr, &gravity);
     for (int i = 0; i < 400; ++i)
         list.Step(kStep);
 
