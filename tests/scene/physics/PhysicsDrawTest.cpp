@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "ConnectorEnd.h"
 #include "FuzeTestHost.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
@@ -38,21 +39,6 @@ struct FlatVertex {
     D3DCOLOR colour;
 };
 const DWORD kFvfFlat = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-
-// One end of a connector: an element whose VALF is the wheel radius, its part and a typed tag.
-struct End {
-    End(M3DOMTagType* type, float radius, const D3DXVECTOR3& position) : mo(nullptr), o(nullptr, &mo)
-    {
-        mo.VALF = radius;
-        std::memset(&tag, 0, sizeof(tag));
-        tag.owner = &o;
-        tag.type = type;
-        tag.position = position;
-    }
-    MO mo;
-    M3DObject o;
-    CTag tag;
-};
 
 class PhysicsDrawTest : public ::testing::Test {
 protected:
@@ -212,11 +198,11 @@ TEST_F(PhysicsDrawTest, BeltBetweenTwoGears)
     M3DOMTagType type{"Belt", CConnector::kBelt, 0};
     const D3DXVECTOR3 a(-0.26f, -0.05f, 0), b(0.34f, 0.12f, 0);
     const float tipA = 0.2f, tipB = 0.12f;
-    End endA(&type, tipA + 0.012f, a), endB(&type, tipB + 0.012f, b);
+    ConnectorEnd endA(&type, tipA + 0.012f, a), endB(&type, tipB + 0.012f, b);
     CConnectorList list(&renderer, &camera);
     list.Add(&endA.tag, &endB.tag, &belt);
     // A hidden belt is refitted but not drawn; one without a shader is not drawn either.
-    End hiddenA(&type, 0.1f, D3DXVECTOR3(-0.5f, 0.35f, 0)), hiddenB(&type, 0.1f, D3DXVECTOR3(0.5f, 0.35f, 0));
+    ConnectorEnd hiddenA(&type, 0.1f, D3DXVECTOR3(-0.5f, 0.35f, 0)), hiddenB(&type, 0.1f, D3DXVECTOR3(0.5f, 0.35f, 0));
     CConnector* hidden = list.Add(&hiddenA.tag, &hiddenB.tag, &belt);
     hidden->m_bVisible = 0;
     list.Add(&hiddenB.tag, &hiddenA.tag, nullptr);
@@ -240,7 +226,7 @@ TEST_F(PhysicsDrawTest, HangingPowerCable)
     TexturedShader(&cable, insulation);
     M3DOMTagType type{"Power", CConnector::kPowerCable, 0};
     const D3DXVECTOR3 socket(-0.62f, 0.48f, 0), lamp(0.6f, 0.4f, 0);
-    End endA(&type, 0, socket), endB(&type, 0, lamp);
+    ConnectorEnd endA(&type, 0, socket), endB(&type, 0, lamp);
     CConnectorList list(&renderer, &camera);
     list.Add(&endA.tag, &endB.tag, &cable);
     list.Rebuild(0);
