@@ -69,7 +69,7 @@ CPhysicsBody::CPhysicsBody()
     : m_pModel(nullptr), m_pOwner(nullptr), m_bStatic(0), m_World(nullptr), m_Space(nullptr), m_fDensity(1.0f),
       m_Body(nullptr), m_pGeoms(nullptr), m_nGeomCount(0), m_fBounce(0), m_fFriction(0), m_fLinearDamping(0),
       m_fAngularDamping(0), m_fSurfaceSpeed(0), m_nCategory(0), m_pWorld(nullptr), m_nForceFieldMask(0),
-      m_WorldJoint(nullptr), m_bJoinableWhileStatic(0), m_bPinned(0), m_LastW(1), m_LastZ(0)
+      m_WorldJoint(nullptr), m_bJoinableWhileStatic(0), m_LastW(1), m_LastZ(0)
 {
     D3DXMatrixIdentity(&m_Matrix);
 }
@@ -178,13 +178,16 @@ void CPhysicsBody::Build()
         RotationZ(rotation, layout.angle);
         dBodySetPosition(m_Body, layout.x, layout.y, 0);
         dBodySetRotation(m_Body, rotation);
+        if (dBodyIsKinematic(m_Body))
+            dBodySetDynamic(m_Body);
         dBodySetMass(m_Body, &layout.mass);
         m_LastW = std::cos(layout.angle / 2);
         m_LastZ = std::sin(layout.angle / 2);
         if (m_bStatic) {
+            if (m_bJoinableWhileStatic)
+                Pin();
             dBodyDisable(m_Body);
         } else {
-            ReleasePin();
             dBodyEnable(m_Body);
         }
         return;

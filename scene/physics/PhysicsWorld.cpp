@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scene/objects/MO.h"
 #include "scene/physics/EffectCone.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsOde.h"
@@ -54,11 +55,41 @@ void CPhysicsWorld::Simulate(float dt)
     for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
         ApplyForceField(m_ForceFields.GetNext(pos));
     dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
+    if (!BodiesFinite()) {
+        dJointGroupEmpty(m_ContactGroup);
+        m_bFault = 1;
+        physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+        return;
+    }
     dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
     dWorldQuickStep(m_World, dt);
     dJointGroupEmpty(m_ContactGroup);
     for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
         m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
+}
+
+bool CPhysicsWorld::BodiesFinite() const
+{
+    auto finite = [](const dReal* v, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(v[i]))
+                return false;
+        return true;
+    };
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
+        const CPhysicsBody* body = m_Bodies.GetNext(pos);
+        dBodyID b = body->GetBody();
+        if (body->IsStatic() || body->GetGeomCount() == 0)
+            continue;
+        if (!finite(dBodyGetPosition(b), 3) || !finite(dBodyGetQuaternion(b), 4) || !finite(dBodyGetLinearVel(b), 3) ||
+            !finite(dBodyGetAngularVel(b), 3) || !finite(dBodyGetForce(b), 3) || !finite(dBodyGetTorque(b), 3)) {
+            const MO* owner = body->GetOwner();
+            physics::PhysicsLog(physics::kLogError, "physics: %s has a non-finite position, speed or force",
+                                owner ? owner->NAME : "a part");
+            return false;
+        }
+    }
+    return true;
 }
 
 CPhysicsBody* CPhysicsWorld::AddBody(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix,

@@ -98,6 +98,8 @@ public:
 private:
     void Collide(dGeomID g1, dGeomID g2);
     void FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2, const dContact* points, int count) const;
+    // False, with a log line, when a body's state is no longer finite (ODE would fail on it).
+    bool BodiesFinite() const;
     void Simulate(float dt);
     void DeleteBodies();
     void DeleteForceFields();
