@@ -6,10 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "d3d8/GL.h"
 #include "testing/D3DTesting.h"
 
@@ -205,27 +205,6 @@ void BM_PlainGl(benchmark::State& state)
 }
 BENCHMARK(BM_PlainGl)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Ratio() const
-    {
-        const auto layer = times_.find("BM_ThroughTheLayer"), gl = times_.find("BM_PlainGl");
-        if (layer == times_.end() || gl == times_.end() || gl->second <= 0)
-            return 0;
-        return layer->second / gl->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -235,7 +214,8 @@ int main(int argc, char** argv)
     g_scene = &scene;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("layer / plain GL time ratio: %.3f (%d lit, textured draws per frame)\n", reporter.Ratio(), kObjects);
+    std::printf("layer / plain GL time ratio: %.3f (%d lit, textured draws per frame)\n",
+                reporter.Ratio("BM_ThroughTheLayer", "BM_PlainGl"), kObjects);
     g_scene = nullptr;
     return 0;
 }
