@@ -26,6 +26,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/NoltString.h"
 
@@ -172,4 +174,18 @@ public:
     BYTE m_bModified = 0;
     BYTE m_bNewAndUnsaved = 0;
     BYTE m_bFuzeLit = 0;
+
+private:
+    // LevelStream.cpp
+    void StoreLinkIndices();
+    std::string WriteSceneText();
+    void SwapLevelRoot(MO* level, MO* game);
+    void FinishRestore(int32_t linkEnds, const char* task, int32_t timeAllowance, int32_t gravityType);
+    // LevelBar.cpp
+    std::vector<MO*> RefreshBarEntries();
+    void LayOutBar();
+    // LevelLinks.cpp
+    void CreateFuzeCurves();
+    // LevelGoals.cpp
+    void FinishExperiment();
 };
