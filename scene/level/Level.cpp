@@ -7,10 +7,10 @@
 #include "engine/script/MemoryChunk.h"
 #include "scene/level/LevelHost.h"
 #include "scene/level/LevelInternal.h"
-#include "scene/objects/SceneText.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/SceneText.h"
 
 using namespace levelinternal;
 
@@ -75,8 +75,7 @@ void CQORLevel::SelectElementsInRect(MO* target, MO* mo, CFrustum* frustum)
             if (!o->VISIBLE || !o->IsVisible(frustum))
                 return;
             MO* element = o->m_pOwner ? o->m_pOwner->FindByBks(kBksElement) : nullptr;
-            if (!element || element->FIXED || element->FindByBks(kBksNotSelectable) ||
-                element->GetParent() == target)
+            if (!element || element->FIXED || element->FindByBks(kBksNotSelectable) || element->GetParent() == target)
                 return;
             if (world)
                 world->Reparent(target, element);

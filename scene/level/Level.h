@@ -35,6 +35,7 @@ class CLevelHost;
 class CMemoryChunk;
 class CConnector;
 class CFuzeCurve;
+class CFuzeHost;
 class CFrustum;
 class CAffectorAttract;
 class MO;
@@ -145,8 +146,12 @@ public:
     void UpdateElements();
     void UpdateElementsAfterPhysics();
     void UpdateElementEffects();
+    // Fire at a point, set by a burning source with a heat (fuze flames call it through the fuze host).
+    void SpreadFire(MO* source, const D3DXVECTOR3& point, float heat);
 
     CLevelHost* GetHost() const { return m_pHost; }
+    // What fuze curves made for this level's fuzes are given as their host.
+    CFuzeHost* GetFuzeHost() const { return m_pFuzeHost; }
 
     // Fields, read and written by the game logic and by the element rules.
     CLevelHost* m_pHost;
@@ -176,6 +181,8 @@ public:
     BYTE m_bFuzeLit = 0;
 
 private:
+    CFuzeHost* m_pFuzeHost = nullptr;  // owned
+
     // LevelStream.cpp
     void StoreLinkIndices();
     std::string WriteSceneText();
@@ -186,6 +193,9 @@ private:
     void LayOutBar();
     // LevelLinks.cpp
     void CreateFuzeCurves();
+    CLevelLinkCounts RemoveBarConnectors(int32_t& changes);
+    // LevelBackground.cpp
+    void PutBackground(const char* templateName);
     // LevelGoals.cpp
     void FinishExperiment();
 };

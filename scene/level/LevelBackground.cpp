@@ -20,9 +20,9 @@ constexpr const char* kBackgroundRoot = "mo_background";
 
 // The templates by the index the level-properties dialog uses.
 constexpr const char* kBackgrounds[] = {
-    "tmo_background_bricks",  "tmo_background_concrete", "tmo_background_paper",   "tmo_background_wall_paper",
-    "tmo_background_metal",   "tmo_background_schist",   "tmo_background_cork",    "tmo_background_pool",
-    "tmo_background_dungeon", "tmo_background_ingrain",  "tmo_background_marble",  "tmo_background_moon",
+    "tmo_background_bricks",  "tmo_background_concrete", "tmo_background_paper",  "tmo_background_wall_paper",
+    "tmo_background_metal",   "tmo_background_schist",   "tmo_background_cork",   "tmo_background_pool",
+    "tmo_background_dungeon", "tmo_background_ingrain",  "tmo_background_marble", "tmo_background_moon",
     "tmo_background_space",   "tmo_background_metal3"};
 constexpr int kBackgroundCount = sizeof(kBackgrounds) / sizeof(kBackgrounds[0]);
 

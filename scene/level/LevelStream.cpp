@@ -159,8 +159,8 @@ bool ReadRecords(MO* root, const uint8_t* bytes, uint32_t length, std::vector<Re
     std::set<CTag*> firstEnds;
     for (uint32_t at = 0; at < length; at += kRecordSize) {
         const uint8_t* r = bytes + at;
-        Record record{FindPoint(parts, GetUint32(r), GetUint32(r + 4)), FindPoint(parts, GetUint32(r + 8), GetUint32(r + 12)),
-                      BitsFloat(GetUint32(r + 16))};
+        Record record{FindPoint(parts, GetUint32(r), GetUint32(r + 4)),
+                      FindPoint(parts, GetUint32(r + 8), GetUint32(r + 12)), BitsFloat(GetUint32(r + 16))};
         reason = "a connection names a missing part or point";
         if (!record.a || !record.b)
             return false;
