@@ -11,6 +11,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 #include "scene/objects/SceneText.h"
+#include "scene/physics/FuzeHost.h"
 
 using namespace levelinternal;
 
@@ -26,6 +27,7 @@ CQORLevel::CQORLevel(CLevelHost* host) : m_pHost(host)
     m_pRunSnapshot = new CMemoryChunk(scrambler);
     m_pSolutionSnapshot = new CMemoryChunk(scrambler);
     m_pEditorSnapshot = new CMemoryChunk(scrambler);
+    m_pFuzeHost = NewFuzeHost(this);
 }
 
 CQORLevel::~CQORLevel()
@@ -33,6 +35,7 @@ CQORLevel::~CQORLevel()
     delete m_pRunSnapshot;
     delete m_pSolutionSnapshot;
     delete m_pEditorSnapshot;
+    delete m_pFuzeHost;
 }
 
 void CQORLevel::Clear()

@@ -19,7 +19,9 @@
 //   LevelBackground.cpp  SetBackground, NextBackground, RebuildAfterEdit
 //   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement
 //   LevelPhysics.cpp     CreateElementPhysics
-//   rules/*.cpp          UpdateElements, UpdateElementsAfterPhysics, UpdateElementEffects (element kinds)
+//   rules/StepUpdate.cpp UpdateElements, UpdateElementEffects
+//   rules/AfterPhysics.cpp  UpdateElementsAfterPhysics
+//   rules/FireHeatBalloons.cpp  SpreadFire
 #pragma once
 
 #include <d3dx8math.h>
@@ -194,6 +196,11 @@ private:
     // LevelLinks.cpp
     void CreateFuzeCurves();
     CLevelLinkCounts RemoveBarConnectors(int32_t& changes);
+    void DisconnectConnectors(MO* element, CLevelLinkCounts& counts);
+    // LevelRun.cpp
+    void PrepareElement(MO* element);
+    // LevelEffects.cpp
+    void RemoveAttachments(MO* element);
     // LevelBackground.cpp
     void PutBackground(const char* templateName);
     // LevelGoals.cpp

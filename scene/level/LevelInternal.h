@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "engine/frame/Proto.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/script/StringTable.h"
+#include "scene/level/Level.h"
 #include "scene/level/LevelHost.h"
 #include "scene/objects/ListWalk.h"
+#include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+
+class CFuzeHost;
 
 namespace levelinternal {
 
@@ -92,6 +97,39 @@ void EachMO(MO* mo, F&& visit)
 // The taken-from-bar flag of the connector a rope, cable or belt point holds, as the connection table
 // carries it; 0 for any other point (LevelLinks.cpp).
 float TakenFromBarValue(const CTag* point);
+
+// The host the level's fuze curves are made with (LevelLinks.cpp).
+CFuzeHost* NewFuzeHost(CQORLevel* level);
+
+// Takes the plug element off a power point and deletes it (LevelLinks.cpp).
+void DeletePlug(CTag* point);
+
+// Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
+// and the timed bombs.
+inline bool HoldsFlame(const MO* e)
+{
+    switch (e->ID) {
+        case 48:
+        case 49:
+        case 51:
+        case 52:
+        case 76:
+        case 77:
+        case 78:
+            return true;
+        default:
+            return NameContains(e, "tmo_candle");
+    }
+}
+
+// The particle system of a particle-list entry (its box or its cone emitter).
+inline CParticleSystem* EntrySystem(void* slot)
+{
+    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
+    if (!entry)
+        return nullptr;
+    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
+}
 
 // One line in the scene world's log; nothing when there is no log.
 inline void Log(M3DOMWorld* world, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
