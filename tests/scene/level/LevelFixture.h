@@ -23,6 +23,7 @@
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/Rope.h"
 
 namespace leveltest {
 
@@ -166,6 +167,38 @@ public:
             chunk.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         return level.Restore(&chunk);
     }
+
+    // Two hooks joined by a rope (laid from bar material), a drive belt between their arms and a power
+    // cable with its two plugs; a block with a goal zone as its target; a fuze of three keys; two bar
+    // entries; a task text, an allowance and moon gravity.
+    void BuildExperiment()
+    {
+        hookA = Place("tmo_hook", -1, 0);
+        hookB = Place("tmo_hook", 1, 0);
+        Link(Point(hookA, "RopeEnd"), Point(hookB, "RopeEnd"));
+        Link(Point(hookA->GetChild(0), "WheelHub"), Point(hookB->GetChild(0), "WheelHub"));
+        Link(Point(hookA, "PowerIn"), Point(hookB, "PowerIn"));
+        Point(hookA, "PowerIn")->secondSlot = Place("tmo_power_plug", -0.8f, 0);
+        Point(hookB, "PowerIn")->secondSlot = Place("tmo_power_plug", 1.2f, 0);
+        MO* block = Place("tmo_block", 0, 1);
+        block->m_pLinkedMO = Place("tmo_zone", 2, 2);
+        MO* fuze = Place("tmo_fuze", 0, 0);
+        for (float x : {-0.5f, 0.0f, 0.5f})
+            FuzeKey(fuze, x, -1);
+        BarEntry("tmo_block", 2);
+        BarEntry("tmo_candle_small", 1, 1.0f);
+        level.RebuildBar();
+        level.RebuildConnectors();
+        static_cast<CConnector*>(Point(hookA, "RopeEnd")->firstSlot)->m_bTakenFromBar = 1;
+        level.m_TaskText = "Bring the block home";
+        level.m_nTimeAllowance = 77;
+        level.m_nGravityType = 1;
+    }
+
+    MO* hookA = nullptr;
+    MO* hookB = nullptr;
+
+    CConnector* ConnectorAt(MO* mo, const char* point) { return static_cast<CConnector*>(Point(mo, point)->firstSlot); }
 
     MO* Element(int index) { return level.m_pElementsRoot->GetChild(index); }
     int ElementCount() { return level.m_pElementsRoot->GetChildCount(); }

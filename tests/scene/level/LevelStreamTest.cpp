@@ -46,38 +46,7 @@ Layout Read(const Bytes& b)
 
 uint32_t Word(const Bytes& b, size_t at) { return GetUint32(&b[at]); }
 
-class LevelStreamTest : public leveltest::LevelTest {
-public:
-    // Two hooks joined by a rope (laid from bar material), a drive belt between their arms and a power
-    // cable with its two plugs; a block with a goal zone as its target; a fuze of three keys; two bar
-    // entries; a task text, an allowance and moon gravity.
-    void BuildExperiment()
-    {
-        hookA = Place("tmo_hook", -1, 0);
-        hookB = Place("tmo_hook", 1, 0);
-        Link(Point(hookA, "RopeEnd"), Point(hookB, "RopeEnd"));
-        Link(Point(hookA->GetChild(0), "WheelHub"), Point(hookB->GetChild(0), "WheelHub"));
-        Link(Point(hookA, "PowerIn"), Point(hookB, "PowerIn"));
-        Point(hookA, "PowerIn")->secondSlot = Place("tmo_power_plug", -0.8f, 0);
-        Point(hookB, "PowerIn")->secondSlot = Place("tmo_power_plug", 1.2f, 0);
-        MO* block = Place("tmo_block", 0, 1);
-        block->m_pLinkedMO = Place("tmo_zone", 2, 2);
-        MO* fuze = Place("tmo_fuze", 0, 0);
-        for (float x : {-0.5f, 0.0f, 0.5f})
-            FuzeKey(fuze, x, -1);
-        BarEntry("tmo_block", 2);
-        BarEntry("tmo_candle_small", 1, 1.0f);
-        level.RebuildBar();
-        level.RebuildConnectors();
-        static_cast<CConnector*>(Point(hookA, "RopeEnd")->firstSlot)->m_bTakenFromBar = 1;
-        level.m_TaskText = "Bring the block home";
-        level.m_nTimeAllowance = 77;
-        level.m_nGravityType = 1;
-    }
-
-    MO* hookA = nullptr;
-    MO* hookB = nullptr;
-};
+using LevelStreamTest = leveltest::LevelTest;
 
 TEST_F(LevelStreamTest, LayoutOfTheStream)
 {
