@@ -60,7 +60,8 @@ inline std::string FixtureScript()
     element("tmo_power_plug_dummy", 0, "m_block");
     element("tmo_arrow_up", 0, "m_block");
     element("tmo_candle_small", 0, "m_block");
-    element("Tmo_Basket", 0, "m_block");
+    element("tmo_offset", 0, nullptr, "\t\t3DO body\n\t\t{\n\t\t\tMODEL m_block\n\t\t\tPOSREL 0.3 0.1 0\n\t\t}\n");
+    element("Tmo_Zebra", 0, "m_block");
     for (const char* name : kBackgroundNames)
         element(name, 0, "m_block");
     s += "\ttmo_plank\n\t{\n\t\t3DO to_level_bar_board\n\t\t{\n\t\t\tMODEL m_plank\n\t\t}\n\t}\n}\n";
@@ -68,11 +69,12 @@ inline std::string FixtureScript()
          "0\n\t\t\tBKS 6\n\t\t}\n\t}\n"
          "\tmo_background\n\t{\n\t}\n\tmo_selection\n\t{\n\t}\n\telement_bars\n\t{\n"
          "\t\tcat_tools\n\t\t{\n\t\t\tBKS 2\n\t\t\tVALN 2\n"
-         "\t\t\ttmo_block\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_hook\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_arrow_up\n\t\t\t{\n\t\t\t}\n"
+         "\t\t\ttmo_block\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_offset\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_hook\n\t\t\t{\n\t\t\t}"
+         "\n\t\t\ttmo_arrow_up\n\t\t\t{\n\t\t\t}\n"
          "\t\t\ttmo_fuze_dummy\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_rope_dummy\n\t\t\t{\n\t\t\t}\n"
          "\t\t\ttmo_belt_dummy\n\t\t\t{\n\t\t\t}\n\t\t\ttmo_power_plug_dummy\n\t\t\t{\n\t\t\t}\n\t\t}\n"
          "\t\tcat_light\n\t\t{\n\t\t\tBKS 2\n\t\t\tVALN 1\n"
-         "\t\t\ttmo_candle_small\n\t\t\t{\n\t\t\t}\n\t\t\tTmo_Basket\n\t\t\t{\n\t\t\t}\n\t\t}\n\t}\n}\n";
+         "\t\t\ttmo_candle_small\n\t\t\t{\n\t\t\t}\n\t\t\tTmo_Zebra\n\t\t\t{\n\t\t\t}\n\t\t}\n\t}\n}\n";
     return s;
 }
 
