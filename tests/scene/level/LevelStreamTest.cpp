@@ -239,4 +239,72 @@ TEST_F(LevelStreamTest, ALinkToAHeldElementIsNotWritten)
     EXPECT_GT(Restore(bytes), 0);
 }
 
+Bytes ChunkBytes(const CMemoryChunk* chunk) { return Bytes(chunk->GetData(), chunk->GetData() + chunk->GetLength()); }
+
+TEST_F(LevelStreamTest, SavingTheCurrentEntryCutsTheNameAndTellsFailures)
+{
+    Place("tmo_block", 0, 0);
+    const std::string longName(100, 'n');
+    std::strcpy(level.m_szName, longName.c_str());
+    struct Case {
+        const char* name;
+        uint32_t labResult;
+        BYTE flagsAfter;
+        const char* lastMessage;
+    };
+    for (const Case& c :
+         {Case{"the lab cannot be written", 0, 1, "lab_not_saved"}, Case{"saved", 100, 0, "lab_saved"}}) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        host.editorLabResult = c.labResult;
+        level.m_bModified = level.m_bNewAndUnsaved = 1;
+        level.SaveCurrent();
+        CMemoryChunk* entry = host.lab.GetCurrentExperiment();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::string(entry->GetName()), longName.substr(0, CQORLevel::kMaxExperimentName));
+        EXPECT_EQ(ChunkBytes(entry), Save());
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[0], "'" + longName.substr(0, 79) + "' saved");
+        EXPECT_EQ(host.messages[1], c.lastMessage);
+        EXPECT_EQ(level.m_bModified, c.flagsAfter);
+        EXPECT_EQ(level.m_bNewAndUnsaved, c.flagsAfter);
+    }
+    EXPECT_EQ(host.lab.GetExperimentCount(), 1);
+}
+
+TEST_F(LevelStreamTest, InGameModeTheEditorsBoardIsSaved)
+{
+    Place("tmo_block", 0, 0);
+    ASSERT_GT(level.SaveToStream(level.m_pEditorSnapshot), 0);
+    Place("tmo_block", 1, 0);
+    host.gameMode = 1;
+    level.SaveCurrent();
+    EXPECT_EQ(ChunkBytes(host.lab.GetCurrentExperiment()), ChunkBytes(level.m_pEditorSnapshot));
+    EXPECT_EQ(ElementCount(), 1);
+}
+
+TEST_F(LevelStreamTest, LoadingAnEntryNamesTheLevel)
+{
+    Place("tmo_block", 0, 0);
+    CMemoryChunk* entry = host.lab.AddExperiment("Pendulum");
+    ASSERT_GT(level.SaveToStream(entry), 0);
+    level.Clear();
+    level.m_bModified = 1;
+    level.LoadCurrent(entry);
+    EXPECT_EQ(host.lab.GetCurrentExperiment(), entry);
+    EXPECT_STREQ(level.m_szName, "Pendulum");
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_EQ(level.m_bModified, 0);
+    EXPECT_DOUBLE_EQ(host.levelStartTime, host.gameTime);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "'Pendulum' loaded");
+
+    CMemoryChunk* broken = host.lab.AddExperiment("Broken");
+    broken->Write("\x05\0\0\0", 4);
+    level.LoadCurrent(broken);
+    EXPECT_STREQ(level.m_szName, "Pendulum");
+    EXPECT_EQ(ElementCount(), 1);
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
 }  // namespace
