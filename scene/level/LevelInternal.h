@@ -3,6 +3,7 @@
 // scene/level includes this header.
 #pragma once
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,13 @@ constexpr int kKindZeppelin = 62;
 constexpr const char* kFuzeName = "tmo_fuze";
 constexpr const char* kPlugName = "tmo_power_plug";
 constexpr const char* kBoardName = "to_level_bar_board";
+
+// A float of the scene or a stream as a whole number, truncated; anything that is no number in the
+// range of an int is 0.
+inline int TruncateValue(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<int>(value) : 0;
+}
 
 inline int TagCode(const CTag* tag) { return tag && tag->type ? tag->type->code : kCodeNone; }
 inline bool IsConnectorCode(int code) { return code == kCodeRope || code == kCodePower || code == kCodeBelt; }
