@@ -447,7 +447,7 @@ void CQORLevel::FinishRestore(int32_t linkEnds, const char* task, int32_t timeAl
     m_nGravityType = gravityType;
     m_dTimeLeft = static_cast<double>(m_nTimeAllowance);
     m_nReferenceTime = m_nTimeAllowance;
-    m_nBonus = kBonusPerPart * static_cast<int32_t>(CountInList(m_pBarRoot, nullptr, 0));
+    m_nBonus = BarBonus(CountInList(m_pBarRoot, nullptr, 0));
     m_pHost->SetPlacedPartsCount(static_cast<int32_t>(CountElementsExceptArrows()));
 }
 
