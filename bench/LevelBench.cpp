@@ -7,7 +7,7 @@
 
 #include "engine/render/ShaderScript.h"
 #include "engine/script/MemoryChunk.h"
-#include "scene/ModelBench.h"
+#include "scene/objects/ModelBench.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelTestHost.h"
 #include "scene/objects/M3DOMScripter.h"
