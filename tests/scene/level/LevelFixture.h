@@ -12,7 +12,6 @@
 
 #include "engine/render/ShaderScript.h"
 #include "engine/script/MemoryChunk.h"
-#include "scene/objects/ModelBench.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelTestHost.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -22,6 +21,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/ModelBench.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/Rope.h"
 

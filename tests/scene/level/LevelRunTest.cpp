@@ -40,15 +40,17 @@ TEST_F(LevelRunTest, StopPutsBackTheBoardOfTheStartExactly)
         physicsWorld.Step(kStep / 2);
         fuze->m_pFuzeCurve->Update(kStep);
         level.UpdateElementsAfterPhysics();
-        if (step == 100)
+        if (step == 100) {
             EXPECT_TRUE(level.IgniteFuzeAt(fuze->m_pFuzeCurve, 0.5f, fuze->GetChild(1)->POS));
+        }
         if (step == 200) {
             Element(0)->POS.y -= 1.5f;
             Element(0)->ROT.z = 0.7f;
             Element(0)->VALF = 2.0f;
         }
-        if (step == 299)
+        if (step == 299) {
             EXPECT_LT(rope->m_Points.GetAt(rope->m_Points.GetCount() / 2).y, middle.y - 0.01f) << "the rope sags";
+        }
         if (step == 300)
             level.RemoveConnector(ConnectorAt(Element(0), "RopeEnd"));
         if (step == 400)

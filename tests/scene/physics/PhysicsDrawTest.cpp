@@ -4,7 +4,7 @@
 
 #include <d3d8.h>
 
-#include "../ModelBench.h"
+#include "../objects/ModelBench.h"
 #include "PhysicsFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
