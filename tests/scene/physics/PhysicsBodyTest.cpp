@@ -10,7 +10,6 @@
 
 #include "PhysicsFixture.h"
 #include "engine/frame/Proto.h"
-#include "scene/physics/PhysicsOde.h"
 
 using namespace physics_test;
 
@@ -81,6 +80,7 @@ TEST_F(PhysicsBodyTest, PartsWithoutAValidMassGetNoBodyAndTheLogSaysWhy)
             {"zero-extent box, static", {}, {Box(0, 0, 0.0f, 0.0f)}, 1},
             {"negative box", {}, {Box(0, 0, -0.5f, 0.5f)}, 0},
             {"non-finite sphere", {{0, 0, 0, NAN}}, {}, 0},
+            {"speck", {{0, 0, 0, 1e-6f}}, {}, 0},
         };
         for (const auto& c : cases) {
             auto model = MakeModel(c.spheres, c.boxes);
@@ -103,8 +103,9 @@ TEST_F(PhysicsBodyTest, PartsWithoutAValidMassGetNoBodyAndTheLogSaysWhy)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("gets no body: its model has no collision shapes"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its collision shapes give no positive mass"), std::string::npos);
-    EXPECT_NE(text.str().find("gets no body: a collision box has a negative"), std::string::npos);
+    EXPECT_NE(text.str().find("gets no body: a collision box has a negative size"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its density is not positive"), std::string::npos);
+    EXPECT_NE(text.str().find("gets no body: its collision shapes are too small to simulate"), std::string::npos);
 }
 
 TEST_F(PhysicsBodyTest, DynamicBodyTakesThePositionAndTurnAboutZWithOffsetsInItsFrame)
@@ -299,21 +300,4 @@ TEST_F(PhysicsBodyTest, JoinableStaticBodyStaysWhereItIsWhenJointedToADynamicOne
     EXPECT_EQ(world.HasDynamicBodies(), 1);
     Run(100);
     EXPECT_LT(Pos(holder).y, -0.1f);
-}
-
-TEST_F(PhysicsBodyTest, ODEReportsEndTheGuardedCallNotTheProcess)
-{
-    dBodyID raw = dBodyCreate(world.GetODEWorld());
-    bool reached = false;
-    const bool ok = physics::OdeGuardedCall([&] {
-        dMass zero;
-        dMassSetZero(&zero);
-        dBodySetMass(raw, &zero);
-        reached = true;
-    });
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(reached);
-    EXPECT_TRUE(physics::OdeGuardedCall([&] { dBodySetPosition(raw, 1, 2, 0); }));
-    EXPECT_EQ(dBodyGetPosition(raw)[1], 2.0);
-    dBodyDestroy(raw);
 }

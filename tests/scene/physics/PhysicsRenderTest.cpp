@@ -32,7 +32,7 @@ int Count(const std::vector<uint32_t>& pixels, uint32_t rgb, int x0, int y0, int
 
 }  // namespace
 
-TEST(PhysicsDrawTest, DebugViewsDrawWhereTheBodiesRopesAndConesAre)
+TEST(PhysicsRenderTest, DebugViewsDrawWhereTheBodiesRopesAndConesAre)
 {
     ModelBench bench;
     Nolt3D* renderer = bench.Renderer();

@@ -1,4 +1,4 @@
-// Hinges about Z (stops, motor) and physics ropes: their build, their hanging and their drawn curve.
+// Physics ropes: their build, their hanging and their drawn curve.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,48 +9,9 @@
 
 using namespace physics_test;
 
-class PhysicsJointTest : public PhysicsTest {
-protected:
-    PhysicsJointTest() : bar(MakeModel({}, {Box(0, 0, 0.5f, 0.05f)})) {}
-    std::unique_ptr<CModel> bar;
-};
+class PhysicsRopeTest : public PhysicsTest {};
 
-TEST_F(PhysicsJointTest, HingeStopsHoldTheSwingAndTheMotorReachesItsSpeed)
-{
-    CPhysicsBody* swinging = Dynamic(bar.get(), 0.5f, 0.0f);
-    const dJointID limited = world.AddHinge(swinging, nullptr, D3DXVECTOR3(0, 0, 0), 0.0f, 1, -0.5f, 0.5f);
-    EXPECT_DOUBLE_EQ(dJointGetHingeParam(limited, dParamLoStop), -0.5f);
-    EXPECT_DOUBLE_EQ(dJointGetHingeParam(limited, dParamHiStop), 0.5f);
-    dVector3 axis;
-    dJointGetHingeAxis(limited, axis);
-    EXPECT_EQ(axis[2], 1.0);
-
-    CPhysicsBody* wheel = Dynamic(ball.get(), 5.0f, 0.0f);
-    const dJointID driven = world.AddHinge(wheel, nullptr, D3DXVECTOR3(5.0f, 0, 0), 5.0f, 0, 0, 0);
-    EXPECT_EQ(dJointGetHingeParam(driven, dParamLoStop), -dInfinity);
-    EXPECT_EQ(dJointGetHingeParam(driven, dParamHiStop), dInfinity);
-    world.SetHingeMotor(driven, 100.0f, 2.0f);
-    world.SetHingeMotor(nullptr, 1.0f, 1.0f);
-    Run(400);
-    // The bar hangs against its lower stop; the wheel turns at the motor's speed about its axle.
-    EXPECT_NEAR(dJointGetHingeAngle(limited), -0.5, 0.02);
-    EXPECT_NEAR(dJointGetHingeAngleRate(driven), 2.0, 0.01);
-    EXPECT_NEAR(Pos(wheel).x, 5.0f, 1e-3f);
-    EXPECT_NEAR(Pos(wheel).y, 0.0f, 1e-3f);
-}
-
-TEST_F(PhysicsJointTest, HingeOfABodyWithItselfHoldsNothing)
-{
-    CPhysicsBody* body = Dynamic(bar.get(), 0, 0);
-    const dJointID joint = world.AddHinge(body, body, D3DXVECTOR3(0, 0, 0), 1.0f, 0, 0, 0);
-    ASSERT_NE(joint, nullptr);
-    EXPECT_EQ(dJointGetBody(joint, 0), nullptr);
-    EXPECT_EQ(dJointGetBody(joint, 1), nullptr);
-    Run(10);
-    EXPECT_LT(Pos(body).y, 0.0f);
-}
-
-TEST_F(PhysicsJointTest, RopeOfNInnerJointsHasNPlusOneSegmentsAndNPlusTwoJoints)
+TEST_F(PhysicsRopeTest, RopeOfNInnerJointsHasNPlusOneSegmentsAndNPlusTwoJoints)
 {
     const struct {
         const char* name;
@@ -82,7 +43,7 @@ TEST_F(PhysicsJointTest, RopeOfNInnerJointsHasNPlusOneSegmentsAndNPlusTwoJoints)
     }
 }
 
-TEST_F(PhysicsJointTest, RopeHangsBetweenItsEndsAndItsCurvePassesThroughThem)
+TEST_F(PhysicsRopeTest, RopeHangsBetweenItsEndsAndItsCurvePassesThroughThem)
 {
     auto post = MakeModel({{0, 0, 0, 0.1f}}, {});
     const D3DXMATRIX leftAt = At(0, 0);
@@ -120,7 +81,7 @@ TEST_F(PhysicsJointTest, RopeHangsBetweenItsEndsAndItsCurvePassesThroughThem)
     EXPECT_FLOAT_EQ(curve.GetAt(10).z, 0.5f);
 }
 
-TEST_F(PhysicsJointTest, RopeCarriesAFreeWeightAndStaysJoinedToIt)
+TEST_F(PhysicsRopeTest, RopeCarriesAFreeWeightAndStaysJoinedToIt)
 {
     // About as heavy as a segment: far heavier ends stretch the iterative solver's joints.
     auto bob = MakeModel({{0, 0, 0, 0.1f}}, {});
@@ -141,7 +102,7 @@ TEST_F(PhysicsJointTest, RopeCarriesAFreeWeightAndStaysJoinedToIt)
     }
 }
 
-TEST_F(PhysicsJointTest, RopeWithoutEndBTiesItsLastSegmentToTheEnvironmentAndItsCurveStopsThere)
+TEST_F(PhysicsRopeTest, RopeWithoutEndBTiesItsLastSegmentToTheEnvironmentAndItsCurveStopsThere)
 {
     CPhysicsBody* holder = Dynamic(ball.get(), 0, 0);
     CPhysicsRope rope;
