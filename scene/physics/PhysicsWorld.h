@@ -1,0 +1,110 @@
+// CPhysicsWorld: the game's ODE world, its hash space, the contact and hinge joint groups, the physics
+// bodies and the cone-shaped force fields; it steps the simulation and asks the contact callback about
+// every touching pair. Also CForceField (one push of a cone), CPhysicsContact (the record the contact
+// callback reads) and CPhysicsContactCallback.
+#pragma once
+
+#include <d3dx8math.h>
+#include <ode/ode.h>
+
+#include <cstdint>
+
+#include "engine/core/PointerList.h"
+
+class CEffectCone;
+class CModel;
+class CPhysicsBody;
+class CProto;
+class MO;
+class Nolt3D;
+
+struct CForceField {
+    CEffectCone* pCone;  // not owned
+    float fStrength;
+    uint32_t nMask;
+};
+
+// Valid only during the contact callback.
+struct CPhysicsContact {
+    CPhysicsBody* pBody1;  // always a body attached to an ODE body
+    CPhysicsBody* pBody2;  // static or dynamic
+    D3DXVECTOR3 vNormal;   // of the first contact point, z 0
+    D3DXVECTOR3 vPoint;    // mean x and y of the contact points, z 0
+    D3DXVECTOR3 vVelocity2;
+    D3DXVECTOR3 vVelocity1;
+    float fNormalSpeed;   // body 1's velocity along the normal
+    float fPointSpeedSq;  // squared speed of body 1's point at the mean contact point
+    dMass mass1;
+    dMass mass2;
+};
+
+// Nonzero makes the contact joints of the pair; zero lets the pair pass through each other in this step.
+typedef int32_t (*CPhysicsContactCallback)(CPhysicsContact* contact);
+
+class CPhysicsWorld {
+public:
+    // The world's error correction and the solver softness the content is tuned for.
+    static constexpr dReal kERP = 0.2;
+    static constexpr dReal kCFM = 1e-5;
+    static constexpr int kQuickStepIterations = 20;
+    static constexpr int kMaxContacts = 4;
+    static constexpr float kDefaultGravity = -9.81f;
+    // Seed of ODE's random generator at every run start (the solver shuffles its rows with it).
+    static constexpr unsigned long kRandomSeed = 0;
+
+    // Starts ODE on first use (with its messages routed to the log) and makes the world.
+    explicit CPhysicsWorld(CProto* log = nullptr);
+    ~CPhysicsWorld();
+    CPhysicsWorld(const CPhysicsWorld&) = delete;
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+    void Step(double dt);
+    // Null, with a log line, for a model whose shapes give no valid mass.
+    CPhysicsBody* AddBody(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix,
+                          int32_t category, uint32_t forceFieldMask);
+    // Destroys the body's geoms, world joint and ODE body and unlinks it; the caller deletes the object.
+    void RemoveBody(CPhysicsBody* body);
+    // Deletes every body, every hinge and every force-field record; reseeds ODE's random generator.
+    void Clear();
+    void UpdateDynamicFlag();
+    void AddForceField(CEffectCone* cone, float strength, uint32_t mask);
+    void SetForceFieldStrength(CEffectCone* cone, float strength);
+    void ApplyForceField(CForceField* field);
+    void AddExplosionForce(const D3DXVECTOR3& centre, float strength, float radius);
+    void SetGravity(float g);
+    float GetGravity() const { return m_fGravity; }
+    void SetContactCallback(CPhysicsContactCallback callback) { m_pContactCallback = callback; }
+    int32_t InvokeContactCallback(CPhysicsContact* contact);
+    // Drawing; nothing without a device.
+    void RenderDebug(Nolt3D* renderer);
+
+    // A hinge about Z between the joint bodies of A and B (null: the static environment).
+    dJointID AddHinge(CPhysicsBody* a, CPhysicsBody* b, const D3DXVECTOR3& anchor, float maxForce, int32_t limited,
+                      float lowStop, float highStop);
+    void SetHingeMotor(dJointID joint, float maxForce, float velocity);
+
+    static void NearCallback(void* data, dGeomID g1, dGeomID g2);
+
+    dWorldID GetODEWorld() const { return m_World; }
+    dSpaceID GetODESpace() const { return m_Space; }
+    dJointGroupID GetContactGroup() const { return m_ContactGroup; }
+    dJointGroupID GetJointGroup() const { return m_JointGroup; }
+    CPointerListT<CPhysicsBody*>* GetBodies() { return &m_Bodies; }
+    int32_t HasDynamicBodies() const { return m_bHasDynamicBodies; }
+    CProto* GetLog() const { return m_pLog; }
+
+private:
+    void Collide(dGeomID g1, dGeomID g2);
+    void DeleteForceFields();
+
+    dWorldID m_World;
+    dSpaceID m_Space;
+    dJointGroupID m_ContactGroup;
+    dJointGroupID m_JointGroup;
+    CPointerListT<CPhysicsBody*> m_Bodies;
+    int32_t m_bHasDynamicBodies;
+    CPhysicsContactCallback m_pContactCallback;
+    CPointerListT<CForceField*> m_ForceFields;
+    float m_fGravity;
+    CProto* m_pLog;
+};
