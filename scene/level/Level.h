@@ -19,13 +19,17 @@
 //   LevelBackground.cpp  SetBackground, NextBackground, RebuildAfterEdit
 //   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement
 //   LevelPhysics.cpp     CreateElementPhysics
-//   rules/*.cpp          UpdateElements, UpdateElementsAfterPhysics, UpdateElementEffects (element kinds)
+//   rules/StepUpdate.cpp UpdateElements, UpdateElementEffects
+//   rules/AfterPhysics.cpp  UpdateElementsAfterPhysics
+//   rules/FireHeatBalloons.cpp  SpreadFire
 #pragma once
 
 #include <d3dx8math.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/NoltString.h"
 
@@ -33,6 +37,7 @@ class CLevelHost;
 class CMemoryChunk;
 class CConnector;
 class CFuzeCurve;
+class CFuzeHost;
 class CFrustum;
 class CAffectorAttract;
 class MO;
@@ -143,8 +148,12 @@ public:
     void UpdateElements();
     void UpdateElementsAfterPhysics();
     void UpdateElementEffects();
+    // Fire at a point, set by a burning source with a heat (fuze flames call it through the fuze host).
+    void SpreadFire(MO* source, const D3DXVECTOR3& point, float heat);
 
     CLevelHost* GetHost() const { return m_pHost; }
+    // What fuze curves made for this level's fuzes are given as their host.
+    CFuzeHost* GetFuzeHost() const { return m_pFuzeHost; }
 
     // Fields, read and written by the game logic and by the element rules.
     CLevelHost* m_pHost;
@@ -172,4 +181,28 @@ public:
     BYTE m_bModified = 0;
     BYTE m_bNewAndUnsaved = 0;
     BYTE m_bFuzeLit = 0;
+
+private:
+    CFuzeHost* m_pFuzeHost = nullptr;  // owned
+
+    // LevelStream.cpp
+    void StoreLinkIndices();
+    std::string WriteSceneText();
+    void SwapLevelRoot(MO* level, MO* game);
+    void FinishRestore(int32_t linkEnds, const char* task, int32_t timeAllowance, int32_t gravityType);
+    // LevelBar.cpp
+    std::vector<MO*> RefreshBarEntries();
+    void LayOutBar();
+    // LevelLinks.cpp
+    void CreateFuzeCurves();
+    CLevelLinkCounts RemoveBarConnectors(int32_t& changes);
+    void DisconnectConnectors(MO* element, CLevelLinkCounts& counts);
+    // LevelRun.cpp
+    void PrepareElement(MO* element);
+    // LevelEffects.cpp
+    void RemoveAttachments(MO* element);
+    // LevelBackground.cpp
+    void PutBackground(const char* templateName);
+    // LevelGoals.cpp
+    void FinishExperiment();
 };

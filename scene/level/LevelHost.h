@@ -18,6 +18,7 @@ class CScrambler;
 class CSoundFXHandler;
 class CShader;
 class CVec3Array;
+class CCamera;
 class CConnectorList;
 class CClothList;
 class CPhysicsWorld;
@@ -36,6 +37,8 @@ public:
     virtual double* GetStepTime() = 0;
     virtual double* GetTotalTime() = 0;
     virtual double* GetGameTime() = 0;
+    // The application's one camera (fuze curves are drawn facing it).
+    virtual CCamera* GetCamera() = 0;
     // The sound-effect handler through which rules play sounds and the level stops them all.
     virtual CSoundFXHandler* GetSoundFXHandler() = 0;
     // The next frame runs with elapsed time 0 (a rebuild takes long).

@@ -85,9 +85,11 @@ public:
     float GetDensity() const { return m_fDensity; }
 
 private:
-    struct Shapes;
-    bool CheckShapes(const Shapes& shapes, const char** why) const;
-    void MakeGeoms(const Shapes& shapes);
+    struct Layout;
+    // The pose, the shapes and the summed mass from the model and the matrix; false when they give no
+    // valid body, with the reason.
+    bool Lay(Layout* layout, const char** why) const;
+    void MakeGeoms(const Layout& layout);
     void ReleasePin();
 
     const CModel* m_pModel;

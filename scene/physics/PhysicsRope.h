@@ -48,6 +48,8 @@ public:
     CPhysicsBody* GetEndB() const { return m_pEndB; }
 
 private:
+    void Destroy();
+
     dBodyID* m_pSegments;
     dJointID* m_pJoints;
     dJointGroupID m_JointGroup;

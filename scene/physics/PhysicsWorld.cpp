@@ -1,33 +1,199 @@
 #include "scene/physics/PhysicsWorld.h"
 
+#include <cmath>
+
+#include "scene/physics/EffectCone.h"
+#include "scene/physics/PhysicsBody.h"
+#include "scene/physics/PhysicsOde.h"
+
 CPhysicsWorld::CPhysicsWorld(CProto* log)
     : m_World(nullptr), m_Space(nullptr), m_ContactGroup(nullptr), m_JointGroup(nullptr), m_Bodies(8),
-      m_bHasDynamicBodies(0), m_pContactCallback(nullptr), m_ForceFields(4), m_fGravity(kDefaultGravity), m_pLog(log)
-{}
-CPhysicsWorld::~CPhysicsWorld() {}
-void CPhysicsWorld::Step(double) {}
-CPhysicsBody* CPhysicsWorld::AddBody(const CModel*, MO*, int32_t, const D3DXMATRIX*, int32_t, uint32_t)
+      m_bHasDynamicBodies(0), m_pContactCallback(nullptr), m_ForceFields(4), m_fGravity(kDefaultGravity), m_pLog(log),
+      m_bStarted(0), m_bFault(0)
 {
-    return nullptr;
+    m_bStarted = physics::OdeStart(log) ? 1 : 0;
+    if (!m_bStarted)
+        return;
+    m_World = dWorldCreate();
+    dWorldSetERP(m_World, kERP);
+    dWorldSetCFM(m_World, kCFM);
+    m_Space = dHashSpaceCreate(nullptr);
+    m_ContactGroup = dJointGroupCreate(0);
+    m_JointGroup = dJointGroupCreate(0);
+    dWorldSetGravity(m_World, 0, m_fGravity, 0);
+    dRandSetSeed(kRandomSeed);
 }
-void CPhysicsWorld::RemoveBody(CPhysicsBody*) {}
-void CPhysicsWorld::Clear() {}
-void CPhysicsWorld::UpdateDynamicFlag() {}
-void CPhysicsWorld::AddForceField(CEffectCone*, float, uint32_t) {}
-void CPhysicsWorld::SetForceFieldStrength(CEffectCone*, float) {}
-void CPhysicsWorld::ApplyForceField(CForceField*) {}
-void CPhysicsWorld::AddExplosionForce(const D3DXVECTOR3&, float, float) {}
-void CPhysicsWorld::SetGravity(float g) { m_fGravity = g; }
+
+CPhysicsWorld::~CPhysicsWorld()
+{
+    if (m_bStarted) {
+        dJointGroupDestroy(m_ContactGroup);
+        dJointGroupDestroy(m_JointGroup);
+        // Bodies first: each destroys its own geoms, which the space would destroy too.
+        DeleteBodies();
+        dSpaceDestroy(m_Space);
+        dWorldDestroy(m_World);
+        physics::OdeStop(m_pLog);
+    }
+    DeleteForceFields();
+}
+
+void CPhysicsWorld::Step(double dt)
+{
+    if (dt == 0 || !m_bStarted || m_bFault)
+        return;
+    if (!physics::OdeGuardedCall([&] { Simulate(static_cast<float>(dt)); })) {
+        m_bFault = 1;
+        dJointGroupEmpty(m_ContactGroup);
+        physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+    }
+}
+
+void CPhysicsWorld::Simulate(float dt)
+{
+    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
+        ApplyForceField(m_ForceFields.GetNext(pos));
+    dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
+    dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
+    dWorldQuickStep(m_World, dt);
+    dJointGroupEmpty(m_ContactGroup);
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
+        m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
+}
+
+CPhysicsBody* CPhysicsWorld::AddBody(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix,
+                                     int32_t category, uint32_t forceFieldMask)
+{
+    if (!m_bStarted)
+        return nullptr;
+    CPhysicsBody* body = new CPhysicsBody();
+    body->Init(model, owner, staticFlag, matrix, m_World, m_Space, category);
+    if (body->GetGeomCount() == 0) {
+        // Build has logged why; a body without a valid mass is never simulated.
+        delete body;
+        return nullptr;
+    }
+    body->SetWorld(this);
+    body->SetForceFieldMask(forceFieldMask);
+    m_Bodies.AddTail(body);
+    if (!staticFlag)
+        m_bHasDynamicBodies = 1;
+    return body;
+}
+
+void CPhysicsWorld::RemoveBody(CPhysicsBody* body)
+{
+    POSITION pos = m_Bodies.Find(body);
+    if (!pos)
+        return;
+    body->DestroyGeoms();
+    body->DestroyBody();
+    body->SetWorld(nullptr);
+    m_Bodies.RemoveAt(pos);
+}
+
+void CPhysicsWorld::DeleteBodies()
+{
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
+        delete m_Bodies.GetNext(pos);
+    m_Bodies.RemoveAll();
+}
+
+void CPhysicsWorld::Clear()
+{
+    DeleteBodies();
+    m_bHasDynamicBodies = 0;
+    DeleteForceFields();
+    if (!m_bStarted)
+        return;
+    // The hinges of the last run go with their bodies; left in the group they would pile up run after run.
+    dJointGroupEmpty(m_JointGroup);
+    dJointGroupEmpty(m_ContactGroup);
+    dRandSetSeed(kRandomSeed);
+    m_bFault = 0;
+}
+
+void CPhysicsWorld::UpdateDynamicFlag()
+{
+    m_bHasDynamicBodies = 0;
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
+        if (!m_Bodies.GetNext(pos)->IsStatic())
+            m_bHasDynamicBodies = 1;
+}
+
+void CPhysicsWorld::AddForceField(CEffectCone* cone, float strength, uint32_t mask)
+{
+    m_ForceFields.AddTail(new CForceField{cone, strength, mask});
+}
+
+void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
+{
+    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;) {
+        CForceField* field = m_ForceFields.GetNext(pos);
+        if (field->pCone == cone) {
+            field->fStrength = strength;
+            return;
+        }
+    }
+}
+
+void CPhysicsWorld::DeleteForceFields()
+{
+    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
+        delete m_ForceFields.GetNext(pos);
+    m_ForceFields.RemoveAll();
+}
+
+void CPhysicsWorld::ApplyForceField(CForceField* field)
+{
+    if (!field || !field->pCone)
+        return;
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
+        CPhysicsBody* body = m_Bodies.GetNext(pos);
+        if (body->IsStatic() || !body->TestForceFieldMask(field->nMask))
+            continue;
+        D3DXVECTOR3 position(0, 0, 0), direction;
+        float intensity = 0.0f;
+        body->GetPosition(&position);
+        if (field->pCone->GetIntensity2D(position, &intensity, &direction))
+            body->AddForce(direction * (intensity * field->fStrength * field->pCone->GetPower()));
+    }
+}
+
+void CPhysicsWorld::AddExplosionForce(const D3DXVECTOR3& centre, float strength, float radius)
+{
+    if (m_Bodies.IsEmpty())
+        return;
+    UpdateDynamicFlag();
+    if (!m_bHasDynamicBodies)
+        return;
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
+        CPhysicsBody* body = m_Bodies.GetNext(pos);
+        if (body->IsStatic())
+            continue;
+        D3DXVECTOR3 p(0, 0, 0);
+        body->GetPosition(&p);
+        const D3DXVECTOR3 d = p - centre;
+        const float l = D3DXVec3Length(&d);
+        D3DXVECTOR3 direction(0, 0, 0);
+        float f = 1.0f;
+        if (l != 0.0f) {
+            direction = d / l;
+            f = 1.0f - l / radius;
+        }
+        f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+        body->AddForceAtPos(direction * (strength * f), D3DXVECTOR3(p.x, p.y, 0));
+    }
+}
+
+void CPhysicsWorld::SetGravity(float g)
+{
+    m_fGravity = g;
+    if (m_bStarted)
+        dWorldSetGravity(m_World, 0, g, 0);
+}
+
 int32_t CPhysicsWorld::InvokeContactCallback(CPhysicsContact* contact)
 {
     return m_pContactCallback ? m_pContactCallback(contact) : 0;
 }
-void CPhysicsWorld::RenderDebug(Nolt3D*) {}
-dJointID CPhysicsWorld::AddHinge(CPhysicsBody*, CPhysicsBody*, const D3DXVECTOR3&, float, int32_t, float, float)
-{
-    return nullptr;
-}
-void CPhysicsWorld::SetHingeMotor(dJointID, float, float) {}
-void CPhysicsWorld::NearCallback(void*, dGeomID, dGeomID) {}
-void CPhysicsWorld::Collide(dGeomID, dGeomID) {}
-void CPhysicsWorld::DeleteForceFields() {}

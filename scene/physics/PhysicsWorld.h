@@ -54,6 +54,7 @@ public:
 
     // Starts ODE on first use (with its messages routed to the log) and makes the world.
     explicit CPhysicsWorld(CProto* log = nullptr);
+    // Ropes built in this world must be gone before it (their joints and bodies live in its ODE world).
     ~CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
@@ -64,7 +65,8 @@ public:
                           int32_t category, uint32_t forceFieldMask);
     // Destroys the body's geoms, world joint and ODE body and unlinks it; the caller deletes the object.
     void RemoveBody(CPhysicsBody* body);
-    // Deletes every body, every hinge and every force-field record; reseeds ODE's random generator.
+    // The start of a run: deletes every body, every hinge (handles from AddHinge become invalid) and every
+    // force-field record, and reseeds ODE's random generator so that the run repeats exactly.
     void Clear();
     void UpdateDynamicFlag();
     void AddForceField(CEffectCone* cone, float strength, uint32_t mask);
@@ -95,6 +97,9 @@ public:
 
 private:
     void Collide(dGeomID g1, dGeomID g2);
+    void FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2, const dContact* points, int count) const;
+    void Simulate(float dt);
+    void DeleteBodies();
     void DeleteForceFields();
 
     dWorldID m_World;
@@ -107,4 +112,8 @@ private:
     CPointerListT<CForceField*> m_ForceFields;
     float m_fGravity;
     CProto* m_pLog;
+    // ODE started for this world; without it the world holds no ODE objects and does nothing.
+    int32_t m_bStarted;
+    // Set when ODE reported broken state during a step: the simulation rests until the next Clear.
+    int32_t m_bFault;
 };
