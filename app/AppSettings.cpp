@@ -128,8 +128,8 @@ HRESULT CQORApp::SaveConfig()
     if (!m_bStartedUp || !m_bConfigRead || !m_bLabsRead)
         return 0;
     for (const NumberRow& row : kNumbers) {
-        const float value = row.signedField ? static_cast<float>(this->*row.signedField)
-                                            : static_cast<float>(this->*row.unsignedField);
+        const float value =
+            row.signedField ? static_cast<float>(this->*row.signedField) : static_cast<float>(this->*row.unsignedField);
         m_ConfigScript.SetFloat(row.key, value);
     }
     m_ConfigScript.SetString("IEPath", IEPath);

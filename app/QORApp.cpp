@@ -20,13 +20,13 @@ const char* const kShaderPath = "scripts/shaders/shaders.shd";
 
 // The clocks are set before the game logic is made: its constructor reads the game time.
 CQORApp::CQORApp()
-    : m_nCDStartVolume(0), m_nCDTrack(1), m_dMainTime(0.0), m_dStepTime(0.0), m_dGameTime(0.0),
-      m_pM3DOManager(nullptr), m_pGame(nullptr), m_nCursorX(0), m_nCursorY(0), m_pCamera(nullptr),
-      m_pMenuFont(nullptr), m_pMenuFontTexture(nullptr), m_pMousePointer(nullptr), TextureQuality(0),
-      TextureFilter(0), Shadows(0), SoftwareCursor(0), SoundFX(0), SoundFXVol(0), Speech(0), SpeechVol(0), Music(0),
-      MusicGameVol(0), MusicCDVol(0), MusicCDOrder(0), CommentFrequency(0), Professor(0), ToolTips(0), LabNameGame{},
-      LabNameEditor{}, IEPath{}, UserName{}, m_bPaused(0), m_szLoaderKey{}, m_bConfigRead(false), m_bLabsRead(false),
-      m_bStartedUp(false), m_bGameFailed(false)
+    : m_nCDStartVolume(0), m_nCDTrack(1), m_dMainTime(0.0), m_dStepTime(0.0), m_dGameTime(0.0), m_pM3DOManager(nullptr),
+      m_pGame(nullptr), m_nCursorX(0), m_nCursorY(0), m_pCamera(nullptr), m_pMenuFont(nullptr),
+      m_pMenuFontTexture(nullptr), m_pMousePointer(nullptr), TextureQuality(0), TextureFilter(0), Shadows(0),
+      SoftwareCursor(0), SoundFX(0), SoundFXVol(0), Speech(0), SpeechVol(0), Music(0), MusicGameVol(0), MusicCDVol(0),
+      MusicCDOrder(0), CommentFrequency(0), Professor(0),
+      ToolTips(0), LabNameGame{}, LabNameEditor{}, IEPath{}, UserName{}, m_bPaused(0), m_szLoaderKey{},
+      m_bConfigRead(false), m_bLabsRead(false), m_bStartedUp(false), m_bGameFailed(false)
 {
     m_pM3DOManager = new M3DOManager(&m_GfxGame, &m_ShaderLoader, GetRenderer(), GetLog(), &m_dStepTime, &m_dMainTime);
     m_pGame = new CQORGame(this);
@@ -133,8 +133,8 @@ bool CQORApp::InitGameGfx()
     m_ShaderLoader.SetLog(GetLog());
     if (FAILED(m_ShaderLoader.Load(kShaderPath, &m_GfxGame)))
         return false;
-    m_pCamera = new CCamera(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f, 1000.0f, 40.0f, 0.5235988f,
-                            1.3333334f, 0);
+    m_pCamera =
+        new CCamera(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f, 1000.0f, 40.0f, 0.5235988f, 1.3333334f, 0);
     m_pCamera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -12.8f));
     m_pCamera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     renderer->SetCamera(m_pCamera);

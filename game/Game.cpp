@@ -46,8 +46,8 @@ struct TagTypeRow {
     signed char code;
 };
 const TagTypeRow kTagTypes[] = {
-    {"Pipe", 1},  {"Gear", 5},  {"Mechanic", 10}, {"Magnetic", 11}, {"Fire", -3}, {"Power", -2},
-    {"Rope", -3}, {"Wheel", -1}, {"Light", 2},    {"Heat", 3},      {"Wind", 4},  {"Force", 12},
+    {"Pipe", 1},  {"Gear", 5},   {"Mechanic", 10}, {"Magnetic", 11}, {"Fire", -3}, {"Power", -2},
+    {"Rope", -3}, {"Wheel", -1}, {"Light", 2},     {"Heat", 3},      {"Wind", 4},  {"Force", 12},
 };
 
 struct CounterRow {
@@ -106,8 +106,8 @@ CQORGame::CQORGame(CQORApp* app)
       m_bCableStartEnd(0), m_pExperimentToDelete(nullptr), m_pHighscoreCounter(nullptr), m_pScoreCounter(nullptr),
       m_pLevelTimeCounter(nullptr), m_pBonusCounter(nullptr), m_pElementCounter(nullptr), m_bFileDialogImport(0),
       m_pHoveredConnector(nullptr), m_pContextConnector(nullptr), m_szCertificateStatus{}, m_nElementCount(0),
-      m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1),
-      m_LevelHost(this), m_bInitialised(false)
+      m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1), m_LevelHost(this),
+      m_bInitialised(false)
 {
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
     m_pLevel = new CQORLevel(&m_LevelHost);
@@ -263,8 +263,8 @@ void CQORGame::CreateFlipCounters()
 {
     for (const CounterRow& row : kCounters) {
         DeleteOwned(this->*row.counter);
-        this->*row.counter =
-            new CFlipCounter(Manager(), this->*row.carrier, row.digits, row.spacing, row.speed, row.countingUp, row.script);
+        this->*row.counter = new CFlipCounter(Manager(), this->*row.carrier, row.digits, row.spacing, row.speed,
+                                              row.countingUp, row.script);
         if (this->*row.carrier && (this->*row.counter)->GetDigitCount() != row.digits)
             Log(3, "\tDigit script '%s' gave %d of %d digits", row.script, (this->*row.counter)->GetDigitCount(),
                 row.digits);
@@ -273,7 +273,4 @@ void CQORGame::CreateFlipCounters()
         m_pElementCountBoard->VELOCITY = kElementCountVelocity;
 }
 
-void CQORGame::SetUserName(const char* name)
-{
-    m_OwnerUser.Set(name ? name : "", kProgramVersion, kLabFormat);
-}
+void CQORGame::SetUserName(const char* name) { m_OwnerUser.Set(name ? name : "", kProgramVersion, kLabFormat); }

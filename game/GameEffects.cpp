@@ -50,9 +50,15 @@ const TemplateRow kTemplates[kTemplateCount] = {
 
 // In the order of EGameTexture.
 const char* const kTextureNames[kTextureCount] = {
-    "TEXTURE_SPARKLE",          "TEXTURE_FLAME2",         "TEXTURE_FUZE",
-    "TEXTURE_ROCKET_EFFECT",    "TEXTURE_STEAM_EFFECT",   "TEXTURE_EXPLOSION_EFFECT",
-    "TEXTURE_BALLOON_EXPLODE_EFFECT", "TEXTURE_WIND_EFFECT", "TEXTURE_BRICK_EXPL_EFFECT",
+    "TEXTURE_SPARKLE",
+    "TEXTURE_FLAME2",
+    "TEXTURE_FUZE",
+    "TEXTURE_ROCKET_EFFECT",
+    "TEXTURE_STEAM_EFFECT",
+    "TEXTURE_EXPLOSION_EFFECT",
+    "TEXTURE_BALLOON_EXPLODE_EFFECT",
+    "TEXTURE_WIND_EFFECT",
+    "TEXTURE_BRICK_EXPL_EFFECT",
     "TEXTURE_CONTACT",
 };
 
@@ -61,11 +67,16 @@ struct MaterialRow {
     CShader* CQORGame::*field;
 };
 const MaterialRow kMaterials[] = {
-    {"selection_valid", &CQORGame::m_pMatSelectionValid},   {"selection_invalid", &CQORGame::m_pMatSelectionInvalid},
-    {"selected_element", &CQORGame::m_pMatSelectedElement}, {"target_line", &CQORGame::m_pMatTargetLine},
-    {"lightning", &CQORGame::m_pMatLightning},              {"fuze", &CQORGame::m_pMatFuze},
-    {"symbol_goal", &CQORGame::m_pMatSymbolGoal},           {"symbol_unlock", &CQORGame::m_pMatSymbolUnlock},
-    {"symbol_stretch_1", &CQORGame::m_pMatSymbolStretch1},  {"symbol_stretch_2", &CQORGame::m_pMatSymbolStretch2},
+    {"selection_valid", &CQORGame::m_pMatSelectionValid},
+    {"selection_invalid", &CQORGame::m_pMatSelectionInvalid},
+    {"selected_element", &CQORGame::m_pMatSelectedElement},
+    {"target_line", &CQORGame::m_pMatTargetLine},
+    {"lightning", &CQORGame::m_pMatLightning},
+    {"fuze", &CQORGame::m_pMatFuze},
+    {"symbol_goal", &CQORGame::m_pMatSymbolGoal},
+    {"symbol_unlock", &CQORGame::m_pMatSymbolUnlock},
+    {"symbol_stretch_1", &CQORGame::m_pMatSymbolStretch1},
+    {"symbol_stretch_2", &CQORGame::m_pMatSymbolStretch2},
 };
 
 const int32_t kCone = M3DOMParticleList::TYPE_CONE;
@@ -73,34 +84,83 @@ const int32_t kBox = M3DOMParticleList::TYPE_BOX;
 const D3DXVECTOR3 kUp(0, 1, 0);
 const D3DXVECTOR3 kNone(0, 0, 0);
 
-const CEffectSetup kCandle = {kCone, kTextureSparkle, 0, 100, 0.3f, 100, 0.1f, 1, 0.5f, 1, kHalfPi, 0, kHalfPi, 0, 0,
-                            kNone, 0, kTemplateCandleSparkle};
-const CEffectSetup kFlame = {kCone, kTextureFlame, 0, 1000, 0.3f, 250, 0.1f, 0, 1.0f, 0.1f, kHalfPi, 0, kPi, 0, 0,
-                           kNone, 0, kTemplateFlame};
-const CEffectSetup kFuze = {kCone, kTextureFuze, 0, 1000, 0.5f, 150, 0.1f, 0, 0.3f, 0.5f, kHalfPi, kPi, kPi, kPi, 0,
-                          kNone, 0, kTemplateFuze};
-const CEffectSetup kGas = {kCone, kTextureSteam, 1, 1000, 2.0f, 0, 0, 0, 0, 0.25f, kHalfPi, 0, kPi, 0, 0,
-                         kNone, 0, kTemplateGas};
-const CEffectSetup kSteam = {kCone, kTextureSteam, 1, 1000, 1.0f, 25, 0, 0, 1.0f, 0.25f, kHalfPi, 0, kPi, 0.1f, 0,
-                           kNone, 0, kTemplateSteam};
-const CEffectSetup kExhaust = {kCone, kTextureRocket, 0, 2000, 0.3f, 500, 1.0f, 0, 6.0f, 1, kHalfPi, 0, kPi, 0.2f, 0,
-                             kNone, 0, kTemplateRocketExhaust};
-const CEffectSetup kBurst = {kCone, kTextureRocket, 0, 2000, 2.0f, 10000, 1.0f, 0, 10.0f, 0.75f, kPi, kPi, kPi, kPi, 0,
-                           kNone, 0, kTemplateRocketBurst};
-const CEffectSetup kExplosion = {kCone, kTextureExplosion, 1, 1000, 0.3f, 2500, 0, 0, 4.0f, 1, kHalfPi, 0, 0, kPi, 0,
-                               kNone, 0, kTemplateExplosion};
-const CEffectSetup kSmoke = {kBox, kTextureSteam, 1, 1000, 0.5f, 500, 0, 0, 0.5f, 1, 0, 0, 0, 0, 0.5f,
-                           kUp, 0, kTemplateExplosionSmoke};
-const CEffectSetup kBalloon = {kCone, kTextureBalloon, 1, 1000, 0.1f, 2500, 0.3f, 1, 8.0f, 1, kHalfPi, 0, 0, kPi, 0,
-                             kNone, ARGB(159, 207, 0, 0), kTemplateCount};
-const CEffectSetup kBrick = {kBox, kTextureBrick, 1, 1000, 0.3f, 300, 1.0f, 1, 0.1f, 1, 0, 0, 0, 0, 0.05f,
-                           D3DXVECTOR3(0, -1, 0), ARGB(255, 255, 255, 255), kTemplateBrick};
-const CEffectSetup kWind = {kBox, kTextureWind, 1, 200, 2.0f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f,
-                          D3DXVECTOR3(1, 0, 0), 0, kTemplateWind};
-const CEffectSetup kCannon = {kBox, kTextureSteam, 1, 1000, 2.0f, 1500, 1.0f, 1, 0.5f, 1, 0, 0, 0, 0, 0.25f,
-                            kUp, ARGB(255, 255, 255, 255), kTemplateCannonSmoke};
-const CEffectSetup kContact = {kCone, kTextureContact, 0, 1000, 0.2f, 500, 0, 0, 2.0f, 1, kHalfPi, 0, 0, kPi, 0,
-                             kNone, 0, kTemplateContact};
+const CEffectSetup kCandle = {kCone, kTextureSparkle, 0, 100,     0.3f, 100, 0.1f,  1, 0.5f,
+                              1,     kHalfPi,         0, kHalfPi, 0,    0,   kNone, 0, kTemplateCandleSparkle};
+const CEffectSetup kFlame = {kCone, kTextureFlame, 0, 1000, 0.3f, 250, 0.1f,  0, 1.0f,
+                             0.1f,  kHalfPi,       0, kPi,  0,    0,   kNone, 0, kTemplateFlame};
+const CEffectSetup kFuze = {kCone, kTextureFuze, 0,   1000, 0.5f, 150, 0.1f,  0, 0.3f,
+                            0.5f,  kHalfPi,      kPi, kPi,  kPi,  0,   kNone, 0, kTemplateFuze};
+const CEffectSetup kGas = {kCone, kTextureSteam, 1, 1000, 2.0f, 0, 0,     0, 0,
+                           0.25f, kHalfPi,       0, kPi,  0,    0, kNone, 0, kTemplateGas};
+const CEffectSetup kSteam = {kCone, kTextureSteam, 1, 1000, 1.0f, 25, 0,     0, 1.0f,
+                             0.25f, kHalfPi,       0, kPi,  0.1f, 0,  kNone, 0, kTemplateSteam};
+const CEffectSetup kExhaust = {kCone, kTextureRocket, 0, 2000, 0.3f, 500, 1.0f,  0, 6.0f,
+                               1,     kHalfPi,        0, kPi,  0.2f, 0,   kNone, 0, kTemplateRocketExhaust};
+const CEffectSetup kBurst = {
+    kCone, kTextureRocket,      0, 2000, 2.0f, 10000, 1.0f, 0, 10.0f, 0.75f, kPi, kPi, kPi, kPi, 0, kNone,
+    0,     kTemplateRocketBurst};
+const CEffectSetup kExplosion = {kCone, kTextureExplosion, 1, 1000, 0.3f, 2500, 0,     0, 4.0f,
+                                 1,     kHalfPi,           0, 0,    kPi,  0,    kNone, 0, kTemplateExplosion};
+const CEffectSetup kSmoke = {kBox, kTextureSteam,          1, 1000, 0.5f, 500, 0, 0, 0.5f, 1, 0, 0, 0, 0, 0.5f, kUp,
+                             0,    kTemplateExplosionSmoke};
+const CEffectSetup kBalloon = {kCone,
+                               kTextureBalloon,
+                               1,
+                               1000,
+                               0.1f,
+                               2500,
+                               0.3f,
+                               1,
+                               8.0f,
+                               1,
+                               kHalfPi,
+                               0,
+                               0,
+                               kPi,
+                               0,
+                               kNone,
+                               ARGB(159, 207, 0, 0),
+                               kTemplateCount};
+const CEffectSetup kBrick = {kBox,
+                             kTextureBrick,
+                             1,
+                             1000,
+                             0.3f,
+                             300,
+                             1.0f,
+                             1,
+                             0.1f,
+                             1,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0.05f,
+                             D3DXVECTOR3(0, -1, 0),
+                             ARGB(255, 255, 255, 255),
+                             kTemplateBrick};
+const CEffectSetup kWind = {kBox, kTextureWind,         1, 200,          2.0f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0,
+                            0.5f, D3DXVECTOR3(1, 0, 0), 0, kTemplateWind};
+const CEffectSetup kCannon = {kBox,
+                              kTextureSteam,
+                              1,
+                              1000,
+                              2.0f,
+                              1500,
+                              1.0f,
+                              1,
+                              0.5f,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0.25f,
+                              kUp,
+                              ARGB(255, 255, 255, 255),
+                              kTemplateCannonSmoke};
+const CEffectSetup kContact = {kCone, kTextureContact, 0, 1000, 0.2f, 500, 0,     0, 2.0f,
+                               1,     kHalfPi,         0, 0,    kPi,  0,   kNone, 0, kTemplateContact};
 #undef ARGB
 
 const int32_t kCandleSeed = 2;
@@ -183,15 +243,14 @@ void CQORGame::DeleteOwnedEffectsLists()
     m_pConnectorList = nullptr;
 }
 
-M3DOMParticleEntry* CQORGame::MakeEffect(const void* rowPointer, uint32_t seed, const D3DXVECTOR3& position,
+M3DOMParticleEntry* CQORGame::MakeEffect(const CEffectSetup& row, uint32_t seed, const D3DXVECTOR3& position,
                                          const D3DXVECTOR3* direction, BYTE emitting)
 {
-    const CEffectSetup& row = *static_cast<const CEffectSetup*>(rowPointer);
     M3DOManager* manager = Manager();
     if (!manager)
         return nullptr;
-    M3DOMParticleEntry* entry = manager->GetParticleList()->Add(row.kind, m_Effects.m_apTextures[row.texture],
-                                                                 row.blending);
+    M3DOMParticleEntry* entry =
+        manager->GetParticleList()->Add(row.kind, m_Effects.m_apTextures[row.texture], row.blending);
     CParticleSystem* system = SystemOf(entry);
     if (!system)
         return entry;
@@ -266,8 +325,8 @@ MOParticleRecord* CQORGame::CreateSteamJet(MO* mo, const D3DXVECTOR3& position, 
 {
     if (!mo)
         return nullptr;
-    MOParticleRecord* record = mo->AddParticleSystem(id, kSteam.kind, m_Effects.m_apTextures[kSteam.texture],
-                                                     kSteam.blending);
+    MOParticleRecord* record =
+        mo->AddParticleSystem(id, kSteam.kind, m_Effects.m_apTextures[kSteam.texture], kSteam.blending);
     M3DOMParticleEntry* entry = record ? record->entry : nullptr;
     CParticleSystem* system = SystemOf(entry);
     if (!system)

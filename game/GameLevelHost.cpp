@@ -4,11 +4,13 @@
 #include "app/QORApp.h"
 #include "game/Game.h"
 #include "game/MessageList.h"
+#include "scene/objects/MO.h"
 
 M3DOManager* CGameLevelHost::GetManager() { return m_pGame->m_pApp->m_pM3DOManager; }
 double* CGameLevelHost::GetStepTime() { return &m_pGame->m_pApp->m_dStepTime; }
 double* CGameLevelHost::GetTotalTime() { return &m_pGame->m_pApp->m_dMainTime; }
 double* CGameLevelHost::GetGameTime() { return &m_pGame->m_pApp->m_dGameTime; }
+CCamera* CGameLevelHost::GetCamera() { return m_pGame->m_pApp->m_pCamera; }
 CSoundFXHandler* CGameLevelHost::GetSoundFXHandler() { return &m_pGame->m_pApp->GetSoundFXHandler(); }
 void CGameLevelHost::SkipFrameTime() { m_pGame->m_pApp->SkipFrameTime(); }
 // The level-done dialog comes with the dialogs; until then a solved experiment shows its text only.

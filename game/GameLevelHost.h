@@ -15,6 +15,7 @@ public:
     double* GetStepTime() override;
     double* GetTotalTime() override;
     double* GetGameTime() override;
+    CCamera* GetCamera() override;
     CSoundFXHandler* GetSoundFXHandler() override;
     void SkipFrameTime() override;
     void ShowLevelDone(const char* toggleText, const char* text) override;

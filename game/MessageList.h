@@ -13,7 +13,7 @@ class CGfxResource;
 struct CGUIScale;
 
 struct CMessage {
-    char* pText;      // owned, NUL-terminated
+    char* pText;        // owned, NUL-terminated
     double dBirthTime;  // the clock's value when the text was added
 };
 
