@@ -9,8 +9,8 @@
 
 #include "TestFiles.h"
 #include "game/FlipCounter.h"
-#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 

@@ -133,9 +133,9 @@ TEST_F(GameTreeTest, TagTypesAreRegisteredOnceInTheirOrder)
         const char* tag;
         BYTE code;
     } cases[] = {
-        {"Pipe01", 1},   {"Gear02", 5},     {"Mechanic02", 10}, {"Magnetic", 11},   {"FireRope", 253},
-        {"Power01", 254}, {"Rope02", 253},   {"Wheel", 255},     {"PowerRope", 254}, {"Light", 2},
-        {"Heat01", 3},   {"Wind01", 4},     {"Force", 12},
+        {"Pipe01", 1},    {"Gear02", 5},   {"Mechanic02", 10}, {"Magnetic", 11},   {"FireRope", 253},
+        {"Power01", 254}, {"Rope02", 253}, {"Wheel", 255},     {"PowerRope", 254}, {"Light", 2},
+        {"Heat01", 3},    {"Wind01", 4},   {"Force", 12},
     };
     for (const auto& c : cases) {
         M3DOMTagType* type = types->FindInName(c.tag);
@@ -174,11 +174,11 @@ TEST_F(GameTreeTest, MissingNamedObjectsAreLoggedByNameAndLeftNull)
     EXPECT_EQ(game.m_pScoreCounter->GetDigitCount(), 0);
     game.m_pScoreCounter->Update(0.01, 123);
     const std::string log = Log();
-    for (const char* text : {"'cursor' is missing", "'selection' is missing", "'mo_gui_menu_context' is missing",
-                             "'tmo_element_bars_pult' below 'mo_game' is missing", "'tmo_power_plug' is missing",
-                             "'to_level_bar_board' of the templates is missing", "'mo_element_symbol' has no 3D",
-                             "'tmo_element_bars_signal' lacks", "'mo_startmenu_gears' is missing",
-                             "'level_elements' is missing"})
+    for (const char* text :
+         {"'cursor' is missing", "'selection' is missing", "'mo_gui_menu_context' is missing",
+          "'tmo_element_bars_pult' below 'mo_game' is missing", "'tmo_power_plug' is missing",
+          "'to_level_bar_board' of the templates is missing", "'mo_element_symbol' has no 3D",
+          "'tmo_element_bars_signal' lacks", "'mo_startmenu_gears' is missing", "'level_elements' is missing"})
         EXPECT_NE(log.find(text), std::string::npos) << text;
 }
 

@@ -7,7 +7,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "TestFiles.h"
 #include "app/QORApp.h"
@@ -77,10 +79,14 @@ protected:
         Write("scripts/gfx/gui.vsc", kValueHeader);
         Write("scripts/gfx/gfx.vsc", kValueHeader);
         Write("scripts/shaders/shaders.shd", "");
-        Write("scripts/strings/main.txt", "could_not_be_load { could not be loaded }\n"
-                                          "successfully_imported { imported }\nimporting_failed { not imported }\n"
-                                          "successfully_exported { exported }\nexporting_failed { not exported }\n"
-                                          "experiment_deleted { deleted }\n");
+        std::string strings;
+        for (const auto& entry :
+             {std::make_pair("could_not_be_load", "could not be loaded"),
+              std::make_pair("successfully_imported", "imported"), std::make_pair("importing_failed", "not imported"),
+              std::make_pair("successfully_exported", "exported"), std::make_pair("exporting_failed", "not exported"),
+              std::make_pair("experiment_deleted", "deleted")})
+            strings += std::string(entry.first) + "\n{\n" + entry.second + "\n}\n\n";
+        Write("scripts/strings/main.txt", strings);
         Write("scripts/elements/elements.fsc", CompleteElements());
         Write("scripts/elements/menu_pipes.fsc",
               std::string(kPlain) + "mo_startmenu_gears\n{\n\tg0\n\t{\n\t}\n\tg1\n\t{\n\t}\n}\n");
@@ -107,11 +113,20 @@ protected:
         return *m_pApp;
     }
     CQORGame& Game() { return *App().m_pGame; }
+    // Ends the run of the application object: the next App() makes a new one, as a new start would.
+    void Restart()
+    {
+        m_pApp.reset();
+        m_bInitDone = false;
+    }
     // The game set up as start-up does it: effects, then Init.
     CQORGame& InitGame()
     {
-        Game().InitEffects();
-        Game().Init();
+        if (!m_bInitDone) {
+            m_bInitDone = true;
+            Game().InitEffects();
+            Game().Init();
+        }
         return Game();
     }
     std::string Log() const { return test_files::Read(m_Dir / "game.log"); }
@@ -121,6 +136,7 @@ private:
     test_files::TempDir m_Dir;
     std::string m_Previous;
     std::unique_ptr<CQORApp> m_pApp;
+    bool m_bInitDone = false;
 };
 
 }  // namespace game_tree
