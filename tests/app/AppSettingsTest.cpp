@@ -18,20 +18,17 @@ int RunOnce(CQORApp& app)
     return app.Run(nullptr, "ab123456", "");
 }
 
-std::string Config(const std::string& body)
-{
-    return std::string(game_tree::kValueHeader) + "[Config]\r\n" + body;
-}
+std::string Config(const std::string& body) { return std::string(game_tree::kValueHeader) + "[Config]\r\n" + body; }
 
 TEST_F(GameTreeTest, MissingSettingsGiveTheDefaultsAndTheExitWritesEveryKey)
 {
     EXPECT_EQ(RunOnce(App()), 0);
     EXPECT_TRUE(App().IsStartedUp());
     const std::string config = Read("scripts/config/config.vsc");
-    for (const char* line : {"TextureQuality = 0", "TextureFilter = 1", "Shadows = 0", "SoftwareCursor = 1",
-                             "SoundFX = 1", "SoundFXVol = 0", "Speech = 1", "SpeechVol = 0", "Music = 1",
-                             "MusicGameVol = 0", "MusicCDVol = 0", "MusicCDOrder = 0", "CommentFrequency = 100",
-                             "Professor = 1", "ToolTips = 1", "UserName = \"USER\""})
+    for (const char* line :
+         {"TextureQuality = 0", "TextureFilter = 1", "Shadows = 0", "SoftwareCursor = 1", "SoundFX = 1",
+          "SoundFXVol = 0", "Speech = 1", "SpeechVol = 0", "Music = 1", "MusicGameVol = 0", "MusicCDVol = 0",
+          "MusicCDOrder = 0", "CommentFrequency = 100", "Professor = 1", "ToolTips = 1", "UserName = \"USER\""})
         EXPECT_NE(config.find(line), std::string::npos) << line;
     const std::string folder = (std::filesystem::current_path() / "data/experiments").string();
     EXPECT_NE(config.find("IEPath = \"" + folder + "\""), std::string::npos) << config;
@@ -73,9 +70,15 @@ TEST_F(GameTreeTest, StoredNumbersAreTruncatedAndClampedToTheirRanges)
         const std::string key = c.key;
         CQORApp& a = App();
         const std::pair<const char*, double> fields[] = {
-            {"Music", a.Music},           {"TextureFilter", a.TextureFilter}, {"TextureQuality", a.TextureQuality},
-            {"MusicCDOrder", a.MusicCDOrder}, {"SoundFXVol", a.SoundFXVol},   {"SpeechVol", a.SpeechVol},
-            {"MusicCDVol", a.MusicCDVol}, {"Shadows", a.Shadows},             {"ToolTips", a.ToolTips},
+            {"Music", a.Music},
+            {"TextureFilter", a.TextureFilter},
+            {"TextureQuality", a.TextureQuality},
+            {"MusicCDOrder", a.MusicCDOrder},
+            {"SoundFXVol", a.SoundFXVol},
+            {"SpeechVol", a.SpeechVol},
+            {"MusicCDVol", a.MusicCDVol},
+            {"Shadows", a.Shadows},
+            {"ToolTips", a.ToolTips},
             {"CommentFrequency", a.CommentFrequency},
         };
         double value = -1.0;
@@ -91,8 +94,7 @@ TEST_F(GameTreeTest, TextsAreCutToTheirFieldsAndAnEmptyFolderTakesTheDefault)
     const std::string longName(100, 'u');
     const std::string longPath(600, 'p');
     const std::string longLab(200, 'l');
-    Write("scripts/config/config.vsc",
-          Config("IEPath = \"" + longPath + "\"\r\nUserName = \"" + longName + "\"\r\n"));
+    Write("scripts/config/config.vsc", Config("IEPath = \"" + longPath + "\"\r\nUserName = \"" + longName + "\"\r\n"));
     Write("scripts/config/labs.vsc", std::string(game_tree::kValueHeader) + "[Labs]\r\nLabNameGame = \"" + longLab +
                                          "\"\r\nLabNameEditor = \"../../elsewhere\"\r\n");
     ASSERT_EQ(App().ReadConfig(), 0);
