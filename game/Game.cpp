@@ -25,6 +25,7 @@
 #include "scene/physics/ClothList.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsWorld.h"
+#include "scene/physics/Rope.h"
 
 namespace {
 
@@ -274,3 +275,31 @@ void CQORGame::CreateFlipCounters()
 }
 
 void CQORGame::SetUserName(const char* name) { m_OwnerUser.Set(name ? name : "", kProgramVersion, kLabFormat); }
+
+// The first two tags of the element's own 3D objects, in list order.
+static int FirstTags(MO* element, CTag* tags[2])
+{
+    int found = 0;
+    for (int i = 0; found < 2 && element->GetO(i); ++i) {
+        M3DObject* o = element->GetO(i);
+        for (int t = 0; found < 2 && t < o->GetTagCount(); ++t)
+            tags[found++] = o->GetTag(t);
+    }
+    return found;
+}
+
+CConnector* CQORGame::CreatePowerCable(MO* element)
+{
+    CTag* tags[2] = {nullptr, nullptr};
+    M3DOMTagType* power = Manager() ? Manager()->GetTagTypes()->FindInName("Power") : nullptr;
+    if (!element || !m_pConnectorList || !power || FirstTags(element, tags) < 2) {
+        Log(3, "\tA power cable needs an element with two tags and the tag type 'Power'");
+        return nullptr;
+    }
+    tags[0]->type = power;
+    tags[1]->type = power;
+    CConnector* cable = m_pConnectorList->Add(tags[0], tags[1], m_pApp->m_ShaderLoader.FindShader("power_cable"));
+    if (cable && cable->m_pCable)
+        cable->m_pCable->SetLength(1.0f);
+    return cable;
+}

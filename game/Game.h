@@ -4,13 +4,14 @@
 // state of the player's interaction. The level reaches it through its host (GameLevelHost.h).
 //
 // Index of the members, by the file that defines them:
-//   Game.cpp          construction, destruction, Init and its steps (tag types, named objects, context-menu
-//                     circle, start-screen script, hammer reach, flip counters, owner block)
+//   Game.cpp          construction, destruction, Init and its steps (tag types, context-menu circle,
+//                     start-screen script, hammer reach, flip counters, owner block), CreatePowerCable
 //   GameLookup.cpp    FindNamedObjects and the checks of the named objects and their children
 //   GameEffects.cpp   InitEffects and the effect factories
 //   GameLabs.cpp      labs and experiments: LoadLab, SaveEditorLab, SaveGameLab, lists, delete, export,
 //                     import, ExportLevelTexts, ReplaceLevelTexts
 //   GameContact.cpp   OnContact, the physics world's contact callback
+//   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 #pragma once
 
 #include <windows.h>
@@ -70,6 +71,8 @@ public:
     static void LayOutContextMenu(MO* menu);
     void SetUpHammer();
     void CreateFlipCounters();
+    // A power cable between the element's first two tags (no command of the game calls it).
+    CConnector* CreatePowerCable(MO* element);
     // Copies a user name into the player's owner block, cut to the block's name field.
     void SetUserName(const char* name);
     // True once Init ran through; false after a failed element script.

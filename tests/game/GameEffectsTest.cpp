@@ -113,10 +113,11 @@ TEST_F(EffectsTest, EveryFactoryMakesItsEmitterAsTheTableSays)
         EXPECT_EQ(system->IsEmitting(), row.emitting);
         EXPECT_EQ(tag.firstSlot, row.slot == kFirst ? entry : nullptr);
         EXPECT_FLOAT_EQ(system->GetPosition().x, 1.0f);
-        if (row.seedRange == 1)
+        if (row.seedRange == 1) {
             EXPECT_EQ(SeedOf(system, row.capacity, 3), 2);
-        else if (row.seedRange > 0)
+        } else if (row.seedRange > 0) {
             EXPECT_GE(SeedOf(system, row.capacity, row.seedRange), 0);
+        }
     }
 }
 

@@ -128,15 +128,17 @@ TEST_F(LabTest, RefusedLabsChangeNoFileAndSayWhy)
         Game().LoadLab();
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages().back(), c.message);
-        if (std::string(c.what) != "a truncated lab")
+        if (std::string(c.what) != "a truncated lab") {
             EXPECT_EQ(Lab().GetExperimentCount(), 0);
+        }
         // Nothing is saved over the file the lab came from.
         if (c.format) {
             EXPECT_EQ(Game().SaveGameLab(), 0);
             EXPECT_EQ(Read(path), before);
         }
-        if (std::strstr(c.labName, ".."))
+        if (std::strstr(c.labName, "..")) {
             EXPECT_NE(Log().find("Lab name '../game' is not a plain file name"), std::string::npos);
+        }
     }
     // The editor lab of the same name as a lab refused for its format is not written over it either.
     Restart();

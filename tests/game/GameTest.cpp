@@ -110,6 +110,9 @@ TEST_F(GameTreeTest, InitWithCompleteContentFindsAndPreparesTheNamedObjects)
     // The hammer template of the fixture has no tags: its reach stays 0 and the log says why.
     EXPECT_FLOAT_EQ(game.m_fHammerReach, 0.0f);
     EXPECT_NE(Log().find("'tmo_hammer' lacks"), std::string::npos);
+    // An element without two tags gives no power cable.
+    EXPECT_EQ(game.CreatePowerCable(game.m_pProf), nullptr);
+    EXPECT_EQ(game.CreatePowerCable(nullptr), nullptr);
 }
 
 TEST_F(GameTreeTest, ContextMenuChildrenGoTopRightBottomLeftAndTheMenuIsHidden)
