@@ -100,12 +100,16 @@ void Device::InitGL()
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     maxUnits_ = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
+    holder_->features = DetectGLFeatures();
     FillCaps(&caps_, maxUnits_);
     if (Control().vertexShaderVersionSet)
         caps_.VertexShaderVersion = Control().vertexShaderVersion;
+    if (!holder_->features.anisotropy)
+        caps_.MaxAnisotropy = 1;
     // Clockwise faces are front faces, as in Direct3D; the first vertex gives flat-shaded colour.
     glFrontFace(GL_CW);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    if (holder_->features.provokingVertex)
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

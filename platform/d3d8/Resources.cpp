@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "d3d8/Device.h"
+#include "d3d8/DxtDecode.h"
 #include "d3d8/Formats.h"
 
 namespace d3d8gl {
@@ -144,13 +145,18 @@ HRESULT Texture::UnlockRect(UINT level)
 void Texture::Upload()
 {
     const TextureFormat f = DescribeFormat(format_);
+    std::vector<uint8_t> decoded;  // DXT levels as RGBA when the driver has no S3TC
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t i = 0; i < levels_.size(); ++i) {
         Level& l = levels_[i];
         if (!l.dirty)
             continue;
         const GLint level = static_cast<GLint>(i);
-        if (f.compressed) {
+        if (f.compressed && !holder_->features.s3tc) {
+            DecodeDxt(format_, l.bits.data(), l.width, l.height, &decoded);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         decoded.data());
+        } else if (f.compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, l.width, l.height, 0,
                                    static_cast<GLsizei>(l.bits.size()), l.bits.data());
         } else {
@@ -206,7 +212,7 @@ void Texture::Bind(const Sampler& sampler)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
         applied_.baseLevel = base;
     }
-    if (applied_.anisotropy != sampler.anisotropy) {
+    if (applied_.anisotropy != sampler.anisotropy && holder_->features.anisotropy) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampler.anisotropy);
         applied_.anisotropy = sampler.anisotropy;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d8/GL.h"
+#include "d3d8/GLFeatures.h"
 #include "win32/RefCounted.h"
 
 struct SDL_Window;
@@ -24,6 +25,7 @@ struct ContextHolder {
     Device* device = nullptr;  // null once the device is released
     bool stagesDirty = true;   // a bound texture's contents or level of detail changed
     GLuint whiteTexture = 0;   // one opaque white texel, bound to stages that have no texture
+    GLFeatures features;       // what the driver offers, found when the device was created
     ~ContextHolder();
     void MakeCurrent() const;
 };
