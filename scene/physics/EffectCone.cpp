@@ -1,3 +1,4 @@
+// CEffectCone: shape and placement, and the intensity of the field at a point.
 #include "scene/physics/EffectCone.h"
 
 #include <cmath>

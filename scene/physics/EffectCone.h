@@ -1,5 +1,6 @@
 // CEffectCone: a cone-shaped field of influence (a fan's air stream, the rising air above a flame). For a
 // point it answers whether the point is inside, how strong the field is there and which way it pushes.
+// The outline is drawn in PhysicsRender.cpp.
 #pragma once
 
 #include <d3dx8math.h>

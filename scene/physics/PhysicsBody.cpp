@@ -1,3 +1,4 @@
+// CPhysicsBody: construction, the build of geoms, mass and pose, teardown and the plane constraint.
 #include "scene/physics/PhysicsBody.h"
 
 #include <cmath>
@@ -56,6 +57,58 @@ struct CPhysicsBody::Layout {
     dReal x, y, angle;
     std::vector<Shape> shapes;
     dMass mass;
+    const D3DXMATRIX* matrix;
+    bool isStatic;
+    dReal density;
+
+    // Into the body frame: the offset from the body origin turned back by the body's angle.
+    void Place(Shape* shape, const D3DXVECTOR3& centre) const
+    {
+        const dReal c = std::cos(angle), s = std::sin(angle), dx = centre.x - x, dy = centre.y - y;
+        shape->x = isStatic ? centre.x : c * dx + s * dy;
+        shape->y = isStatic ? centre.y : -s * dx + c * dy;
+    }
+    bool AddSphere(const CCollisionSphere& sphere, const char** why)
+    {
+        const D3DXVECTOR3 local(sphere.x, sphere.y, sphere.z), radius(sphere.radius, 0, 0);
+        D3DXVECTOR3 centre, scaled;
+        D3DXVec3TransformCoord(&centre, &local, matrix);
+        D3DXVec3TransformNormal(&scaled, &radius, matrix);
+        Shape shape{true, {D3DXVec3Length(&scaled), 0, 0}, 0, 0, 0};
+        if (!std::isfinite(shape.size[0]) || !Finite(centre)) {
+            *why = "a collision sphere has a non-finite size or place";
+            return false;
+        }
+        Place(&shape, centre);
+        if (shape.size[0] > 0) {
+            dMass part;
+            dMassSetSphere(&part, density, shape.size[0]);
+            dMassAdd(&mass, &part);
+        }
+        shapes.push_back(shape);
+        return true;
+    }
+    bool AddBox(const OrientedBox& modelBox, const char** why)
+    {
+        OrientedBox box;
+        TransformOrientedBox(&box, modelBox, *matrix);
+        Shape shape{false, {2.0 * box.fHalfX, 2.0 * box.fHalfY, kBoxDepth}, 0, 0, 0};
+        if (!(shape.size[0] >= 0) || !(shape.size[1] >= 0) || !std::isfinite(shape.size[0]) ||
+            !std::isfinite(shape.size[1]) || !Finite(box.vCenter) || !Finite(box.vAxis[1])) {
+            *why = "a collision box has a negative or non-finite size or place";
+            return false;
+        }
+        Place(&shape, box.vCenter);
+        const dReal boxAngle = AngleOfY(box.vAxis[1].x, box.vAxis[1].y, box.vAxis[1].z);
+        shape.angle = isStatic ? boxAngle : boxAngle - angle;
+        if (shape.size[0] > 0 && shape.size[1] > 0) {
+            dMass part;
+            dMassSetBox(&part, density, shape.size[0], shape.size[1], shape.size[2]);
+            dMassAdd(&mass, &part);
+        }
+        shapes.push_back(shape);
+        return true;
+    }
 };
 
 float QuantizeValue(float x)
@@ -69,7 +122,7 @@ CPhysicsBody::CPhysicsBody()
     : m_pModel(nullptr), m_pOwner(nullptr), m_bStatic(0), m_World(nullptr), m_Space(nullptr), m_fDensity(1.0f),
       m_Body(nullptr), m_pGeoms(nullptr), m_nGeomCount(0), m_fBounce(0), m_fFriction(0), m_fLinearDamping(0),
       m_fAngularDamping(0), m_fSurfaceSpeed(0), m_nCategory(0), m_pWorld(nullptr), m_nForceFieldMask(0),
-      m_WorldJoint(nullptr), m_bJoinableWhileStatic(0), m_bPinned(0), m_LastW(1), m_LastZ(0)
+      m_WorldJoint(nullptr), m_bJoinableWhileStatic(0), m_LastW(1), m_LastZ(0)
 {
     D3DXMatrixIdentity(&m_Matrix);
 }
@@ -83,6 +136,7 @@ CPhysicsBody::~CPhysicsBody()
 void CPhysicsBody::Init(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix, dWorldID world,
                         dSpaceID space, int32_t category)
 {
+    DestroyGeoms();
     m_pModel = model;
     m_pOwner = owner;
     m_bStatic = staticFlag;
@@ -112,51 +166,16 @@ bool CPhysicsBody::Lay(Layout* layout, const char** why) const
     layout->x = origin.x;
     layout->y = origin.y;
     layout->angle = AngleOfY(axisY.x, axisY.y, axisY.z);
-    const dReal c = std::cos(layout->angle), s = std::sin(layout->angle);
-    // Into the body frame: the offset from the origin turned back by the body's angle.
-    auto place = [&](Layout::Shape* shape, const D3DXVECTOR3& centre) {
-        shape->x = m_bStatic ? centre.x : c * (centre.x - origin.x) + s * (centre.y - origin.y);
-        shape->y = m_bStatic ? centre.y : -s * (centre.x - origin.x) + c * (centre.y - origin.y);
-    };
+    layout->matrix = &m_Matrix;
+    layout->isStatic = m_bStatic != 0;
+    layout->density = m_fDensity;
     dMassSetZero(&layout->mass);
-    for (uint32_t i = 0; i < spheres; ++i) {
-        const CCollisionSphere& sphere = *m_pModel->GetSphere(i);
-        const D3DXVECTOR3 local(sphere.x, sphere.y, sphere.z), radius(sphere.radius, 0, 0);
-        D3DXVECTOR3 centre, scaled;
-        D3DXVec3TransformCoord(&centre, &local, &m_Matrix);
-        D3DXVec3TransformNormal(&scaled, &radius, &m_Matrix);
-        Layout::Shape shape{true, {D3DXVec3Length(&scaled), 0, 0}, 0, 0, 0};
-        if (!std::isfinite(shape.size[0]) || !Finite(centre)) {
-            *why = "a collision sphere has a non-finite size or place";
+    for (uint32_t i = 0; i < spheres; ++i)
+        if (!layout->AddSphere(*m_pModel->GetSphere(i), why))
             return false;
-        }
-        place(&shape, centre);
-        if (shape.size[0] > 0) {
-            dMass part;
-            dMassSetSphere(&part, m_fDensity, shape.size[0]);
-            dMassAdd(&layout->mass, &part);
-        }
-        layout->shapes.push_back(shape);
-    }
-    for (uint32_t i = 0; i < boxes; ++i) {
-        OrientedBox box;
-        TransformOrientedBox(&box, *m_pModel->GetBox(i), m_Matrix);
-        Layout::Shape shape{false, {2.0 * box.fHalfX, 2.0 * box.fHalfY, kBoxDepth}, 0, 0, 0};
-        if (!(shape.size[0] >= 0) || !(shape.size[1] >= 0) || !std::isfinite(shape.size[0]) ||
-            !std::isfinite(shape.size[1]) || !Finite(box.vCenter) || !Finite(box.vAxis[1])) {
-            *why = "a collision box has a negative or non-finite size or place";
+    for (uint32_t i = 0; i < boxes; ++i)
+        if (!layout->AddBox(*m_pModel->GetBox(i), why))
             return false;
-        }
-        place(&shape, box.vCenter);
-        const dReal boxAngle = AngleOfY(box.vAxis[1].x, box.vAxis[1].y, box.vAxis[1].z);
-        shape.angle = m_bStatic ? boxAngle : boxAngle - layout->angle;
-        if (shape.size[0] > 0 && shape.size[1] > 0) {
-            dMass part;
-            dMassSetBox(&part, m_fDensity, shape.size[0], shape.size[1], shape.size[2]);
-            dMassAdd(&layout->mass, &part);
-        }
-        layout->shapes.push_back(shape);
-    }
     if (!ValidMass(layout->mass)) {
         *why = "its collision shapes give no positive mass";
         return false;
@@ -178,13 +197,16 @@ void CPhysicsBody::Build()
         RotationZ(rotation, layout.angle);
         dBodySetPosition(m_Body, layout.x, layout.y, 0);
         dBodySetRotation(m_Body, rotation);
+        if (dBodyIsKinematic(m_Body))
+            dBodySetDynamic(m_Body);
         dBodySetMass(m_Body, &layout.mass);
         m_LastW = std::cos(layout.angle / 2);
         m_LastZ = std::sin(layout.angle / 2);
         if (m_bStatic) {
+            if (m_bJoinableWhileStatic)
+                Pin();
             dBodyDisable(m_Body);
         } else {
-            ReleasePin();
             dBodyEnable(m_Body);
         }
         return;
@@ -273,7 +295,11 @@ void CPhysicsBody::ConstrainToPlane(float)
     dBodySetQuaternion(m_Body, planar);
     const dReal spin = dBodyGetAngularVel(m_Body)[2];
     dBodySetAngularVel(m_Body, 0, 0, spin);
-    const dReal* v = dBodyGetLinearVel(m_Body);
-    dBodyAddForce(m_Body, -m_fLinearDamping * v[0], -m_fLinearDamping * v[1], 0);
-    dBodyAddTorque(m_Body, 0, 0, -m_fAngularDamping * spin);
+    // Braking for the next step (an undamped body would only get zeros added).
+    if (m_fLinearDamping != 0) {
+        const dReal* v = dBodyGetLinearVel(m_Body);
+        dBodyAddForce(m_Body, -m_fLinearDamping * v[0], -m_fLinearDamping * v[1], 0);
+    }
+    if (m_fAngularDamping != 0)
+        dBodyAddTorque(m_Body, 0, 0, -m_fAngularDamping * spin);
 }

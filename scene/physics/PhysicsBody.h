@@ -1,5 +1,7 @@
 // CPhysicsBody: one rigid ODE body made from the collision spheres and boxes of a scene object's model,
 // held to the play plane z = 0; and QuantizeValue, the rounding the body's state quantisation uses.
+// Defined in PhysicsBody.cpp (construction, build, plane constraint), PhysicsBodyState.cpp (pose, forces,
+// world joint, quantisation) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>
@@ -54,7 +56,7 @@ public:
     // anchor: a fixed joint holding the current pose; off: the world joint is destroyed.
     void SetWorldJoint(int32_t on, const D3DXVECTOR3* anchor);
     // The ODE body joints attach to; null (the static environment) for a static body that is not
-    // joinable and for a body without geoms. A joinable static body is pinned to the environment.
+    // joinable and for a body without geoms. A joinable static body is pinned where it is.
     dBodyID GetJointBody();
 
     MO* GetOwner() const { return m_pOwner; }
@@ -90,7 +92,8 @@ private:
     // valid body, with the reason.
     bool Lay(Layout* layout, const char** why) const;
     void MakeGeoms(const Layout& layout);
-    void ReleasePin();
+    // Keeps a joinable static body in place whatever its joints do.
+    void Pin();
 
     const CModel* m_pModel;
     MO* m_pOwner;
@@ -114,8 +117,6 @@ private:
     uint32_t m_nForceFieldMask;
     dJointID m_WorldJoint;
     int32_t m_bJoinableWhileStatic;
-    // Set when the world joint is the pin GetJointBody made for a joinable static body.
-    int32_t m_bPinned;
     // The last orientation about Z the plane constraint could compute (w, z of the quaternion).
     dReal m_LastW;
     dReal m_LastZ;

@@ -106,7 +106,6 @@ void CPhysicsBody::SetWorldJoint(int32_t on, const D3DXVECTOR3* anchor)
     if (m_WorldJoint)
         dJointDestroy(m_WorldJoint);
     m_WorldJoint = nullptr;
-    m_bPinned = 0;
     if (!on || !m_Body)
         return;
     if (anchor) {
@@ -131,19 +130,17 @@ dBodyID CPhysicsBody::GetJointBody()
         return m_Body;
     if (!m_bJoinableWhileStatic)
         return nullptr;
-    // ODE wakes a disabled body that a joint links to an enabled one and simulates it; a joinable static
-    // body is therefore pinned where it is, unless a world joint holds it already.
-    if (!m_WorldJoint) {
-        SetWorldJoint(1, nullptr);
-        m_bPinned = 1;
-    }
+    Pin();
     return m_Body;
 }
 
-void CPhysicsBody::ReleasePin()
+void CPhysicsBody::Pin()
 {
-    if (m_bPinned)
-        SetWorldJoint(0, nullptr);
+    // ODE wakes a disabled body that a joint links to an enabled one and simulates it. A kinematic body
+    // is moved by neither forces nor joints, so a joinable static body stays exactly where it is, and its
+    // joints still hold when it is made dynamic later.
+    if (!dBodyIsKinematic(m_Body))
+        dBodySetKinematic(m_Body);
 }
 
 void CPhysicsBody::QuantizeState()

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "scene/physics/PhysicsBody.h"
+#include "scene/physics/PhysicsOde.h"
 
 namespace {
 
@@ -100,7 +101,13 @@ dJointID CPhysicsWorld::AddHinge(CPhysicsBody* a, CPhysicsBody* b, const D3DXVEC
     if (!m_bStarted)
         return nullptr;
     dJointID joint = dJointCreateHinge(m_World, m_JointGroup);
-    dJointAttach(joint, a ? a->GetJointBody() : nullptr, b ? b->GetJointBody() : nullptr);
+    dBodyID first = a ? a->GetJointBody() : nullptr, second = b ? b->GetJointBody() : nullptr;
+    if (first && first == second) {
+        // ODE refuses a joint between a body and itself; the hinge then holds nothing.
+        physics::PhysicsLog(physics::kLogError, "physics: a hinge joins a body to itself and is left unattached");
+        first = second = nullptr;
+    }
+    dJointAttach(joint, first, second);
     dJointSetHingeAnchor(joint, anchor.x, anchor.y, anchor.z);
     dJointSetHingeAxis(joint, 0, 0, 1);
     dJointSetHingeParam(joint, dParamFMax, maxForce);

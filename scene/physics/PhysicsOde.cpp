@@ -18,6 +18,9 @@ int g_nStarts = 0;
 CProto* g_pLog = nullptr;
 // The innermost guard's jump target; null outside every guard.
 std::jmp_buf* g_pGuard = nullptr;
+// Set once a guarded call was left halfway: ODE's shared step state may then hold work it never
+// finished, and closing ODE would report it fatally.
+bool g_bLeftHalfway = false;
 
 void WriteLine(int level, const char* text)
 {
@@ -88,8 +91,14 @@ void OdeStop(CProto* log)
         g_pLog = nullptr;
     if (g_nStarts == 0)
         return;
-    if (--g_nStarts == 0)
-        dCloseODE();
+    if (--g_nStarts > 0)
+        return;
+    if (g_bLeftHalfway) {
+        PhysicsLog(kLogError, "physics: ODE stays open after an abandoned call");
+        g_bLeftHalfway = false;
+        return;
+    }
+    dCloseODE();
 }
 
 void PhysicsLog(int level, const char* format, ...)
@@ -109,6 +118,7 @@ bool OdeGuarded(void (*fn)(void* data), void* data)
     g_pGuard = &here;
     if (setjmp(here) != 0) {
         g_pGuard = outer;
+        g_bLeftHalfway = true;
         PhysicsLog(kLogError, "physics: the ODE call was abandoned");
         return false;
     }

@@ -1,3 +1,4 @@
+// CPhysicsRope: build, teardown and the drawn curve.
 #include "scene/physics/PhysicsRope.h"
 
 #include <cmath>

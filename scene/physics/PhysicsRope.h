@@ -1,5 +1,6 @@
 // CPhysicsRope: a chain of small point-like ODE bodies joined by ball joints in a joint group of its own,
-// hanging between two connection points; its curve is rebuilt through a spline for drawing.
+// hanging between two connection points; its curve is rebuilt through a spline for drawing. The debug
+// view is defined in PhysicsRender.cpp.
 #pragma once
 
 #include <d3dx8math.h>

@@ -1,7 +1,9 @@
+// CPhysicsWorld: lifetime, the step, the body list, force fields and the explosion push.
 #include "scene/physics/PhysicsWorld.h"
 
 #include <cmath>
 
+#include "scene/objects/MO.h"
 #include "scene/physics/EffectCone.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsOde.h"
@@ -54,11 +56,44 @@ void CPhysicsWorld::Simulate(float dt)
     for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
         ApplyForceField(m_ForceFields.GetNext(pos));
     dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
+    if (!BodiesFinite()) {
+        dJointGroupEmpty(m_ContactGroup);
+        m_bFault = 1;
+        physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+        return;
+    }
     dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
     dWorldQuickStep(m_World, dt);
     dJointGroupEmpty(m_ContactGroup);
     for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
         m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
+}
+
+bool CPhysicsWorld::BodiesFinite() const
+{
+    // A NaN or an infinity anywhere makes the sum non-finite (finite values that overflow the sum are
+    // broken state as well).
+    auto sum = [](const dReal* v, int n) {
+        dReal total = 0;
+        for (int i = 0; i < n; ++i)
+            total += v[i];
+        return total;
+    };
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
+        const CPhysicsBody* body = m_Bodies.GetNext(pos);
+        dBodyID b = body->GetBody();
+        if (body->IsStatic() || body->GetGeomCount() == 0)
+            continue;
+        const dReal total = sum(dBodyGetPosition(b), 3) + sum(dBodyGetQuaternion(b), 4) + sum(dBodyGetLinearVel(b), 3) +
+                            sum(dBodyGetAngularVel(b), 3) + sum(dBodyGetForce(b), 3) + sum(dBodyGetTorque(b), 3);
+        if (!std::isfinite(total)) {
+            const MO* owner = body->GetOwner();
+            physics::PhysicsLog(physics::kLogError, "physics: %s has a non-finite position, speed or force",
+                                owner ? owner->NAME : "a part");
+            return false;
+        }
+    }
+    return true;
 }
 
 CPhysicsBody* CPhysicsWorld::AddBody(const CModel* model, MO* owner, int32_t staticFlag, const D3DXMATRIX* matrix,

@@ -2,6 +2,8 @@
 // bodies and the cone-shaped force fields; it steps the simulation and asks the contact callback about
 // every touching pair. Also CForceField (one push of a cone), CPhysicsContact (the record the contact
 // callback reads) and CPhysicsContactCallback.
+// Defined in PhysicsWorld.cpp (lifetime, step, bodies, force fields, explosion), PhysicsContacts.cpp (near
+// callback, hinges) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>
@@ -98,6 +100,8 @@ public:
 private:
     void Collide(dGeomID g1, dGeomID g2);
     void FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2, const dContact* points, int count) const;
+    // False, with a log line, when a body's state is no longer finite (ODE would fail on it).
+    bool BodiesFinite() const;
     void Simulate(float dt);
     void DeleteBodies();
     void DeleteForceFields();
