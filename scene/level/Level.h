@@ -189,6 +189,7 @@ private:
     void StoreLinkIndices();
     std::string WriteSceneText();
     void SwapLevelRoot(MO* level, MO* game);
+    void PlaceRestoredBar();
     void FinishRestore(int32_t linkEnds, const char* task, int32_t timeAllowance, int32_t gravityType);
     // LevelBar.cpp
     std::vector<MO*> RefreshBarEntries();

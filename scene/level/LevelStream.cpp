@@ -385,6 +385,7 @@ int32_t CQORLevel::Restore(CMemoryChunk* chunk)
     if (parsed <= 0)
         return 0;
     SwapLevelRoot(level, game);
+    PlaceRestoredBar();
     ApplyRecords(records);
     FinishRestore(static_cast<int32_t>(records.size()), view.task, view.timeAllowance, view.gravityType);
     return parsed;
@@ -407,19 +408,26 @@ void CQORLevel::SwapLevelRoot(MO* level, MO* game)
     m_pBarRoot = level->FindByName(kBarRootName, 0);
 }
 
-// The steps of a restore after the new tree is in place: bar, poses, connectors, plugs, effects,
-// targets, fuzes and the stream's values.
-void CQORLevel::FinishRestore(int32_t linkEnds, const char* task, int32_t timeAllowance, int32_t gravityType)
+// The bar of the new tree in its place, and the poses of the board. The connection table is read only
+// afterwards: the bar's rebuild resets the values of the placed connector points, which carry the
+// taken-from-bar flags of the stream.
+void CQORLevel::PlaceRestoredBar()
 {
-    M3DOMWorld* world = SceneWorld(m_pHost);
     m_pBarRoot->POS.x = kBarRootX;
     m_pBarRoot->POS.y = kBarRootY;
     m_pBarRoot->m_vPosTarget = m_pBarRoot->POS;
     RebuildBar();
-    world->Refresh(nullptr);
+    SceneWorld(m_pHost)->Refresh(nullptr);
     for (MO* element : Children(m_pElementsRoot))
         if (element->ID == kKindZeppelin && element->GetChild(0))
             element->GetChild(0)->ROT.x = 0.0f;
+}
+
+// The steps of a restore after the links are read: connectors, plugs, effects, targets, fuzes and the
+// stream's values.
+void CQORLevel::FinishRestore(int32_t linkEnds, const char* task, int32_t timeAllowance, int32_t gravityType)
+{
+    M3DOMWorld* world = SceneWorld(m_pHost);
     m_nConnectionEnds = linkEnds;
     RebuildConnectors();
     ResolvePlugs(m_pElementsRoot);
