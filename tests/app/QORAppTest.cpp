@@ -3,7 +3,9 @@
 #include "game/GameTree.h"
 
 #include "engine/frame/Proto.h"
+#include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOManager.h"
+#include "scene/objects/M3DObject.h"
 
 namespace {
 
@@ -59,6 +61,35 @@ TEST_F(GameTreeTest, ACompleteStartUpSetsUpTheGameAndLogsItsSteps)
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     EXPECT_LT(start, end);
+}
+
+// An uncompressed 2 x 2 true-colour TGA picture.
+std::string TinyTga()
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 2;
+    bytes[14] = 2;
+    bytes[16] = 32;
+    bytes += std::string(16, '\x7f');
+    return bytes;
+}
+
+TEST_F(GameTreeTest, EffectTexturesComeFromTheGameGraphicsScript)
+{
+    Write("data/flame.tga", TinyTga());
+    Write("scripts/gfx/gfx.vsc",
+          std::string(game_tree::kValueHeader) +
+              "[TEXTURE_FLAME2]\r\nType = \"NOLT3D_GFX_TEXTURE\"\r\nFile = \"data/flame.tga\"\r\n");
+    PostQuitMessage(0);
+    ASSERT_EQ(App().Run(nullptr, "ab123456", ""), 0);
+    CGfxResource* flame = App().m_GfxGame.FindByName("TEXTURE_FLAME2");
+    ASSERT_NE(flame, nullptr);
+    CQORGame& game = *App().m_pGame;
+    EXPECT_EQ(game.GetEffectParts().m_apTextures[kTextureFlame], flame);
+    CTag point{};
+    EXPECT_EQ(game.CreateFlame(&point)->texture, flame);
+    EXPECT_EQ(game.GetEffectParts().m_apTextures[kTextureSparkle], nullptr);
 }
 
 }  // namespace
