@@ -92,10 +92,14 @@ void CQORApp::Init()
         Quit(0);
 }
 
+// A start-up that did not complete leaves the display settings as they are too.
 void CQORApp::Exit()
 {
     SaveConfig();
-    CNolt3DGame::Exit();
+    if (m_bStartedUp)
+        CNolt3DGame::Exit();
+    else
+        GetRenderer()->ReleaseDeviceObjects();
 }
 
 bool CQORApp::StartUp()

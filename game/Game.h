@@ -261,6 +261,9 @@ private:
     // given), with its template, emitting or not.
     M3DOMParticleEntry* MakeEffect(const CEffectSetup& setup, uint32_t seed, const D3DXVECTOR3& position,
                                    const D3DXVECTOR3* direction, BYTE emitting);
+    // MakeEffect at the effect point, with a shared affector when one is given, stored in its first slot.
+    M3DOMParticleEntry* MakeAtPoint(const CEffectSetup& setup, uint32_t seed, CTag* point, const D3DXVECTOR3* direction,
+                                    BYTE emitting, CParticleAffector* shared);
     void DeleteOwnedEffectsLists();
     void LoadStartScreenScript();
     // Logs a line through the application's log (nothing without one).

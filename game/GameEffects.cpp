@@ -264,35 +264,39 @@ M3DOMParticleEntry* CQORGame::MakeEffect(const CEffectSetup& row, uint32_t seed,
     return entry;
 }
 
-M3DOMParticleEntry* CQORGame::CreateCandleFlame(CTag* point, BYTE withCone)
+M3DOMParticleEntry* CQORGame::MakeAtPoint(const CEffectSetup& setup, uint32_t seed, CTag* point,
+                                          const D3DXVECTOR3* direction, BYTE emitting, CParticleAffector* shared)
 {
     if (!point)
         return nullptr;
-    m_Effects.m_Wobble.Set(10.0f, 0.0015f, 0.0f, 0.002f);
-    M3DOMParticleEntry* entry = MakeEffect(kCandle, kCandleSeed, point->position, nullptr, 0);
-    if (CParticleSystem* system = SystemOf(entry))
-        system->AddAffector(&m_Effects.m_Wobble);
+    M3DOMParticleEntry* entry = MakeEffect(setup, seed, point->position, direction, emitting);
+    CParticleSystem* system = SystemOf(entry);
+    if (system && shared)
+        system->AddAffector(shared);
     point->firstSlot = entry;
-    if (withCone) {
-        CEffectCone* cone = new CEffectCone();
-        cone->SetStrength(1.0f);
-        cone->SetHalfAngle(17.0f);
-        cone->SetLength(0.2f);
-        cone->SetRange(0.8f);
-        cone->SetDirection(kUp);
-        cone->SetOrigin(point->position);
-        point->secondSlot = cone;
-    }
+    return entry;
+}
+
+M3DOMParticleEntry* CQORGame::CreateCandleFlame(CTag* point, BYTE withCone)
+{
+    m_Effects.m_Wobble.Set(10.0f, 0.0015f, 0.0f, 0.002f);
+    M3DOMParticleEntry* entry = MakeAtPoint(kCandle, kCandleSeed, point, nullptr, 0, &m_Effects.m_Wobble);
+    if (!entry || !withCone)
+        return entry;
+    CEffectCone* cone = new CEffectCone();
+    cone->SetStrength(1.0f);
+    cone->SetHalfAngle(17.0f);
+    cone->SetLength(0.2f);
+    cone->SetRange(0.8f);
+    cone->SetDirection(kUp);
+    cone->SetOrigin(point->position);
+    point->secondSlot = cone;
     return entry;
 }
 
 M3DOMParticleEntry* CQORGame::CreateFlame(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kFlame, RandomSeed(100), point->position, &point->direction, 0);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kFlame, RandomSeed(100), point, point ? &point->direction : nullptr, 0, nullptr);
 }
 
 M3DOMParticleEntry* CQORGame::CreateFuzeSparks(const D3DXVECTOR3& position)
@@ -302,22 +306,12 @@ M3DOMParticleEntry* CQORGame::CreateFuzeSparks(const D3DXVECTOR3& position)
 
 M3DOMParticleEntry* CQORGame::AttachFuzeSparks(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = CreateFuzeSparks(point->position);
-    if (CParticleSystem* system = SystemOf(entry))
-        system->SetEmitting(0);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kFuze, RandomSeed(100), point, nullptr, 0, nullptr);
 }
 
 M3DOMParticleEntry* CQORGame::CreateGasStream(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kGas, RandomSeed(100), point->position, &point->direction, 1);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kGas, RandomSeed(100), point, point ? &point->direction : nullptr, 1, nullptr);
 }
 
 MOParticleRecord* CQORGame::CreateSteamJet(MO* mo, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
@@ -341,34 +335,26 @@ MOParticleRecord* CQORGame::CreateSteamJet(MO* mo, const D3DXVECTOR3& position, 
 
 M3DOMParticleEntry* CQORGame::CreateRocketExhaust(CTag* point)
 {
-    if (!point)
-        return nullptr;
     const D3DXVECTOR3 down(0, -1, 0);
-    M3DOMParticleEntry* entry = MakeEffect(kExhaust, RandomSeed(100), point->position, &down, 0);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kExhaust, RandomSeed(100), point, &down, 0, nullptr);
 }
 
+// One burst: emitting for a single update of 0.025 s, 250 particles at 10000 a second.
 M3DOMParticleEntry* CQORGame::CreateRocketExplosion(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kBurst, RandomSeed(1000), point->position, nullptr, 1);
+    M3DOMParticleEntry* entry = MakeAtPoint(kBurst, RandomSeed(1000), point, nullptr, 1, &m_Effects.m_Confetti);
     if (CParticleSystem* system = SystemOf(entry)) {
-        system->AddAffector(&m_Effects.m_Confetti);
         system->Update(&kBurstStep);
         system->SetEmitting(0);
     }
-    point->firstSlot = entry;
     return entry;
 }
 
 M3DOMParticleEntry* CQORGame::CreateExplosion(CTag* point)
 {
-    if (!point)
+    M3DOMParticleEntry* entry = MakeAtPoint(kExplosion, RandomSeed(100), point, nullptr, 1, nullptr);
+    if (!entry)
         return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kExplosion, RandomSeed(100), point->position, nullptr, 1);
-    point->firstSlot = entry;
     M3DOMParticleEntry* smoke = MakeEffect(kSmoke, RandomSeed(100), point->position, nullptr, 1);
     if (CParticleSystem* system = SystemOf(smoke)) {
         const double step = m_pApp ? m_pApp->m_dStepTime : 0.0;
@@ -381,47 +367,27 @@ M3DOMParticleEntry* CQORGame::CreateExplosion(CTag* point)
 
 M3DOMParticleEntry* CQORGame::CreateBalloonBurst(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kBalloon, RandomSeed(100), point->position, nullptr, 1);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kBalloon, RandomSeed(100), point, nullptr, 1, nullptr);
 }
 
 // The caller advances the burst once and switches it off. The element keeps it through the returned
 // entry: the element's own slot holds its fuze curve and is not a place for a particle entry.
 M3DOMParticleEntry* CQORGame::CreateBrickBurst(MO* element)
 {
-    if (!element)
-        return nullptr;
-    return MakeEffect(kBrick, RandomSeed(100), element->POS, nullptr, 1);
+    return element ? MakeEffect(kBrick, RandomSeed(100), element->POS, nullptr, 1) : nullptr;
 }
 
 M3DOMParticleEntry* CQORGame::CreateWindEffect(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kWind, RandomSeed(100), point->position, nullptr, 1);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kWind, RandomSeed(100), point, nullptr, 1, nullptr);
 }
 
 M3DOMParticleEntry* CQORGame::CreateCannonSmoke(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kCannon, RandomSeed(100), point->position, nullptr, 1);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kCannon, RandomSeed(100), point, nullptr, 1, nullptr);
 }
 
 M3DOMParticleEntry* CQORGame::CreateContactSparks(CTag* point)
 {
-    if (!point)
-        return nullptr;
-    M3DOMParticleEntry* entry = MakeEffect(kContact, RandomSeed(100), point->position, nullptr, 1);
-    if (CParticleSystem* system = SystemOf(entry))
-        system->AddAffector(&m_Effects.m_FallingSparks);
-    point->firstSlot = entry;
-    return entry;
+    return MakeAtPoint(kContact, RandomSeed(100), point, nullptr, 1, &m_Effects.m_FallingSparks);
 }

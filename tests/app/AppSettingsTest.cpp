@@ -117,9 +117,11 @@ TEST_F(GameTreeTest, AStartUpThatDidNotCompleteSavesNothing)
     const std::string config = Config("Music = 3\r\nSoundFXVol = -200\r\n");
     Write("scripts/config/config.vsc", config);
     std::filesystem::remove("scripts/elements/elements.fsc");
+    const std::string display = Read("scripts/config/3dinit.vsc");
     EXPECT_EQ(RunOnce(App()), CQORGame::kExitElementsMissing);
     EXPECT_FALSE(App().IsStartedUp());
     EXPECT_EQ(Read("scripts/config/config.vsc"), config);
+    EXPECT_EQ(Read("scripts/config/3dinit.vsc"), display);
     EXPECT_FALSE(std::filesystem::exists("scripts/config/labs.vsc") &&
                  Read("scripts/config/labs.vsc").find("LabNameGame") != std::string::npos);
     EXPECT_TRUE(std::filesystem::directory_iterator("data/labs") == std::filesystem::directory_iterator());
