@@ -102,6 +102,7 @@ public:
                   0);
         world = manager.GetSceneWorld();
         host.connectors = &connectorList;
+        host.physics = &physicsWorld;
         host.level = &level;
         host.gameMO = world->FindMO("mo_game");
         host.elementBars = world->FindMO("element_bars");
@@ -208,6 +209,7 @@ public:
     ModelBench bench;
     CShaderScriptLoader shaders;
     M3DOManager manager;
+    CPhysicsWorld physicsWorld;
     CConnectorList connectorList;
     LevelTestHost host;
     CQORLevel level;

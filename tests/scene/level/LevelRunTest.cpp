@@ -25,12 +25,17 @@ TEST_F(LevelRunTest, StopPutsBackTheBoardOfTheStartExactly)
     EXPECT_EQ(level.m_nGoalsRequired, 1);
     MO* fuze = Element(6);
     ASSERT_NE(fuze->m_pFuzeCurve, nullptr);
+    CConnector* rope = ConnectorAt(Element(0), "RopeEnd");
+    ASSERT_EQ(rope->m_pPhysicsRope->GetSegmentCount(), 6u);
+    const D3DXVECTOR3 middle = rope->m_Points.GetAt(rope->m_Points.GetCount() / 2);
     // What a run does to a board: a fuze burns, parts move, turn and change state, a rope is cut and
     // an element is blown away.
     for (int step = 0; step < kRunSteps; ++step) {
         host.totalTime += kStep;
         level.UpdateElements();
         connectorList.Step(kStep, level.m_bRunning);
+        physicsWorld.Step(kStep / 2);
+        physicsWorld.Step(kStep / 2);
         fuze->m_pFuzeCurve->Update(kStep);
         level.UpdateElementsAfterPhysics();
         if (step == 100)
@@ -40,6 +45,8 @@ TEST_F(LevelRunTest, StopPutsBackTheBoardOfTheStartExactly)
             Element(0)->ROT.z = 0.7f;
             Element(0)->VALF = 2.0f;
         }
+        if (step == 299)
+            EXPECT_LT(rope->m_Points.GetAt(rope->m_Points.GetCount() / 2).y, middle.y - 0.01f) << "the rope sags";
         if (step == 300)
             level.RemoveConnector(ConnectorAt(Element(0), "RopeEnd"));
         if (step == 400)

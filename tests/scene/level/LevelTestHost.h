@@ -1,6 +1,6 @@
 // A host for the level in tests and fuzz targets: the objects a host owns are plain members or given
-// pointers, the game logic's services record what they were asked, and the physics set-up only copies
-// the gravity type as the game's does.
+// pointers, and the game logic's services record what they were asked. The physics set-up does what the
+// game's does for a board whose elements have no bodies: gravity, and one physics rope per rope.
 #pragma once
 
 #include <string>
@@ -15,6 +15,8 @@
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/PhysicsRope.h"
+#include "scene/physics/PhysicsWorld.h"
 
 class LevelTestHost : public CLevelHost {
 public:
@@ -37,7 +39,7 @@ public:
     CScrambler* GetScrambler() override { return &scrambler; }
     CConnectorList* GetConnectorList() override { return connectors; }
     CClothList* GetClothList() override { return nullptr; }
-    CPhysicsWorld* GetPhysicsWorld() override { return nullptr; }
+    CPhysicsWorld* GetPhysicsWorld() override { return physics; }
     CVec3Array* GetArcPoints() override { return nullptr; }
     uint32_t AddMessage(const char* text, BYTE) override
     {
@@ -66,8 +68,19 @@ public:
     void BuildPhysicsWorld() override
     {
         ++physicsBuilds;
-        if (level)
-            level->m_nRunGravityType = level->m_nGravityType;
+        if (!level)
+            return;
+        level->m_nRunGravityType = level->m_nGravityType;
+        if (!physics)
+            return;
+        physics->Clear();
+        physics->SetGravity(CQORLevel::kGravity[level->m_nGravityType]);
+        for (int32_t i = 0; connectors && i < connectors->GetCount(); ++i) {
+            CConnector* c = connectors->GetAt(i);
+            if (c->m_pTagA && c->m_pTagB && c->Code() == CConnector::kRope && c->m_pPhysicsRope)
+                c->m_pPhysicsRope->Build(physics->GetODEWorld(), c->m_pTagB->position, c->m_pTagA->position, nullptr,
+                                         nullptr, kRopeJoints);
+        }
     }
     uint32_t SaveEditorLab() override
     {
@@ -106,10 +119,13 @@ public:
     M3DOMParticleEntry* CreateCannonSmoke(CTag*) override { return Entry(); }
     M3DOMParticleEntry* CreateContactSparks(CTag*) override { return Entry(); }
 
+    static constexpr uint32_t kRopeJoints = 5;
+
     // The objects and fields of the host, set by the test.
     M3DOManager* m_pManager;
     CQORLevel* level = nullptr;
     CConnectorList* connectors = nullptr;
+    CPhysicsWorld* physics = nullptr;
     CStringTable strings;
     CLab lab;
     CScrambler scrambler;
