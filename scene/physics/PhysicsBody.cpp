@@ -14,6 +14,8 @@ namespace {
 
 // Every box is this deep along Z, whatever its model says.
 constexpr dReal kBoxDepth = 1.0;
+// No shape is larger than the world; far larger ones overflow the solver's inertia terms.
+constexpr dReal kMaxSize = CPhysicsWorld::kWorldBound;
 // Below this the quaternion's rotation about Z is lost (the body is turned by pi about X or Y).
 constexpr dReal kMinPlanarNorm = 1e-9;
 
@@ -31,18 +33,27 @@ dReal AngleOfY(dReal x, dReal y, dReal z)
 
 void RotationZ(dMatrix3 out, dReal angle) { dRFromAxisAndAngle(out, 0, 0, 1, angle); }
 
-bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool ValidMass(const dMass& m)
+bool InWorld(const D3DXVECTOR3& v)
 {
+    const dReal bound = CPhysicsWorld::kWorldBound;
+    return std::fabs(v.x) <= bound && std::fabs(v.y) <= bound && std::fabs(v.z) <= bound;
+}
+
+// Null when the mass can be simulated, else why not. Far below the smallest part (a rope segment
+// weighs about 0.0016) the solver's inverse inertia overflows.
+const char* CheckMass(const dMass& m)
+{
+    constexpr dReal kMinMass = 1e-9, kMinInertia = 1e-15;
     if (!(m.mass > 0) || !std::isfinite(m.mass))
-        return false;
+        return "its collision shapes give no positive mass";
     for (int i = 0; i < 3; ++i) {
         const dReal d = m.I[i * 4 + i];
         if (!(d > 0) || !std::isfinite(d))
-            return false;
+            return "its collision shapes give no positive mass";
+        if (d < kMinInertia)
+            return "its collision shapes are too small to simulate";
     }
-    return true;
+    return m.mass < kMinMass ? "its collision shapes are too small to simulate" : nullptr;
 }
 
 }  // namespace
@@ -75,8 +86,8 @@ struct CPhysicsBody::Layout {
         D3DXVec3TransformCoord(&centre, &local, matrix);
         D3DXVec3TransformNormal(&scaled, &radius, matrix);
         Shape shape{true, {D3DXVec3Length(&scaled), 0, 0}, 0, 0, 0};
-        if (!std::isfinite(shape.size[0]) || !Finite(centre)) {
-            *why = "a collision sphere has a non-finite size or place";
+        if (!(shape.size[0] <= kMaxSize) || !InWorld(centre)) {
+            *why = "a collision sphere is larger than the world or lies outside it";
             return false;
         }
         Place(&shape, centre);
@@ -93,9 +104,9 @@ struct CPhysicsBody::Layout {
         OrientedBox box;
         TransformOrientedBox(&box, modelBox, *matrix);
         Shape shape{false, {2.0 * box.fHalfX, 2.0 * box.fHalfY, kBoxDepth}, 0, 0, 0};
-        if (!(shape.size[0] >= 0) || !(shape.size[1] >= 0) || !std::isfinite(shape.size[0]) ||
-            !std::isfinite(shape.size[1]) || !Finite(box.vCenter) || !Finite(box.vAxis[1])) {
-            *why = "a collision box has a negative or non-finite size or place";
+        if (!(shape.size[0] >= 0 && shape.size[0] <= kMaxSize) || !(shape.size[1] >= 0 && shape.size[1] <= kMaxSize) ||
+            !InWorld(box.vCenter) || !std::isfinite(box.vAxis[1].x) || !std::isfinite(box.vAxis[1].y)) {
+            *why = "a collision box has a negative size, is larger than the world or lies outside it";
             return false;
         }
         Place(&shape, box.vCenter);
@@ -176,11 +187,10 @@ bool CPhysicsBody::Lay(Layout* layout, const char** why) const
     for (uint32_t i = 0; i < boxes; ++i)
         if (!layout->AddBox(*m_pModel->GetBox(i), why))
             return false;
-    if (!ValidMass(layout->mass)) {
-        *why = "its collision shapes give no positive mass";
-        return false;
-    }
-    return true;
+    const char* unfit = CheckMass(layout->mass);
+    if (unfit)
+        *why = unfit;
+    return unfit == nullptr;
 }
 
 void CPhysicsBody::Build()
@@ -269,6 +279,15 @@ void CPhysicsBody::DestroyGeoms()
     delete[] m_pGeoms;
     m_pGeoms = nullptr;
     m_nGeomCount = 0;
+}
+
+void CPhysicsBody::Abandon()
+{
+    delete[] m_pGeoms;
+    m_pGeoms = nullptr;
+    m_nGeomCount = 0;
+    m_WorldJoint = nullptr;
+    m_Body = nullptr;
 }
 
 void CPhysicsBody::DestroyBody()

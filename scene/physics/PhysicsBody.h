@@ -37,6 +37,9 @@ public:
     void DestroyGeoms();
     // Destroys the world joint and then the ODE body.
     void DestroyBody();
+    // Forgets the geoms, the world joint and the ODE body without a call to ODE (whose state they belong
+    // to is broken); the body is then inert.
+    void Abandon();
 
     // After a step: back into z = 0, turned about Z only, braking forces for the next step.
     void ConstrainToPlane(float dt);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/frame/Proto.h"
 
@@ -21,6 +22,14 @@ std::jmp_buf* g_pGuard = nullptr;
 // Set once a guarded call was left halfway: ODE's shared step state may then hold work it never
 // finished, and closing ODE would report it fatally.
 bool g_bLeftHalfway = false;
+
+struct AsideSet {
+    dWorldID world;
+    dSpaceID space;
+    dJointGroupID contactGroup;
+    dJointGroupID jointGroup;
+};
+std::vector<AsideSet>* g_pAside = nullptr;
 
 void WriteLine(int level, const char* text)
 {
@@ -109,6 +118,14 @@ void PhysicsLog(int level, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     WriteLine(level, text);
+}
+
+void KeepAside(dWorldID world, dSpaceID space, dJointGroupID contactGroup, dJointGroupID jointGroup)
+{
+    if (!g_pAside)
+        g_pAside = new std::vector<AsideSet>();
+    g_pAside->push_back(AsideSet{world, space, contactGroup, jointGroup});
+    PhysicsLog(kLogError, "physics: the broken simulation is set aside and a new one begins");
 }
 
 bool OdeGuarded(void (*fn)(void* data), void* data)

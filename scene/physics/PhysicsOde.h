@@ -3,6 +3,8 @@
 // and the guard that turns a fatal ODE report into a failed call instead of an aborted process.
 #pragma once
 
+#include <ode/ode.h>
+
 #include <cstdint>
 
 class CProto;
@@ -30,6 +32,10 @@ void PhysicsLog(int level, const char* format, ...)
 // process when they return; inside the guard they leave fn instead, and the guard answers false after a
 // log line. Guards nest; outside any guard a fatal report still ends the process after its log line.
 bool OdeGuarded(void (*fn)(void* data), void* data);
+
+// ODE objects that a guarded call left halfway may hold locks and unfinished work, and destroying them
+// would report that fatally: they are kept aside, untouched, for the rest of the process.
+void KeepAside(dWorldID world, dSpaceID space, dJointGroupID contactGroup, dJointGroupID jointGroup);
 
 template <typename F>
 bool OdeGuardedCall(F&& f)

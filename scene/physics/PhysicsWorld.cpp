@@ -11,11 +11,15 @@
 CPhysicsWorld::CPhysicsWorld(CProto* log)
     : m_World(nullptr), m_Space(nullptr), m_ContactGroup(nullptr), m_JointGroup(nullptr), m_Bodies(8),
       m_bHasDynamicBodies(0), m_pContactCallback(nullptr), m_ForceFields(4), m_fGravity(kDefaultGravity), m_pLog(log),
-      m_bStarted(0), m_bFault(0)
+      m_bStarted(0), m_bFault(0), m_bBroken(0)
 {
     m_bStarted = physics::OdeStart(log) ? 1 : 0;
-    if (!m_bStarted)
-        return;
+    if (m_bStarted)
+        CreateODE();
+}
+
+void CPhysicsWorld::CreateODE()
+{
     m_World = dWorldCreate();
     dWorldSetERP(m_World, kERP);
     dWorldSetCFM(m_World, kCFM);
@@ -28,25 +32,41 @@ CPhysicsWorld::CPhysicsWorld(CProto* log)
 
 CPhysicsWorld::~CPhysicsWorld()
 {
-    if (m_bStarted) {
+    if (m_bBroken) {
+        AbandonODE(false);
+    } else if (m_bStarted) {
         dJointGroupDestroy(m_ContactGroup);
         dJointGroupDestroy(m_JointGroup);
         // Bodies first: each destroys its own geoms, which the space would destroy too.
         DeleteBodies();
         dSpaceDestroy(m_Space);
         dWorldDestroy(m_World);
-        physics::OdeStop(m_pLog);
     }
+    if (m_bStarted)
+        physics::OdeStop(m_pLog);
     DeleteForceFields();
+}
+
+void CPhysicsWorld::AbandonODE(bool renew)
+{
+    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
+        m_Bodies.GetNext(pos)->Abandon();
+    DeleteBodies();
+    physics::KeepAside(m_World, m_Space, m_ContactGroup, m_JointGroup);
+    m_World = nullptr;
+    m_Space = nullptr;
+    m_ContactGroup = m_JointGroup = nullptr;
+    m_bBroken = 0;
+    if (renew)
+        CreateODE();
 }
 
 void CPhysicsWorld::Step(double dt)
 {
-    if (dt == 0 || !m_bStarted || m_bFault)
+    if (dt == 0 || !m_bStarted || m_bFault || m_bBroken)
         return;
     if (!physics::OdeGuardedCall([&] { Simulate(static_cast<float>(dt)); })) {
-        m_bFault = 1;
-        dJointGroupEmpty(m_ContactGroup);
+        m_bBroken = 1;
         physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
     }
 }
@@ -86,9 +106,10 @@ bool CPhysicsWorld::BodiesFinite() const
             continue;
         const dReal total = sum(dBodyGetPosition(b), 3) + sum(dBodyGetQuaternion(b), 4) + sum(dBodyGetLinearVel(b), 3) +
                             sum(dBodyGetAngularVel(b), 3) + sum(dBodyGetForce(b), 3) + sum(dBodyGetTorque(b), 3);
-        if (!std::isfinite(total)) {
+        const dReal* p = dBodyGetPosition(b);
+        if (!std::isfinite(total) || std::fabs(p[0]) > kWorldBound || std::fabs(p[1]) > kWorldBound) {
             const MO* owner = body->GetOwner();
-            physics::PhysicsLog(physics::kLogError, "physics: %s has a non-finite position, speed or force",
+            physics::PhysicsLog(physics::kLogError, "physics: %s has left the world or has a non-finite speed or force",
                                 owner ? owner->NAME : "a part");
             return false;
         }
@@ -136,6 +157,8 @@ void CPhysicsWorld::DeleteBodies()
 
 void CPhysicsWorld::Clear()
 {
+    if (m_bBroken)
+        AbandonODE(true);
     DeleteBodies();
     m_bHasDynamicBodies = 0;
     DeleteForceFields();

@@ -53,6 +53,9 @@ public:
     static constexpr float kDefaultGravity = -9.81f;
     // Seed of ODE's random generator at every run start (the solver shuffles its rows with it).
     static constexpr unsigned long kRandomSeed = 0;
+    // The hash space numbers its cells with 32-bit integers: places farther out than this are refused,
+    // and a body that gets there ends the run's simulation.
+    static constexpr dReal kWorldBound = 1e6;
 
     // Starts ODE on first use (with its messages routed to the log) and makes the world.
     explicit CPhysicsWorld(CProto* log = nullptr);
@@ -104,6 +107,10 @@ private:
     bool BodiesFinite() const;
     void Simulate(float dt);
     void DeleteBodies();
+    void CreateODE();
+    // After a step that ODE left halfway: the bodies forget their ODE objects, the ODE objects are kept
+    // aside, and (unless the world is going) a fresh ODE world takes their place.
+    void AbandonODE(bool renew);
     void DeleteForceFields();
 
     dWorldID m_World;
@@ -118,6 +125,8 @@ private:
     CProto* m_pLog;
     // ODE started for this world; without it the world holds no ODE objects and does nothing.
     int32_t m_bStarted;
-    // Set when ODE reported broken state during a step: the simulation rests until the next Clear.
+    // Set when a body's state was broken before a step: the simulation rests until the next Clear.
     int32_t m_bFault;
+    // Set when ODE reported a fatal fault inside a step: its objects must not be used again.
+    int32_t m_bBroken;
 };

@@ -81,6 +81,7 @@ TEST_F(PhysicsBodyTest, PartsWithoutAValidMassGetNoBodyAndTheLogSaysWhy)
             {"zero-extent box, static", {}, {Box(0, 0, 0.0f, 0.0f)}, 1},
             {"negative box", {}, {Box(0, 0, -0.5f, 0.5f)}, 0},
             {"non-finite sphere", {{0, 0, 0, NAN}}, {}, 0},
+            {"speck", {{0, 0, 0, 1e-6f}}, {}, 0},
         };
         for (const auto& c : cases) {
             auto model = MakeModel(c.spheres, c.boxes);
@@ -103,8 +104,9 @@ TEST_F(PhysicsBodyTest, PartsWithoutAValidMassGetNoBodyAndTheLogSaysWhy)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("gets no body: its model has no collision shapes"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its collision shapes give no positive mass"), std::string::npos);
-    EXPECT_NE(text.str().find("gets no body: a collision box has a negative"), std::string::npos);
+    EXPECT_NE(text.str().find("gets no body: a collision box has a negative size"), std::string::npos);
     EXPECT_NE(text.str().find("gets no body: its density is not positive"), std::string::npos);
+    EXPECT_NE(text.str().find("gets no body: its collision shapes are too small to simulate"), std::string::npos);
 }
 
 TEST_F(PhysicsBodyTest, DynamicBodyTakesThePositionAndTurnAboutZWithOffsetsInItsFrame)

@@ -8,6 +8,17 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NOLT_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOLT_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef NOLT_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "scene/physics/EffectCone.h"
 
 using namespace physics_test;
@@ -292,4 +303,61 @@ TEST_F(PhysicsWorldTest, BrokenStateStopsTheRunInsteadOfTheProcess)
     CPhysicsBody* fresh = Dynamic(ball.get(), 0.0f, 2.0f);
     Run(10);
     EXPECT_LT(Pos(fresh).y, 2.0f);
+}
+
+namespace {
+
+// A call that ODE leaves halfway leaks the scratch memory of the frames it leaves; the leak checker is
+// told so for the one step that does it.
+struct HalfwayLeaks {
+#ifdef NOLT_LEAK_CHECKS
+    HalfwayLeaks() { __lsan_disable(); }
+    ~HalfwayLeaks() { __lsan_enable(); }
+#endif
+};
+
+// Misuses ODE from inside the collision pass, with the space locked.
+int32_t Misuse(CPhysicsContact* contact)
+{
+    dMass zero;
+    dMassSetZero(&zero);
+    dBodySetMass(contact->pBody1->GetBody(), &zero);
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(PhysicsWorldTest, FatalODEReportInsideAStepSetsTheSimulationAsideAndTheNextRunStartsAfresh)
+{
+    Floor();
+    CPhysicsBody* body = Dynamic(ball.get(), 0.0f, 0.45f);
+    const dWorldID before = world.GetODEWorld();
+    world.SetContactCallback(Misuse);
+    {
+        HalfwayLeaks expected;
+        world.Step(0.005);
+    }
+    const D3DXVECTOR3 rested = Pos(body);
+    world.Step(0.005);
+    EXPECT_EQ(Pos(body).y, rested.y);
+
+    world.SetContactCallback(Record);
+    world.Clear();
+    EXPECT_NE(world.GetODEWorld(), before);
+    EXPECT_DOUBLE_EQ(dWorldGetCFM(world.GetODEWorld()), 1e-5);
+    Floor();
+    CPhysicsBody* fresh = Dynamic(ball.get(), 0.0f, 1.0f);
+    Run(200);
+    EXPECT_NEAR(Pos(fresh).y, 0.5f, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, BodiesOutsideTheWorldAreRefusedOrEndTheRun)
+{
+    EXPECT_EQ(Dynamic(ball.get(), 2e6f, 0.0f), nullptr);
+    const D3DXMATRIX far = At(0, -3e6f);
+    EXPECT_EQ(world.AddBody(floorModel.get(), nullptr, 1, &far, -1, 0), nullptr);
+    CPhysicsBody* flung = Dynamic(ball.get(), 0.0f, 0.0f);
+    dBodySetPosition(flung->GetBody(), 5e6, 0, 0);
+    world.Step(0.005);
+    EXPECT_EQ(Pos(flung).x, 5e6f);
 }
