@@ -42,7 +42,7 @@ HRESULT CNoltDlg::LoadLayout(const char* path)
     CValueScript::LoadAll(path, &sections);
     if (sections.IsEmpty()) {
         if (m_pGame)
-            m_pGame->GetLog()->Log(3, "CNoltDlg::LoadLayout - %s: no section", path);
+            NoltLog(m_pGame->GetLog(), LogLevel::kError, "CNoltDlg::LoadLayout - %s: no section", path);
         return E_FAIL;
     }
     POSITION pos = sections.GetHeadPosition();
@@ -68,8 +68,8 @@ HRESULT CNoltDlg::ReadDialogSection(CValueScript* section)
 void CNoltDlg::LogSkipped(CValueScript* section, const char* reason)
 {
     if (m_pGame) {
-        m_pGame->GetLog()->Log(3, "CNoltDlg::CreateControl - section [%s] skipped: %s", section->GetName().GetBuffer(),
-                               reason);
+        NoltLog(m_pGame->GetLog(), LogLevel::kError, "CNoltDlg::CreateControl - section [%s] skipped: %s",
+                section->GetName().GetBuffer(), reason);
     }
 }
 

@@ -42,8 +42,8 @@ NoltMiniInput::~NoltMiniInput()
 
 int NoltMiniInput::Release(const char* message, HRESULT result)
 {
-    if (message && m_pLog)
-        m_pLog->Log(4, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
+    if (message)
+        NoltLog(m_pLog, LogLevel::kFatal, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
     m_pLog = nullptr;
     ReleaseDevice(m_pMouse);
     ReleaseDevice(m_pKeyboard);
@@ -182,8 +182,7 @@ void NoltMiniInput::PollKeyboard(double time)
     DWORD count = kBufferSize;
     HRESULT hr = m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -198,14 +197,14 @@ void NoltMiniInput::PollKeyboard(double time)
         PushKeyDown(key);
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Keyboard buffer overflow.");
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Keyboard buffer overflow.");
         DWORD all = INFINITE;
         m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     hr = m_pKeyboard->GetDeviceState(sizeof m_KeyStates, m_KeyStates);
-    if (FAILED(hr) && m_pLog)
-        m_pLog->Log(3, "NoltMiniInput: Get keyboard state failed (%08X).", static_cast<unsigned>(hr));
+    if (FAILED(hr))
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard state failed (%08X).",
+                static_cast<unsigned>(hr));
 }
 
 void NoltMiniInput::AutoRepeat(double time)
@@ -230,8 +229,7 @@ void NoltMiniInput::PollMouse(double time)
     DWORD count = kBufferSize;
     HRESULT hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -256,16 +254,14 @@ void NoltMiniInput::PollMouse(double time)
         }
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Mouse buffer overflow.");
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Mouse buffer overflow.");
         DWORD all = INFINITE;
         m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     DIMOUSESTATE state;
     hr = m_pMouse->GetDeviceState(sizeof state, &state);
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
     } else {
         m_MouseState.wheel = state.lZ;
         std::memcpy(m_MouseState.buttons, state.rgbButtons, sizeof m_MouseState.buttons);

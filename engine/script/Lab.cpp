@@ -121,8 +121,7 @@ std::string CLab::LabPath(const char* labName) const { return std::string(m_szDi
 
 void CLab::LogError(const char* message, const char* path) const
 {
-    if (m_pLog)
-        m_pLog->Log(3, "CLab - %s: \"%s\"", message, path);
+    NoltLog(m_pLog, LogLevel::kError, "CLab - %s: \"%s\"", message, path);
 }
 
 uint32_t CLab::Save(const char* labName, const void* ownerBlock, uint32_t ownerBlockLength, const char* key)

@@ -21,22 +21,17 @@ CProto* g_pScriptLog = nullptr;
 
 const char kNewFile[] = "# NOLT Software Value Script\r\n\r\n";
 
-void Report(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void Report(const char* format, ...) NOLT_PRINTF(1, 2);
 void Report(const char* format, ...)
 {
-    char message[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    const std::string message = FormatStringV(format, args);
     va_end(args);
     if (g_pScriptLog)
-        g_pScriptLog->Log(3, "%s", message);
+        NoltLog(g_pScriptLog, LogLevel::kError, "%s", message.c_str());
     else
-        std::fprintf(stderr, "%s\n", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 // A value script's text as read from disk.

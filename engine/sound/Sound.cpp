@@ -36,14 +36,14 @@ int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int sample
     }
     HRESULT hr = DirectSoundCreate(nullptr, &m_pDirectSound, nullptr);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "DirectSoundCreate(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "DirectSoundCreate(...) failed", hr);
         m_pDirectSound = nullptr;
         Release();
         return 0;
     }
     hr = m_pDirectSound->SetCooperativeLevel(window, DSSCL_PRIORITY);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "IDirectSound::SetCooperativeLevel(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "IDirectSound::SetCooperativeLevel(...) failed", hr);
         Release();
         return 0;
     }
@@ -52,7 +52,7 @@ int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int sample
     desc.dwFlags = primaryFlags | DSBCAPS_PRIMARYBUFFER;
     hr = m_pDirectSound->CreateSoundBuffer(&desc, &m_pPrimary, nullptr);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "CreateSoundBuffer failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "CreateSoundBuffer failed", hr);
         m_pPrimary = nullptr;
         Release();
         return 0;
@@ -66,14 +66,14 @@ int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int sample
     format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
     hr = m_pPrimary->SetFormat(&format);
     if (FAILED(hr))
-        m_pLog->LogDSError(3, "SetFormat failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "SetFormat failed", hr);
     m_Caps = DSCAPS{};
     m_Caps.dwSize = sizeof m_Caps;
     hr = m_pDirectSound->GetCaps(&m_Caps);
     if (FAILED(hr))
-        m_pLog->LogDSError(3, "IDirectSound::GetCaps(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "IDirectSound::GetCaps(...) failed", hr);
     m_pPrimary->Play(0, 0, DSBPLAY_LOOPING);
-    m_pLog->Log(1, "DirectSoundobject succesful created");
+    NoltLog(m_pLog, LogLevel::kProgress, "DirectSoundobject succesful created");
     return 1;
 }
 
@@ -84,11 +84,11 @@ int CNoltSound::Create3D(HWND window, DWORD primaryFlags, int channels, int samp
         return 0;
     if (FAILED(m_pPrimary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&m_pListener)))) {
         m_pListener = nullptr;
-        m_pLog->Log(4, "3D-Listener could not created (old version of DirectX ?)");
+        NoltLog(m_pLog, LogLevel::kFatal, "3D-Listener could not created (old version of DirectX ?)");
         Release();
         return 0;
     }
-    m_pLog->Log(1, "3D-Listener-object succesful created");
+    NoltLog(m_pLog, LogLevel::kProgress, "3D-Listener-object succesful created");
     return 1;
 }
 

@@ -239,9 +239,8 @@ void SoundManager::ReleaseStaticSoundbuffer(CStaticSoundbuffer* buffer, int dele
             return;
         }
     }
-    if (m_pLog)
-        m_pLog->LogAt(3, "SoundManager", 209,
-                      "Could not release StaticSoundbuffer '%s', because the buffer was not found !", name);
+    NoltLogAt(m_pLog, LogLevel::kError, "SoundManager", 209,
+              "Could not release StaticSoundbuffer '%s', because the buffer was not found !", name);
 }
 
 void SoundManager::ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, int deleteWhenUnused)
@@ -260,9 +259,8 @@ void SoundManager::ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, in
             return;
         }
     }
-    if (m_pLog)
-        m_pLog->LogAt(3, "SoundManager", 258,
-                      "Could not release MultiStaticSoundbuffer '%s', because the buffer was not found !", name);
+    NoltLogAt(m_pLog, LogLevel::kError, "SoundManager", 258,
+              "Could not release MultiStaticSoundbuffer '%s', because the buffer was not found !", name);
 }
 
 int SoundManager::Set3DMode(int on)

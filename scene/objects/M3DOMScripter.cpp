@@ -145,17 +145,12 @@ uint32_t M3DOMScripter::Save(MO* mo, const char* path)
 
 void M3DOMScripter::LogMO(const char* format, const char* text) const
 {
-    if (!GetLog())
-        return;
-    char message[TOKEN_SIZE + 128];
-    std::snprintf(message, sizeof(message), format, text);
-    GetLog()->Log(1, "%s%s", MO_ERROR, message);
+    NoltLog(GetLog(), LogLevel::kProgress, "%s%s", MO_ERROR, FormatString(format, text).c_str());
 }
 
 void M3DOMScripter::LogO(const char* message) const
 {
-    if (GetLog())
-        GetLog()->Log(1, "%s%s", O_ERROR, message);
+    NoltLog(GetLog(), LogLevel::kProgress, "%s%s", O_ERROR, message);
 }
 
 // A scene text that breaks the grammar where no recovery is sound: logged, and the parse reports the
@@ -409,9 +404,7 @@ void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end)
         if (d == 1) {
             mo->VALB = static_cast<BYTE>(mo->VALB | (1u << (7 - i)));
         } else if (d != 0) {
-            char digit[16];
-            std::snprintf(digit, sizeof(digit), "%d", d);
-            LogMO("%s is not a bit", digit);
+            LogMO("%s is not a bit", std::to_string(d).c_str());
         }
     }
 }
@@ -544,8 +537,6 @@ void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*&
         return;
     }
     if (CScriptFile::BraceValue(keyword) == 0) {
-        char message[TOKEN_SIZE + 64];
-        std::snprintf(message, sizeof(message), "unknown keyword \"%s\" passed over", keyword);
-        LogO(message);
+        LogO(FormatString("unknown keyword \"%s\" passed over", keyword).c_str());
     }
 }
