@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "dsound/Mixer.h"
+#include "win32/RefCounted.h"
 
 const GUID IID_IDirectSound3DListener = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
@@ -23,24 +24,7 @@ bool ValidFormat(const WAVEFORMATEX& f)
            f.nSamplesPerSec <= DSBFREQUENCY_MAX && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
-// Counts references for one COM object; the last Release deletes it outside the mixer lock.
-template <class Self>
-class RefCounted {
-protected:
-    ULONG AddRefImpl() { return ++m_refs; }
-    ULONG ReleaseImpl()
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete static_cast<Self*>(this);
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
-
-class Listener final : public IDirectSound3DListener, RefCounted<Listener> {
+class Listener final : public platform::RefCounted<IDirectSound3DListener> {
 public:
     explicit Listener(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -54,8 +38,6 @@ public:
         *object = static_cast<IDirectSound3DListener*>(this);
         return S_OK;
     }
-    ULONG AddRef() override { return AddRefImpl(); }
-    ULONG Release() override { return ReleaseImpl(); }
 
     HRESULT SetDopplerFactor(float factor, DWORD apply) override
     {
@@ -94,7 +76,6 @@ public:
     DeviceCore& Device() { return *m_device; }
 
 private:
-    friend class RefCounted<Listener>;
     ~Listener() override = default;
 
     template <class Change>
@@ -110,7 +91,7 @@ private:
     std::shared_ptr<DeviceCore> m_device;
 };
 
-class PrimaryBuffer final : public IDirectSoundBuffer, RefCounted<PrimaryBuffer> {
+class PrimaryBuffer final : public platform::RefCounted<IDirectSoundBuffer> {
 public:
     explicit PrimaryBuffer(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -123,8 +104,6 @@ public:
         *object = static_cast<IDirectSound3DListener*>(new Listener(m_device));
         return S_OK;
     }
-    ULONG AddRef() override { return AddRefImpl(); }
-    ULONG Release() override { return ReleaseImpl(); }
 
     HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override
     {
@@ -179,7 +158,6 @@ public:
     HRESULT Restore() override { return DS_OK; }
 
 private:
-    friend class RefCounted<PrimaryBuffer>;
     ~PrimaryBuffer() override = default;
 
     template <class T>
@@ -195,10 +173,8 @@ private:
     std::atomic<bool> m_playing{false};
 };
 
-class SecondaryBuffer final : public IDirectSoundBuffer,
-                              public IDirectSound3DBuffer,
-                              public IDirectSoundNotify,
-                              RefCounted<SecondaryBuffer> {
+class SecondaryBuffer final
+    : public platform::RefCounted<IDirectSoundBuffer, IDirectSound3DBuffer, IDirectSoundNotify> {
 public:
     SecondaryBuffer(std::shared_ptr<DeviceCore> device, std::shared_ptr<std::vector<uint8_t>> data,
                     const WAVEFORMATEX& format, DWORD flags)
@@ -239,8 +215,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return AddRefImpl(); }
-    ULONG Release() override { return ReleaseImpl(); }
 
     // IDirectSoundBuffer
     HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override
@@ -415,7 +389,6 @@ public:
     }
 
 private:
-    friend class RefCounted<SecondaryBuffer>;
     ~SecondaryBuffer() override
     {
         std::shared_ptr<DeviceCore> device;  // the device may go with the last buffer, outside the lock
@@ -459,17 +432,9 @@ private:
     BufferCore m_core;
 };
 
-class DirectSound final : public IDirectSound, RefCounted<DirectSound> {
+class DirectSound final : public platform::RefCounted<IDirectSound> {
 public:
     explicit DirectSound(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
-    HRESULT QueryInterface(REFIID, void** object) override
-    {
-        if (object)
-            *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return AddRefImpl(); }
-    ULONG Release() override { return ReleaseImpl(); }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override
     {
@@ -534,7 +499,6 @@ public:
     }
 
 private:
-    friend class RefCounted<DirectSound>;
     ~DirectSound() override = default;
 
     std::shared_ptr<DeviceCore> m_device;

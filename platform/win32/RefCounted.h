@@ -1,5 +1,6 @@
-// Reference counting for the layer's interface objects that expose one interface: an object starts with
-// one reference, is deleted with its last, and answers no QueryInterface unless it overrides it.
+// Reference counting for the layer's interface objects: an object starts with one reference, is deleted with
+// its last, and answers no QueryInterface unless it overrides it. An object that exposes several interfaces
+// names them all; one count serves every interface.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +9,8 @@
 
 namespace platform {
 
-template <class Interface>
-class RefCounted : public Interface {
+template <class... Interfaces>
+class RefCounted : public Interfaces... {
 public:
     HRESULT QueryInterface(REFIID, void** object) override
     {
@@ -17,17 +18,17 @@ public:
             *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
     {
-        const ULONG left = --refs_;
+        const ULONG left = --m_refs;
         if (left == 0)
             delete this;
         return left;
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
+    std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace platform
