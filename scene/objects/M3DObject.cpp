@@ -1,5 +1,7 @@
 #include "scene/objects/M3DObject.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -23,9 +25,6 @@ const D3DXVECTOR3 LIGHT_DIRECTION(0.4f, -0.5f, 1.0f);
 const D3DCOLOR DEBUG_COLOUR = 0xFFFFFF00;
 const D3DCOLOR BILLBOARD_COLOUR = 0xFFFFFFFF;
 const unsigned DEBUG_SPHERE_SEGMENTS = 32;
-
-bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
 
 }  // namespace
 
@@ -205,11 +204,11 @@ void M3DObject::Write(char*& text, int indent)
     using scenetext::Vec;
     Line(text, indent, "3DO %s", m_szName);
     Line(text, indent, "{");
-    if (!IsZero(POSREL))
+    if (!vec3::IsZero(POSREL))
         Line(text, indent + 1, "POSREL %s", Vec(POSREL).c_str());
-    if (!IsZero(ROT))
+    if (!vec3::IsZero(ROT))
         Line(text, indent + 1, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL))
+    if (!vec3::IsOne(SCAL))
         Line(text, indent + 1, "SCAL %s", Vec(SCAL).c_str());
     if (ID != -1)
         Line(text, indent + 1, "ID %d", ID);

@@ -1,5 +1,7 @@
 #include "scene/objects/MO.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -26,11 +28,6 @@ void WrapAngles(D3DXVECTOR3& v)
     v.y = std::fmod(v.y, TWO_PI);
     v.z = std::fmod(v.z, TWO_PI);
 }
-
-D3DXVECTOR3 Scaled(const D3DXVECTOR3& v, const D3DXVECTOR3& s) { return D3DXVECTOR3(v.x * s.x, v.y * s.y, v.z * s.z); }
-
-bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
 
 }  // namespace
 
@@ -273,8 +270,8 @@ void MO::Update(MO* parent)
         }
     }
     if (parent && m_bRelativePosition) {
-        D3DXVECTOR3 offset = m_bUnscaledOffset ? POSREL : Scaled(POSREL, SCAL);
-        D3DXVECTOR3 targetOffset = m_bUnscaledOffset ? m_vPosRelTarget : Scaled(m_vPosRelTarget, SCAL);
+        D3DXVECTOR3 offset = m_bUnscaledOffset ? POSREL : vec3::Scaled(POSREL, SCAL);
+        D3DXVECTOR3 targetOffset = m_bUnscaledOffset ? m_vPosRelTarget : vec3::Scaled(m_vPosRelTarget, SCAL);
         POS = parent->POS + offset;
         m_vPosTarget = parent->m_vPosTarget + targetOffset;
     }
@@ -294,7 +291,7 @@ void MO::UpdateChildren()
 void MO::UpdateOs()
 {
     listwalk::Each<M3DObject>(m_Os, [this](M3DObject* o) {
-        o->m_vWorldPos = POS + Scaled(o->POSREL, SCAL);
+        o->m_vWorldPos = POS + vec3::Scaled(o->POSREL, SCAL);
         o->m_vWorldRot = ROT + o->ROT;
         o->m_vInheritedScale = SCAL;
     });
@@ -605,13 +602,13 @@ void MO::Write(char*& text, int indent)
     int in = indent + 1;
     if (m_bRelativePosition)
         Line(text, in, "POSREL %s", Vec(POSREL).c_str());
-    else if (!IsZero(POS))
+    else if (!vec3::IsZero(POS))
         Line(text, in, "POS %s", Vec(POS).c_str());
     if (m_bRelativeRotation)
         Line(text, in, "ROTREL xyz %s", Vec(ROTREL).c_str());
-    else if (!IsZero(ROT))
+    else if (!vec3::IsZero(ROT))
         Line(text, in, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL))
+    if (!vec3::IsOne(SCAL))
         Line(text, in, "SCAL %s", Vec(SCAL).c_str());
     if (ID != 0)
         Line(text, in, "ID %d", ID);

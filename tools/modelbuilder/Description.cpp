@@ -157,7 +157,7 @@ private:
 
     bool Transform(LineParser& p, const std::string& word, std::string& error)
     {
-        Vec3 v;
+        Vec3 v(0, 0, 0);
         if (!m_current)
             return p.Fail(error, word + " before any part or tag");
         if (!p.Vector(v) || !p.AtEnd())
@@ -227,8 +227,6 @@ private:
     PartDesc* m_currentPart = nullptr;
 };
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
 Mat4 KeyMatrix(const Key& k) { return Mat4::Scaling(k.scale) * Mat4::Rotation(k.rotate) * Mat4::Translation(k.move); }
 
 }  // namespace
@@ -246,9 +244,9 @@ Mat4 Placed::FrameMatrix(int frame) const
     const Key& b = *next;
     const float t = static_cast<float>(frame - a.frame) / static_cast<float>(b.frame - a.frame);
     Key mid;
-    mid.move = Lerp(a.move, b.move, t);
-    mid.rotate = Lerp(a.rotate, b.rotate, t);
-    mid.scale = Lerp(a.scale, b.scale, t);
+    mid.move = vec3::Lerp(a.move, b.move, t);
+    mid.rotate = vec3::Lerp(a.rotate, b.rotate, t);
+    mid.scale = vec3::Lerp(a.scale, b.scale, t);
     return KeyMatrix(mid) * base;
 }
 

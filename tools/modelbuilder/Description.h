@@ -11,8 +11,8 @@
 // placement. Frames between two keys take linearly interpolated values; frames outside hold the nearest.
 struct Key {
     int frame = 0;
-    Vec3 move;
-    Vec3 rotate;  // degrees
+    Vec3 move{0, 0, 0};
+    Vec3 rotate{0, 0, 0};  // degrees
     Vec3 scale{1, 1, 1};
 };
 
@@ -40,14 +40,14 @@ struct TagDesc : Placed {
 };
 
 struct SphereDesc {
-    Vec3 center;
+    Vec3 center{0, 0, 0};
     float radius = 0;
 };
 
 struct BoxDesc {
-    Vec3 center;
-    Vec3 half;
-    Vec3 rotate;  // degrees
+    Vec3 center{0, 0, 0};
+    Vec3 half{0, 0, 0};
+    Vec3 rotate{0, 0, 0};  // degrees
 };
 
 struct ModelDescription {

@@ -37,7 +37,7 @@ void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& 
             v = -p.y;
             break;
         case UvMode::Sphere: {
-            const float len = std::sqrt(Dot(p, p));
+            const float len = std::sqrt(vec3::Dot(p, p));
             u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
             v = len > 0 ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y / len))) / kPi : 0;
             break;

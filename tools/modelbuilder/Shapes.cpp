@@ -16,7 +16,7 @@ struct Args {
 
 uint32_t Add(ShapeMesh& mesh, Vec3 p, Vec3 n, float u, float v)
 {
-    mesh.vertices.push_back({p, Normalized(n), u, v});
+    mesh.vertices.push_back({p, vec3::Normalized(n), u, v});
     return static_cast<uint32_t>(mesh.vertices.size() - 1);
 }
 
@@ -32,7 +32,7 @@ void Box(ShapeMesh& mesh, Vec3 size)
     // Each face: its normal axis and two in-plane axes, four corners with their own normal.
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f}) {
-            Vec3 n, du, dv;
+            Vec3 n(0, 0, 0), du(0, 0, 0), dv(0, 0, 0);
             float* nn = &n.x;
             nn[axis] = sign;
             float* pu = &du.x;
@@ -342,8 +342,8 @@ void OrientTriangles(ShapeMesh& mesh)
     for (auto& t : mesh.triangles) {
         const ShapeVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
         // (P1 - P0) x (P2 - P0) points to the viewer of a clockwise triangle in left-handed space.
-        const Vec3 facing = Cross(b.position - a.position, c.position - a.position);
-        if (Dot(facing, a.normal + b.normal + c.normal) < 0)
+        const Vec3 facing = vec3::Cross(b.position - a.position, c.position - a.position);
+        if (vec3::Dot(facing, a.normal + b.normal + c.normal) < 0)
             std::swap(t[1], t[2]);
     }
 }

@@ -8,8 +8,8 @@
 #include "BuilderMath.h"
 
 struct ShapeVertex {
-    Vec3 position;
-    Vec3 normal;
+    Vec3 position{0, 0, 0};
+    Vec3 normal{0, 0, 0};
     float u = 0, v = 0;
 };
 
