@@ -69,7 +69,7 @@ void CNoltDlg::LogSkipped(CValueScript* section, const char* reason)
 {
     if (m_pGame) {
         NoltLog(m_pGame->GetLog(), LogLevel::kError, "CNoltDlg::CreateControl - section [%s] skipped: %s",
-                section->GetName().GetBuffer(), reason);
+                section->GetName().Text(), reason);
     }
 }
 

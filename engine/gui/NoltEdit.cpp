@@ -39,6 +39,6 @@ void CNoltEdit::OnKey(CInputEvent* event)
     if (ScanCodeToAscii(event->code, &character) != 1)
         return;
     const char c = static_cast<char>(character & 0xFF);
-    if (c != 0 && std::strchr(m_AllowedChars.GetBuffer(), c))
+    if (c != 0 && std::strchr(m_AllowedChars.Text(), c))
         m_EditText += c;
 }

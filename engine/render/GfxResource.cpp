@@ -13,9 +13,9 @@ CGfxResource::~CGfxResource() { Unload(); }
 HRESULT CGfxResource::LoadFromScript(CValueScript& section, Nolt3D* renderer)
 {
     m_pRenderer = renderer;
-    m_Name = section.GetName().GetBuffer() ? section.GetName().GetBuffer() : "";
-    const std::string type = section.GetString("Type", "Err::NoType").GetBuffer();
-    const std::string file = section.GetString("File", "Err::NoFile").GetBuffer();
+    m_Name = section.GetName().Text();
+    const std::string type = section.GetString("Type", "Err::NoType").Text();
+    const std::string file = section.GetString("File", "Err::NoFile").Text();
     if (file == "Err::NoFile")
         return E_FAIL;
     if (type == "NOLT3D_GFX_MODEL")
@@ -146,7 +146,7 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
         CValueScript* section = static_cast<CValueScript*>(sections.GetNext(p));
         if (SUCCEEDED(result)) {
             if (prefix) {
-                const std::string file = section->GetString("File", "Err::NoGfxFile").GetBuffer();
+                const std::string file = section->GetString("File", "Err::NoGfxFile").Text();
                 section->SetString("File", (prefix + file).c_str());
             }
             CGfxResource* resource = new CGfxResource;
