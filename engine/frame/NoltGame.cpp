@@ -53,10 +53,8 @@ HRESULT CNoltGame::Render() { return 0; }
 HRESULT CNoltGame::Update(double elapsed)
 {
     m_Input.Update(GetTime());
-    for (POSITION pos = m_Input.GetEvents().GetHeadPosition(); pos;) {
-        CInputEvent event = m_Input.GetEvents().GetNext(pos);
+    for (CInputEvent event : m_Input.GetEvents())
         m_RootWnd.ProcessInput(&event);
-    }
     return FAILED(m_RootWnd.Update(elapsed)) ? E_FAIL : 0;
 }
 

@@ -28,8 +28,7 @@ CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(STYLE_DRAGGABLE | STYLE_K
 CNoltDlg::~CNoltDlg()
 {
     // Controls that someone else already took away or destroyed are no longer children of the dialog.
-    for (POSITION pos = m_CreatedControls.GetHeadPosition(); pos;) {
-        CNoltWnd* control = m_CreatedControls.GetNext(pos);
+    for (CNoltWnd* control : m_CreatedControls) {
         if (m_Children.Find(control))
             delete control;
     }

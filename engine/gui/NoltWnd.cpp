@@ -80,8 +80,7 @@ CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id)
 
 CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child->m_nID == id)
             return child;
     }
@@ -90,8 +89,7 @@ CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 
 void CNoltWnd::RemoveChildLinks()
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         child->RemoveChildLinks();
         child->m_pParent = nullptr;
         child->m_OwnNode = nullptr;
@@ -113,8 +111,8 @@ void CNoltWnd::RemoveChildNode(POSITION node)
 void CNoltWnd::SetGame(CNoltGame* game)
 {
     m_pGame = game;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetGame(game);
+    for (auto* item : m_Children)
+        item->SetGame(game);
 }
 
 void CNoltWnd::SetScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -133,16 +131,15 @@ void CNoltWnd::Move(int32_t dx, int32_t dy)
     m_rcDesign.right += dx;
     m_rcDesign.top += dy;
     m_rcDesign.bottom += dy;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->Move(dx, dy);
+    for (auto* item : m_Children)
+        item->Move(dx, dy);
 }
 
 HRESULT CNoltWnd::Update(double dt)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (FAILED(m_Children.GetNext(pos)->Update(dt)))
+    for (CNoltWnd* child : m_Children)
+        if (FAILED(child->Update(dt)))
             return E_FAIL;
-    }
     return 0;
 }
 
@@ -167,8 +164,8 @@ void CNoltWnd::SetScale(float scaleX, float scaleY)
     m_rcScreen = RECT{Scaled(m_rcDesign.left, scaleX), Scaled(m_rcDesign.top, scaleY), Scaled(m_rcDesign.right, scaleX),
                       Scaled(m_rcDesign.bottom, scaleY)};
     OnSize(scaleX, scaleY);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetScale(scaleX, scaleY);
+    for (auto* item : m_Children)
+        item->SetScale(scaleX, scaleY);
 }
 
 void CNoltWnd::BringChildToFront(CNoltWnd* child)
@@ -199,10 +196,11 @@ void CNoltWnd::FocusFirstChild()
     if (m_Children.IsEmpty())
         return;
     s_pFocus = nullptr;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos && !s_pFocus;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->IsFocusCandidate())
+    for (CNoltWnd* child : m_Children) {
+        if (child->IsFocusCandidate()) {
             s_pFocus = child;
+            break;
+        }
     }
 }
 
@@ -261,8 +259,7 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
     m_bActive = active;
     if (propagate && m_pParent)
         m_pParent->SetActive(0, this, propagate);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child != skipChild)
             child->SetActive(active, nullptr, false);
     }
@@ -271,8 +268,8 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
 void CNoltWnd::SetVisibleTree(bool visible)
 {
     ModifyStyle(STYLE_VISIBLE, visible ? static_cast<uint32_t>(STYLE_VISIBLE) : 0u);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetVisibleTree(visible);
+    for (auto* item : m_Children)
+        item->SetVisibleTree(visible);
 }
 
 // A modal window that is already shown is not counted again, so one Hide always undoes one Show.
@@ -345,10 +342,9 @@ CNoltWnd* CNoltWnd::FindWindowAt()
 
 CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (CNoltWnd* found = m_Children.GetNext(pos)->FindWindowAt(cursor))
+    for (CNoltWnd* child : m_Children)
+        if (CNoltWnd* found = child->FindWindowAt(cursor))
             return found;
-    }
     const bool reachable = s_nModalDepth == 0 || m_bActive;
     return reachable && IsVisible() && HitTest(cursor.x, cursor.y) != 1 ? this : nullptr;
 }

@@ -142,8 +142,7 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
     CPointerList sections(1);
     CValueScript::LoadAll(path, &sections);
     HRESULT result = S_OK;
-    for (POSITION p = sections.GetHeadPosition(); p;) {
-        CValueScript* section = static_cast<CValueScript*>(sections.GetNext(p));
+    for (CValueScript* section : PointersAs<CValueScript>(sections)) {
         if (SUCCEEDED(result)) {
             if (prefix) {
                 const std::string file = section->GetString("File", "Err::NoGfxFile").Text();
@@ -166,8 +165,7 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
 CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
 {
     // Searched by file and type together, so one file held once per type is found whatever the order.
-    for (POSITION p = m_pResources->GetHeadPosition(); p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
+    for (CGfxResource* resource : *m_pResources) {
         if (resource->GetType() == type && resource->GetFile() == file)
             return resource;
     }
@@ -182,8 +180,9 @@ CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
 
 CGfxResource* CGfxHandler::FindByName(const char* text) const
 {
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
+    if (!m_pResources)
+        return nullptr;
+    for (CGfxResource* resource : *m_pResources) {
         if (resource->GetName() == text)
             return resource;
     }
@@ -192,8 +191,9 @@ CGfxResource* CGfxHandler::FindByName(const char* text) const
 
 CGfxResource* CGfxHandler::FindByFile(const char* text) const
 {
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
+    if (!m_pResources)
+        return nullptr;
+    for (CGfxResource* resource : *m_pResources) {
         if (resource->GetFile() == text)
             return resource;
     }
@@ -202,8 +202,10 @@ CGfxResource* CGfxHandler::FindByFile(const char* text) const
 
 void CGfxHandler::SetTextureLOD(DWORD level)
 {
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;)
-        if (CTextureHandle* texture = m_pResources->GetNext(p)->GetTexture())
+    if (!m_pResources)
+        return;
+    for (CGfxResource* resource : *m_pResources)
+        if (CTextureHandle* texture = resource->GetTexture())
             texture->GetTexture()->SetLOD(level);
 }
 
@@ -211,7 +213,7 @@ void CGfxHandler::Clear()
 {
     if (!m_pResources)
         return;
-    for (POSITION p = m_pResources->GetHeadPosition(); p;)
-        delete m_pResources->GetNext(p);
+    for (auto* item : *m_pResources)
+        delete item;
     m_pResources->RemoveAll();
 }

@@ -171,8 +171,7 @@ void Nolt3D::ListDisplayModes()
 
 const D3DDISPLAYMODE* Nolt3D::FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const
 {
-    for (POSITION pos = m_DisplayModes.GetHeadPosition(); pos;) {
-        const D3DDISPLAYMODE& mode = m_DisplayModes.GetNext(pos);
+    for (const D3DDISPLAYMODE& mode : m_DisplayModes) {
         if (static_cast<int32_t>(mode.Width) == width && static_cast<int32_t>(mode.Height) == height &&
             FormatHasDepth(mode.Format, bitsPerPixel))
             return &mode;

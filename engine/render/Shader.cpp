@@ -29,8 +29,8 @@ CShaderPass::CShaderPass(const CShaderPass& o)
         m_Ambient[i] = o.m_Ambient[i];
         m_Emissive[i] = o.m_Emissive[i];
     }
-    for (POSITION p = o.m_Stages.GetHeadPosition(); p;)
-        m_Stages.AddTail(o.m_Stages.GetNext(p));
+    for (auto& item : o.m_Stages)
+        m_Stages.AddTail(item);
 }
 
 CShaderStage& CShaderPass::AddStage()
@@ -54,8 +54,8 @@ void CShader::CopyFrom(const CShader& source)
     if (&source == this)
         return;
     ClearPasses();
-    for (POSITION p = source.m_Passes.GetHeadPosition(); p;)
-        m_Passes.InsertCopy(source.m_Passes.GetNext(p));
+    for (auto& item : source.m_Passes)
+        m_Passes.InsertCopy(item);
     m_pRenderer = source.m_pRenderer;
     m_Identity = source.m_Identity;
     m_CentreMinus = source.m_CentreMinus;

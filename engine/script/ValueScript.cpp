@@ -226,8 +226,7 @@ void CValueScript::ParseSection(const CNoltString& text)
 std::string CValueScript::BuildSection() const
 {
     std::string section = std::string("[") + m_Name.Text() + "]\r\n";
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;) {
-        const CValueScriptEntry* entry = m_pEntries->GetNext(pos);
+    for (const CValueScriptEntry* entry : *m_pEntries) {
         std::string value = Writable(entry->m_Value);
         section += std::string(entry->m_Key.Text()) + " = " + (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
     }
@@ -326,7 +325,7 @@ void CValueScript::SetString(const char* key, const char* text)
 
 void CValueScript::Clear()
 {
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;)
-        delete m_pEntries->GetNext(pos);
+    for (auto* item : *m_pEntries)
+        delete item;
     m_pEntries->RemoveAll();
 }

@@ -9,10 +9,10 @@ CSoundEntry::CSoundEntry() : m_pBase(nullptr), m_pSoftwareCopy(nullptr), m_bBase
 
 CSoundEntry::~CSoundEntry()
 {
-    for (POSITION pos = m_Duplicates.GetHeadPosition(); pos;)
-        delete static_cast<CStaticSoundbuffer*>(m_Duplicates.GetNext(pos));
-    for (POSITION pos = m_Sets.GetHeadPosition(); pos;)
-        delete static_cast<MultiStaticSoundbuffer*>(m_Sets.GetNext(pos));
+    for (CStaticSoundbuffer* item : PointersAs<CStaticSoundbuffer>(m_Duplicates))
+        delete item;
+    for (MultiStaticSoundbuffer* item : PointersAs<MultiStaticSoundbuffer>(m_Sets))
+        delete item;
     m_Duplicates.RemoveAll();
     m_Sets.RemoveAll();
     delete m_pBase;
@@ -25,8 +25,7 @@ CSoundEntryMap::~CSoundEntryMap() { Clear(); }
 
 CSoundEntry* CSoundEntryMap::Find(const char* name) const
 {
-    for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
-        Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
+    for (Node* node : PointersAs<Node>(m_Nodes)) {
         if (std::strcmp(node->name, name) == 0)
             return node->entry;
     }
@@ -46,6 +45,7 @@ bool CSoundEntryMap::Add(const char* name, CSoundEntry* entry)
 
 void CSoundEntryMap::Remove(CSoundEntry* entry)
 {
+    // A position walk: the node it finds is removed by its position.
     for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
@@ -60,8 +60,7 @@ void CSoundEntryMap::Remove(CSoundEntry* entry)
 
 void CSoundEntryMap::Clear()
 {
-    for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
-        Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
+    for (Node* node : PointersAs<Node>(m_Nodes)) {
         delete node->entry;
         delete node;
     }
@@ -272,10 +271,10 @@ int SoundManager::Set3DMode(int on)
         entry.m_pBase->Set3DMode(1);
         if (entry.m_pSoftwareCopy)
             entry.m_pSoftwareCopy->Set3DMode(1);
-        for (POSITION pos = entry.m_Duplicates.GetHeadPosition(); pos;)
-            static_cast<CStaticSoundbuffer*>(entry.m_Duplicates.GetNext(pos))->Set3DMode(1);
-        for (POSITION pos = entry.m_Sets.GetHeadPosition(); pos;)
-            static_cast<MultiStaticSoundbuffer*>(entry.m_Sets.GetNext(pos))->Set3DMode(1);
+        for (CStaticSoundbuffer* item : PointersAs<CStaticSoundbuffer>(entry.m_Duplicates))
+            item->Set3DMode(1);
+        for (MultiStaticSoundbuffer* item : PointersAs<MultiStaticSoundbuffer>(entry.m_Sets))
+            item->Set3DMode(1);
     });
     return 1;
 }

@@ -45,8 +45,8 @@ public:
     template <class F>
     void ForEach(F f) const
     {
-        for (POSITION pos = m_Nodes.GetHeadPosition(); pos;)
-            f(*static_cast<Node*>(m_Nodes.GetNext(pos))->entry);
+        for (Node* item : PointersAs<Node>(m_Nodes))
+            f(*item->entry);
     }
 
 private:

@@ -5,7 +5,6 @@
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 
@@ -57,66 +56,67 @@ void M3DObjectList::Remove(M3DObject* o)
 
 void M3DObjectList::DeleteAll()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { delete o; });
+    for (M3DObject* o : m_Objects)
+        delete o;
     m_Objects.RemoveAll();
 }
 
 void M3DObjectList::MoveToFront(M3DObject* o)
 {
-    listwalk::RemoveAll(m_Objects, o);
+    m_Objects.RemoveValue(o);
     m_Objects.AddHead(o);
 }
 
 M3DObject* M3DObjectList::FindById(int id)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects)
+
         if (o->ID == id)
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+
+            return o;
+    return nullptr;
 }
 
 void M3DObjectList::ClearIds()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { o->ID = -1; });
+    for (M3DObject* o : m_Objects)
+        o->ID = -1;
 }
 
 M3DObject* M3DObjectList::FindByName(const char* name)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects)
+
         if (StrEqual(o->m_szName, name))
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+
+            return o;
+    return nullptr;
 }
 
 void M3DObjectList::UpdateWorldMatrices()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE)
-            return;
+            continue;
         o->UpdateWorldMatrix();
         o->UpdateTagTransforms();
-    });
+    }
 }
 
 void M3DObjectList::SetShadowDirty(int value)
 {
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) { o->m_bMoved = value; });
+    for (M3DObject* o : m_Objects)
+        o->m_bMoved = value;
 }
 
 void M3DObjectList::DrawGroup(double time, DWORD pass)
 {
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || o->m_dwRenderPass != pass)
-            return;
+            continue;
         o->Render(m_nDebugDraw, time);
         ++m_nDrawnCount;
-    });
+    }
 }
 
 void M3DObjectList::Render(double time, DWORD group)
@@ -127,16 +127,16 @@ void M3DObjectList::Render(double time, DWORD group)
     }
     // Group 0 stands for all passes below 10: pass 0 in the same walk that finds the highest pass.
     DWORD highest = 0;
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE)
-            return;
+            continue;
         if (o->m_dwRenderPass == 0) {
             o->Render(m_nDebugDraw, time);
             ++m_nDrawnCount;
         } else if (o->m_dwRenderPass < FIRST_LATE_GROUP && o->m_dwRenderPass > highest) {
             highest = o->m_dwRenderPass;
         }
-    });
+    }
     for (DWORD g = 1; g <= highest; ++g)
         DrawGroup(time, g);
 }
@@ -160,9 +160,9 @@ void M3DObjectList::RenderShadowVolumes()
     device->SetRenderState(D3DRS_STENCILREF, 1);
     device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
     device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || !o->m_bCastsShadow || o->m_bBillboard)
-            return;
+            continue;
         stack->Push();
         stack->LoadMatrix(&o->m_mWorld);
         device->SetTransform(D3DTS_WORLD, stack->GetTop());
@@ -181,7 +181,7 @@ void M3DObjectList::RenderShadowVolumes()
         o->RenderShadowVolume();
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         stack->Pop();
-    });
+    }
     device->SetTransform(D3DTS_WORLD, stack->GetTop());
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -193,16 +193,16 @@ M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* dir
 {
     M3DObject* best = nullptr;
     float bestZ = PICK_FAR_Z;
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || o->m_bBillboard || !o->HIT)
-            return;
+            continue;
         if (!o->IntersectRay(origin, direction))
-            return;
+            continue;
         if (o->m_vWorldPos.z < bestZ) {
             bestZ = o->m_vWorldPos.z;
             best = o;
         }
-    });
+    }
     return best;
 }
 
@@ -221,4 +221,4 @@ int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue)
 
 int M3DObjectList::GetCount() const { return m_Objects.GetCount(); }
 
-M3DObject* M3DObjectList::GetAt(int index) { return listwalk::At<M3DObject>(m_Objects, index); }
+M3DObject* M3DObjectList::GetAt(int index) { return m_Objects.ValueAt(index); }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -49,10 +48,10 @@ void MO::Clear()
 
 void MO::DeleteChildren()
 {
-    listwalk::Each<MO>(m_Children, [](MO* child) {
+    for (MO* child : m_Children) {
         child->DeleteChildren();
         delete child;
-    });
+    }
     m_Children.RemoveAll();
 }
 
@@ -70,7 +69,7 @@ void MO::RemoveChild(MO* child, int deleteFlag)
 
 void MO::RemoveO(M3DObject* o)
 {
-    if (!listwalk::RemoveAll(m_Os, o))
+    if (!m_Os.RemoveValue(o))
         return;
     if (m_pWorld)
         m_pWorld->GetObjectList()->Remove(o);
@@ -79,7 +78,7 @@ void MO::RemoveO(M3DObject* o)
 void MO::RemoveAllOs()
 {
     while (m_Os.GetCount() > 0)
-        RemoveO(listwalk::At<M3DObject>(m_Os, 0));
+        RemoveO(m_Os.ValueAt(0));
 }
 
 void MO::AddChild(MO* child)
@@ -110,22 +109,21 @@ MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture,
 
 MOParticleRecord* MO::GetParticleRecord(int id)
 {
-    MOParticleRecord* found = nullptr;
-    listwalk::Any<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+    for (MOParticleRecord* r : m_ParticleRecords)
+
         if (r->id == id)
-            found = r;
-        return found != nullptr;
-    });
-    return found;
+
+            return r;
+    return nullptr;
 }
 
 void MO::RemoveParticleSystems()
 {
-    listwalk::Each<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+    for (MOParticleRecord* r : m_ParticleRecords) {
         if (m_pWorld && m_pWorld->GetParticleList())
             m_pWorld->GetParticleList()->Remove(r->entry);
         delete r;
-    });
+    }
     m_ParticleRecords.RemoveAll();
 }
 
@@ -139,31 +137,29 @@ MO* MO::GetTopAncestor()
 
 int MO::GetChildCount() const { return m_Children.GetCount(); }
 
-MO* MO::GetChild(int index) { return listwalk::At<MO>(m_Children, index); }
+MO* MO::GetChild(int index) { return m_Children.ValueAt(index); }
 
 int MO::GetChildIndex(MO* child)
 {
     int index = 0;
-    bool found = listwalk::Any<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         if (c == child)
-            return true;
+            return index;
         ++index;
-        return false;
-    });
-    return found ? index : -1;
+    }
+    return -1;
 }
 
 MO* MO::FindChild(MO* mo) { return m_Children.Find(mo, nullptr) ? mo : nullptr; }
 
 MO* MO::FindChildConnectedTo(MO* mo)
 {
-    MO* found = nullptr;
-    listwalk::Any<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children)
+
         if (c->m_pLinkedMO == mo)
-            found = c;
-        return found != nullptr;
-    });
-    return found;
+
+            return c;
+    return nullptr;
 }
 
 MO* MO::FindByName(const char* name, int startIndex)
@@ -221,23 +217,23 @@ MO* MO::FindAncestorByName(const char* name)
 int MO::CountDescendants()
 {
     int count = 0;
-    listwalk::Each<MO>(m_Children, [&](MO* c) { count += 1 + c->CountDescendants(); });
+    for (MO* c : m_Children)
+        count += 1 + c->CountDescendants();
     return count;
 }
 
 int MO::GetOCount() const { return m_Os.GetCount(); }
 
-M3DObject* MO::GetO(int index) { return listwalk::At<M3DObject>(m_Os, index); }
+M3DObject* MO::GetO(int index) { return m_Os.ValueAt(index); }
 
 M3DObject* MO::FindOByName(const char* name)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (M3DObject* o : m_Os)
+
         if (StrEqual(o->m_szName, name))
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+
+            return o;
+    return nullptr;
 }
 
 void MO::Update(MO* parent)
@@ -285,16 +281,17 @@ void MO::Update(MO* parent)
 
 void MO::UpdateChildren()
 {
-    listwalk::Each<MO>(m_Children, [this](MO* c) { c->Update(this); });
+    for (MO* c : m_Children)
+        c->Update(this);
 }
 
 void MO::UpdateOs()
 {
-    listwalk::Each<M3DObject>(m_Os, [this](M3DObject* o) {
+    for (M3DObject* o : m_Os) {
         o->m_vWorldPos = POS + vec3::Scaled(o->POSREL, SCAL);
         o->m_vWorldRot = ROT + o->ROT;
         o->m_vInheritedScale = SCAL;
-    });
+    }
 }
 
 void MO::SyncTarget()
@@ -309,29 +306,38 @@ void MO::SetScale(float x, float y, float z, int ownFlag)
 {
     if (ownFlag)
         SCAL = D3DXVECTOR3(x, y, z);
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->m_vInheritedScale = D3DXVECTOR3(x, y, z); });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetScale(x, y, z, 1); });
+    for (M3DObject* o : m_Os)
+        o->m_vInheritedScale = D3DXVECTOR3(x, y, z);
+    for (MO* c : m_Children) {
+        c->SetScale(x, y, z, 1);
+    }
 }
 
 void MO::SetVisible(BYTE flag)
 {
     m_bVisible = flag;
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->VISIBLE = flag; });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetVisible(flag); });
+    for (M3DObject* o : m_Os)
+        o->VISIBLE = flag;
+    for (MO* c : m_Children) {
+        c->SetVisible(flag);
+    }
 }
 
 void MO::SetHit(BYTE flag)
 {
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->HIT = flag; });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetHit(flag); });
+    for (M3DObject* o : m_Os)
+        o->HIT = flag;
+    for (MO* c : m_Children) {
+        c->SetHit(flag);
+    }
 }
 
 void MO::SetWorld(M3DOMWorld* world)
 {
-    listwalk::Each<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         c->m_pWorld = world;
         c->SetWorld(world);
-    });
+    }
 }
 
 void MO::GetCenter(D3DXVECTOR3* center)
@@ -342,15 +348,16 @@ void MO::GetCenter(D3DXVECTOR3* center)
         D3DXVECTOR3& hi;
         void operator()(MO* mo) const
         {
-            listwalk::Each<MO>(mo->GetChildren(), *this);
-            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+            for (MO* child : mo->GetChildren())
+                (*this)(child);
+            for (M3DObject* o : mo->GetOs()) {
                 if (!o->GetModel())
-                    return;
+                    continue;
                 D3DXVECTOR3 a, b;
                 o->GetBoundingBox(&a, &b);
                 D3DXVec3Minimize(&lo, &lo, &a);
                 D3DXVec3Maximize(&hi, &hi, &b);
-            });
+            }
         }
     };
     Widen{lo, hi}(this);
@@ -368,13 +375,14 @@ void MO::SetTimes(double* totalTime, double* frameTime)
 template <class F>
 bool MO::VisitTags(F&& visit)
 {
-    bool stop = listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (M3DObject* o : m_Os)
         for (int i = 0; i < o->GetTagCount(); ++i)
             if (visit(o->GetTag(i)))
                 return true;
-        return false;
-    });
-    return stop || listwalk::Any<MO>(m_Children, [&](MO* c) { return c->VisitTags(visit); });
+    for (MO* c : m_Children)
+        if (c->VisitTags(visit))
+            return true;
+    return false;
 }
 
 namespace {
@@ -438,7 +446,7 @@ float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
         CTag* other;
         void operator()(MO* mo) const
         {
-            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+            for (M3DObject* o : mo->GetOs()) {
                 CTag* tag = nullptr;
                 float d = o->FindNearestTag(&tag, other);
                 if (d < best) {
@@ -448,8 +456,9 @@ float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
                     if (outO)
                         *outO = o;
                 }
-            });
-            listwalk::Each<MO>(mo->GetChildren(), *this);
+            }
+            for (MO* child : mo->GetChildren())
+                (*this)(child);
         }
     };
     Search{best, outTag, outO, other}(this);
@@ -468,10 +477,10 @@ void MO::SetTagValues(int code, DWORD value)
 int MO::ConnectTags(MO* other)
 {
     int count = 0;
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* a) {
+    for (M3DObject* a : m_Os) {
         for (int i = 0; i < a->GetTagCount(); ++i) {
             CTag* ta = a->GetTag(i);
-            listwalk::Any<M3DObject>(other->m_Os, [&](M3DObject* b) {
+            for (M3DObject* b : other->m_Os) {
                 for (int j = 0; j < b->GetTagCount() && !ta->connected; ++j) {
                     CTag* tb = b->GetTag(j);
                     if (ta == tb || tb->connected)
@@ -482,25 +491,26 @@ int MO::ConnectTags(MO* other)
                         count += 2;
                     }
                 }
-                return ta->connected != nullptr;
-            });
+                if (ta->connected)
+                    break;
+            }
         }
-    });
+    }
     return count;
 }
 
 int MO::ConnectAllTags(MO* other)
 {
     int count = 0;
-    listwalk::Each<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         count += c->ConnectAllTags(other);
-        listwalk::Each<MO>(other->m_Children, [&](MO* d) {
+        for (MO* d : other->m_Children) {
             if (c == d)
-                return;
+                continue;
             count += c->ConnectTags(d);
             count += c->ConnectAllTags(d);
-        });
-    });
+        }
+    }
     return count;
 }
 
@@ -584,12 +594,13 @@ MO* MO::Clone(M3DOMWorld* world, MO* parent)
     MO* copy = new MO(world);
     copy->CopyFieldsFrom(*this);
     copy->m_pParent = parent;
-    listwalk::Each<MO>(m_Children, [&](MO* c) { copy->m_Children.AddTail(c->Clone(world, copy)); });
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (MO* c : m_Children)
+        copy->m_Children.AddTail(c->Clone(world, copy));
+    for (M3DObject* o : m_Os) {
         M3DObject* oc = o->Clone(copy, world->GetTagTypes());
         copy->AppendO(oc);
         world->GetObjectList()->Append(oc);
-    });
+    }
     return copy;
 }
 
@@ -632,7 +643,10 @@ void MO::Write(char*& text, int indent)
         Line(text, in, "UNLOCKED %d", UNLOCKED);
     if (VALB != 0)
         Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->Write(text, in); });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->Write(text, in); });
+    for (M3DObject* o : m_Os)
+        o->Write(text, in);
+    for (MO* c : m_Children) {
+        c->Write(text, in);
+    }
     Line(text, indent, "}");
 }
