@@ -16,6 +16,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/MOKeywords.h"
 
 namespace {
 
@@ -47,25 +48,6 @@ float ToFloat(const char* text)
         return -FLT_MAX;
     return static_cast<float>(v);
 }
-
-// The integer MO keywords and the fields they set.
-struct IntKeyword {
-    const char* keyword;
-    int MO::*field;
-    const char* missing;
-};
-
-const IntKeyword INT_KEYWORDS[] = {
-    {"ID", &MO::ID, "while getting ID!"},
-    {"BKS", &MO::BKS, "while getting 3D Value!"},
-    {"VALN", &MO::VALN, "while getting int Value!"},
-    {"GOAL", &MO::GOAL, "while getting a Goal value"},
-    {"COUNT", &MO::COUNT, "while getting a count value"},
-    {"TAGSNAP", &MO::TAGSNAP, "while getting a snap value"},
-    {"CONNECTED_TO", &MO::CONNECTED_TO, "while getting a connected ID value"},
-    {"FIXED", &MO::FIXED, "while getting a FIXED value"},
-    {"UNLOCKED", &MO::UNLOCKED, "while getting a UNLOCKED value"},
-};
 
 // The numeric 3DO keywords and the fields they set.
 struct OIntKeyword {
@@ -284,7 +266,7 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
 void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end)
 {
     char value[TOKEN_SIZE];
-    for (const IntKeyword& k : INT_KEYWORDS) {
+    for (const MOIntKeyword& k : kMOIntKeywords) {
         if (!Is(keyword, k.keyword))
             continue;
         if (ReadValue(value, sizeof(value), cursor, end))

@@ -11,6 +11,7 @@
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
+#include "scene/objects/MOKeywords.h"
 #include "scene/objects/SceneText.h"
 
 namespace {
@@ -621,26 +622,13 @@ void MO::Write(char*& text, int indent)
         Line(text, in, "ROT xyz %s", Vec(ROT).c_str());
     if (!vec3::IsOne(SCAL))
         Line(text, in, "SCAL %s", Vec(SCAL).c_str());
-    if (ID != 0)
-        Line(text, in, "ID %d", ID);
-    if (BKS != 0)
-        Line(text, in, "BKS %d", BKS);
-    if (VALF != 0)
-        Line(text, in, "VALF %f", VALF);
-    if (VALN != 0)
-        Line(text, in, "VALN %d", VALN);
-    if (GOAL != 0)
-        Line(text, in, "GOAL %d", GOAL);
-    if (COUNT != 1)
-        Line(text, in, "COUNT %d", COUNT);
-    if (TAGSNAP != 0)
-        Line(text, in, "TAGSNAP %d", TAGSNAP);
-    if (CONNECTED_TO != -1)
-        Line(text, in, "CONNECTED_TO %d", CONNECTED_TO);
-    if (FIXED != 0)
-        Line(text, in, "FIXED %d", FIXED);
-    if (UNLOCKED != 0)
-        Line(text, in, "UNLOCKED %d", UNLOCKED);
+    for (const MOIntKeyword& k : kMOIntKeywords) {
+        if (this->*k.field != k.unwritten)
+            Line(text, in, "%s %d", k.keyword, this->*k.field);
+        // The float value stands after BKS in a written scene.
+        if (k.field == &MO::BKS && VALF != 0)
+            Line(text, in, "VALF %f", VALF);
+    }
     if (VALB != 0)
         Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
     for (M3DObject* o : m_Os)

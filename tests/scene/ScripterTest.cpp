@@ -17,6 +17,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/MOKeywords.h"
 
 namespace {
 
@@ -336,6 +337,21 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack)
     ExpectPos(back->POSREL, 1.5f, 0, -3);
     EXPECT_FLOAT_EQ(back->VALF, 0.125f);
     EXPECT_EQ(back->UNLOCKED, 1);
+}
+
+// Every integer keyword the writer writes comes back through the reader into the same field.
+TEST_F(ScripterTest, EveryIntegerKeywordLoadsBackIntoItsField)
+{
+    MO* mo = Scene("mo_ints");
+    int value = 7;
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        mo->*k.field = value++;
+    MO* other = Scene("mo_other");
+    ASSERT_GT(Parse(other, Written(mo), M3DOMScripter::MODE_UPDATE), 0);
+    MO* back = other->GetChild(0);
+    ASSERT_NE(back, nullptr);
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        EXPECT_EQ(back->*k.field, mo->*k.field) << k.keyword;
 }
 
 int progressCalls = 0;
