@@ -1,5 +1,7 @@
 #include "Description.h"
 
+#include "Shapes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -50,8 +52,6 @@ UvMode ParseUvMode(const std::string& word, bool& ok)
     ok = false;
     return UvMode::Auto;
 }
-
-const char* const kShapes[] = {"box", "cylinder", "cone", "sphere", "torus", "gear", "extrude"};
 
 class DescriptionReader {
 public:
@@ -105,7 +105,7 @@ private:
     {
         PartDesc part;
         part.line = line;
-        if (!p.Word(part.shape) || std::find(std::begin(kShapes), std::end(kShapes), part.shape) == std::end(kShapes))
+        if (!p.Word(part.shape) || !IsShape(part.shape))
             return p.Fail(error, "part needs a shape: box, cylinder, cone, sphere, torus, gear or extrude");
         float value = 0;
         while (p.Float(value))

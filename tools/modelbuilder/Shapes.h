@@ -18,6 +18,8 @@ struct ShapeMesh {
     std::vector<std::array<uint32_t, 3>> triangles;
 };
 
+// True when |shape| names one of the builder's shapes.
+bool IsShape(const std::string& shape);
 // Builds |shape| from its arguments (README.md lists them); false with |error| when they do not fit.
 bool BuildShape(const std::string& shape, const std::vector<float>& args, ShapeMesh& out, std::string& error);
 
