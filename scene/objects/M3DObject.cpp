@@ -162,6 +162,12 @@ void M3DObject::DisconnectTags()
     }
 }
 
+// Clone copies every field but the renderer and the owner (given to the constructor), the tags (loaded
+// anew, with the shadow volume), the private shader (copied anew) and the moved flag (set). A field added
+// to M3DObject changes the size and stops the build here: copy the field in Clone (or add it to the fields
+// above), then put the new size in the assertion.
+static_assert(sizeof(void*) != 8 || sizeof(M3DObject) == 352, "M3DObject changed: check M3DObject::Clone");
+
 M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes)
 {
     auto* c = new M3DObject(m_pRenderer, owner);

@@ -545,6 +545,11 @@ int MO::DisconnectBks3Tags()
     return count;
 }
 
+// The list below copies every field but the children, the 3DOs, the particle records, the world and the
+// parent, which Clone sets itself. A field added to MO changes the size and stops the build here: copy the
+// field below (or add it to the fields Clone sets), then put the new size in the assertion.
+static_assert(sizeof(void*) != 8 || sizeof(MO) == 520, "MO changed: check MO::CopyFieldsFrom");
+
 void MO::CopyFieldsFrom(const MO& s)
 {
     ID = s.ID;
