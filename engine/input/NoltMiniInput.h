@@ -1,3 +1,4 @@
+// Classes: NoltMiniInput, CInputEvent.
 // Keyboard and mouse through DirectInput 8, loaded at run time. Each poll turns the buffered device
 // entries into a queue of input events (key auto-repeat, characters and double clicks are made here from
 // the clock time handed in) and takes a snapshot of the key and button states and the cursor position.

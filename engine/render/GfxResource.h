@@ -1,3 +1,4 @@
+// Classes: CGfxResource, CGfxHandler.
 // Graphics resources by name: a gfx script is a value script whose every section names one resource (the
 // section name), its kind (Type) and its file (File). A handler loads a whole script, finds resources by
 // name or file, loads single files on demand and sets the detail level of all its textures.

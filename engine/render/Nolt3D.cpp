@@ -1,3 +1,5 @@
+// The renderer: device creation, reset and loss, display modes, the shared buffers and the loading of
+// textures, fonts and models.
 #include "engine/render/Nolt3D.h"
 
 #include <algorithm>

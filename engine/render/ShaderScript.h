@@ -1,3 +1,4 @@
+// Classes: CShaderScriptLoader, CShaderEntry.
 // The shader script: named shaders in a small text grammar (pass, stage, blend, fill, shade, lighting,
 // material waves, texture, address, tcgen, tcmod, colorop, alphaop), read into a list of named entries.
 #pragma once

@@ -1,3 +1,4 @@
+// Classes: CStaticSoundbuffer, MultiStaticSoundbuffer.
 // One DirectSound buffer filled from a WAVE file (with its 3D interface when it is a 3D buffer), and the
 // multistatic set: N copies of one file played in turn so that a sound can overlap itself.
 #pragma once

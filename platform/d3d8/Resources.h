@@ -1,3 +1,4 @@
+// Classes: Resource, Texture, MemoryBuffer, VertexBuffer, IndexBuffer, SamplerState, ContextHolder.
 // The device's resources: vertex and index buffers and textures, each held in memory (readable whatever
 // the usage flags) and, for textures, mirrored in a GL texture object uploaded when it is next bound.
 #pragma once

@@ -1,3 +1,4 @@
+// Classes: CullSetup, FvfLayout, Combiner.
 // Pure translations of Direct3D 8 state values into their OpenGL forms. No GL context is needed; the
 // device applies the results at draw time.
 #pragma once

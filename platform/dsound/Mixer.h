@@ -1,3 +1,4 @@
+// Classes: DeviceCore, BufferCore.
 // The software mixer under our DirectSound: the state of a device and of its buffers, and the mixing of
 // every playing secondary buffer into interleaved stereo 16-bit output at the primary buffer's rate.
 // Everything here is guarded by MixerMutex(); SDL's audio callback and the test's Mix take it too.

@@ -1,3 +1,4 @@
+// Classes: M3DOMParticleList, M3DOMParticleEntry.
 // M3DOMParticleList: the particle systems of the scene, one entry per registered box or cone emitter,
 // stepped once per simulation step.
 #pragma once

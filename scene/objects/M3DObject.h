@@ -1,3 +1,4 @@
+// Classes: M3DObject, CTag.
 // M3DObject (3DO): one drawable thing of the scene, a placed model or a camera-facing billboard, with
 // the connection points (tags) of its model. Its owner MO gives it its pose; the 3DO list of the MO's
 // world owns, updates, draws, picks and shadows it.

@@ -1,3 +1,4 @@
+// Classes: MO, MOParticleRecord.
 // MO: a node of the scene graph. It has a pose (position, rotation, scale), child MOs, the 3DOs it
 // places and the particle systems it registered in its world's particle list. The game's element
 // rules keep their data in its fields.

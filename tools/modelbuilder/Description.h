@@ -1,3 +1,4 @@
+// Classes: ModelDescription, PartDesc, TagDesc, SphereDesc, BoxDesc, Placed, Key.
 // The model description: the text format of README.md read into parts, tags and collision shapes.
 #pragma once
 

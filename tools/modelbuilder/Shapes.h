@@ -1,3 +1,4 @@
+// Classes: ShapeMesh, ShapeVertex.
 // Triangle meshes of the builder's shapes, in the part's own coordinates.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "engine/sound/Sound.h"
+#include "engine/sound/NoltSound.h"
 
 #include "engine/frame/Proto.h"
 
