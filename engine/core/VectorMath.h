@@ -4,6 +4,11 @@
 
 #include <d3dx8math.h>
 
+#include <cmath>
+
+// One whole turn in radians.
+constexpr float kTwoPi = 6.2831855f;
+
 namespace vec3 {
 
 inline float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return D3DXVec3Dot(&a, &b); }
@@ -27,6 +32,13 @@ inline D3DXVECTOR3 Scaled(const D3DXVECTOR3& v, const D3DXVECTOR3& s)
 inline D3DXVECTOR3 Lerp(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float t) { return a + (b - a) * t; }
 inline bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 inline bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
+// Each angle's remainder after whole turns (the sign of the angle is kept).
+inline void WrapAngles(D3DXVECTOR3& angles)
+{
+    angles.x = std::fmod(angles.x, kTwoPi);
+    angles.y = std::fmod(angles.y, kTwoPi);
+    angles.z = std::fmod(angles.z, kTwoPi);
+}
 // The point transformed by the matrix, divided by w.
 inline D3DXVECTOR3 TransformedCoord(const D3DXVECTOR3& v, const D3DXMATRIX& m)
 {

@@ -11,9 +11,9 @@ M3DOMParticleEntry* M3DOMParticleList::Add(int type, CGfxResource* texture, BYTE
     auto* entry = new M3DOMParticleEntry{};
     entry->texture = texture;
     entry->flag = flag;
-    if (type == TYPE_BOX)
+    if (type == kTypeBox)
         entry->box = new CParticleEmitterBox();
-    if (type == TYPE_CONE)
+    if (type == kTypeCone)
         entry->cone = new CParticleEmitterCone();
     m_Entries.AddTail(entry);
     return entry;

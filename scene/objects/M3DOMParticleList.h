@@ -20,8 +20,8 @@ struct M3DOMParticleEntry {
 
 class M3DOMParticleList {
 public:
-    static constexpr int TYPE_BOX = 1;
-    static constexpr int TYPE_CONE = 2;
+    static constexpr int kTypeBox = 1;
+    static constexpr int kTypeCone = 2;
 
     M3DOMParticleList();
     ~M3DOMParticleList();

@@ -19,12 +19,11 @@
 
 namespace {
 
-const float TWO_PI = 6.2831855f;
-const float FACING_DOT = -0.9f;
+const float kFacingDot = -0.9f;
 const D3DXVECTOR3 LIGHT_DIRECTION(0.4f, -0.5f, 1.0f);
-const D3DCOLOR DEBUG_COLOUR = 0xFFFFFF00;
-const D3DCOLOR BILLBOARD_COLOUR = 0xFFFFFFFF;
-const unsigned DEBUG_SPHERE_SEGMENTS = 32;
+const D3DCOLOR kDebugColour = 0xFFFFFF00;
+const D3DCOLOR kBillboardColour = 0xFFFFFFFF;
+const unsigned kDebugSphereSegments = 32;
 
 }  // namespace
 
@@ -128,16 +127,16 @@ void M3DObject::UpdateTagTransforms()
 float M3DObject::TagDistance(const CTag* a, const CTag* b)
 {
     if (!a->type || !b->type || a->connected || b->connected || a->type != b->type)
-        return NO_DISTANCE;
-    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > FACING_DOT)
-        return NO_DISTANCE;
+        return kNoDistance;
+    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > kFacingDot)
+        return kNoDistance;
     D3DXVECTOR3 d = a->position - b->position;
     return D3DXVec3Length(&d);
 }
 
 float M3DObject::FindNearestTag(CTag** outTag, const CTag* other)
 {
-    float best = NO_DISTANCE;
+    float best = kNoDistance;
     if (outTag)
         *outTag = nullptr;
     for (int i = 0; i < m_nTagCount; ++i) {
@@ -223,9 +222,7 @@ void M3DObject::Write(char*& text, int indent)
 
 void M3DObject::UpdateWorldMatrix()
 {
-    m_vWorldRot.x = std::fmod(m_vWorldRot.x, TWO_PI);
-    m_vWorldRot.y = std::fmod(m_vWorldRot.y, TWO_PI);
-    m_vWorldRot.z = std::fmod(m_vWorldRot.z, TWO_PI);
+    vec3::WrapAngles(m_vWorldRot);
     D3DXMATRIX s, rx, ry, rz, t;
     D3DXMatrixScaling(&s, m_vInheritedScale.x * SCAL.x, m_vInheritedScale.y * SCAL.y, m_vInheritedScale.z * SCAL.z);
     D3DXMatrixRotationX(&rx, m_vWorldRot.x);
@@ -294,12 +291,12 @@ void M3DObject::DrawCollisionShapes()
     device->SetTexture(0, nullptr);
     for (uint32_t i = 0; i < model->GetSphereCount(); ++i) {
         const CCollisionSphere* s = model->GetSphere(i);
-        m_pRenderer->DrawWireSphere(D3DXVECTOR3(s->x, s->y, s->z), s->radius, DEBUG_COLOUR, DEBUG_SPHERE_SEGMENTS);
+        m_pRenderer->DrawWireSphere(D3DXVECTOR3(s->x, s->y, s->z), s->radius, kDebugColour, kDebugSphereSegments);
     }
     for (uint32_t i = 0; i < model->GetBoxCount(); ++i) {
         const OrientedBox* b = model->GetBox(i);
         m_pRenderer->DrawWireBox(b->vCenter, D3DXVECTOR3(b->fHalfX, b->fHalfY, b->fHalfZ), b->vAxis[0], b->vAxis[1],
-                                 b->vAxis[2], DEBUG_COLOUR);
+                                 b->vAxis[2], kDebugColour);
     }
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
@@ -397,7 +394,7 @@ void M3DObject::RenderBillboard(double time)
     if (flipped)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     ForEachPass(m_pShader, time, [&] {
-        m_pRenderer->DrawBillboard(m_vWorldPos, m_fBillboardWidth, m_fBillboardHeight, BILLBOARD_COLOUR,
+        m_pRenderer->DrawBillboard(m_vWorldPos, m_fBillboardWidth, m_fBillboardHeight, kBillboardColour,
                                    m_pRenderer->GetCamera());
     });
     if (flipped)

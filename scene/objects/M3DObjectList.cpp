@@ -10,9 +10,9 @@
 
 namespace {
 
-const DWORD FIRST_LATE_GROUP = 10;
-const float NEVER_OVERLAPS = 4.0f;
-const float PICK_FAR_Z = 9999.0f;
+const DWORD kFirstLateGroup = 10;
+const float kNeverOverlaps = 4.0f;
+const float kPickFarZ = 9999.0f;
 
 }  // namespace
 
@@ -133,7 +133,7 @@ void M3DObjectList::Render(double time, DWORD group)
         if (o->m_dwRenderPass == 0) {
             o->Render(m_nDebugDraw, time);
             ++m_nDrawnCount;
-        } else if (o->m_dwRenderPass < FIRST_LATE_GROUP && o->m_dwRenderPass > highest) {
+        } else if (o->m_dwRenderPass < kFirstLateGroup && o->m_dwRenderPass > highest) {
             highest = o->m_dwRenderPass;
         }
     }
@@ -192,7 +192,7 @@ void M3DObjectList::RenderShadowVolumes()
 M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
 {
     M3DObject* best = nullptr;
-    float bestZ = PICK_FAR_Z;
+    float bestZ = kPickFarZ;
     for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || o->m_bBillboard || !o->HIT)
             continue;
@@ -214,7 +214,7 @@ int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue)
         return 0;
     if (a->VALUE == excludedValue || b->VALUE == excludedValue)
         return 0;
-    if (a->VALUE == NEVER_OVERLAPS || b->VALUE == NEVER_OVERLAPS)
+    if (a->VALUE == kNeverOverlaps || b->VALUE == kNeverOverlaps)
         return 0;
     return ma->Intersects(a->m_mWorld, *mb, b->m_mWorld) ? 1 : 0;
 }

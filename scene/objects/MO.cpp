@@ -16,18 +16,10 @@
 
 namespace {
 
-const float TWO_PI = 6.2831855f;
-const float ARRIVE_DISTANCE = 0.00001f;
-const float SNAP_DISTANCE = 0.04f;
-const int BKS_BREAKABLE = 3;
-const int FIRST_KEPT_CODE = 250;
-
-void WrapAngles(D3DXVECTOR3& v)
-{
-    v.x = std::fmod(v.x, TWO_PI);
-    v.y = std::fmod(v.y, TWO_PI);
-    v.z = std::fmod(v.z, TWO_PI);
-}
+const float kArriveDistance = 0.00001f;
+const float kSnapDistance = 0.04f;
+const int kBksBreakable = 3;
+const int kFirstKeptCode = 250;
 
 }  // namespace
 
@@ -248,7 +240,7 @@ void MO::Update(MO* parent)
         m_bArrived = 0;
         D3DXVECTOR3 d = target - current;
         float distance = D3DXVec3Length(&d);
-        if (distance < ARRIVE_DISTANCE) {
+        if (distance < kArriveDistance) {
             m_vMotionDir = D3DXVECTOR3(0, 0, 0);
             m_bArrived = 1;
             current = target;
@@ -275,7 +267,7 @@ void MO::Update(MO* parent)
     if (parent && m_bRelativeRotation)
         ROT = parent->ROT + ROTREL;
     ROT += m_vAngularVelocity * static_cast<float>(dt);
-    WrapAngles(ROT);
+    vec3::WrapAngles(ROT);
     UpdateChildren();
     UpdateOs();
 }
@@ -439,7 +431,7 @@ CTag* MO::FindTagByName(const char* text)
 
 float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
 {
-    float best = M3DObject::NO_DISTANCE;
+    float best = M3DObject::kNoDistance;
     struct Search {
         float& best;
         CTag** outTag;
@@ -486,7 +478,7 @@ int MO::ConnectTags(MO* other)
                     CTag* tb = b->GetTag(j);
                     if (ta == tb || tb->connected)
                         continue;
-                    if (M3DObject::TagDistance(ta, tb) < SNAP_DISTANCE) {
+                    if (M3DObject::TagDistance(ta, tb) < kSnapDistance) {
                         ta->connected = tb;
                         tb->connected = ta;
                         count += 2;
@@ -531,10 +523,10 @@ int MO::DisconnectBks3Tags()
     int count = 0;
     VisitTags([&](CTag* t) {
         CTag* partner = t->connected;
-        if (!partner || !partner->type || partner->type->code >= FIRST_KEPT_CODE)
+        if (!partner || !partner->type || partner->type->code >= kFirstKeptCode)
             return false;
         MO* partnerMO = partner->owner ? partner->owner->m_pOwner : nullptr;
-        if (!partnerMO || !partnerMO->FindByBks(BKS_BREAKABLE))
+        if (!partnerMO || !partnerMO->FindByBks(kBksBreakable))
             return false;
         partner->connectorValue = 0;
         partner->connected = nullptr;

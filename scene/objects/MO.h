@@ -26,7 +26,7 @@ struct MOParticleRecord {
 
 class MO {
 public:
-    static constexpr int NAME_SIZE = 80;
+    static constexpr int kNameSize = 80;
 
     explicit MO(M3DOMWorld* world);
     ~MO();
@@ -106,7 +106,7 @@ public:
     int ID = 0;
     int VALN = 0;
     int m_nVoiceHandle = 0;
-    char NAME[NAME_SIZE] = {};
+    char NAME[kNameSize] = {};
     int BKS = 0;
     int COUNT = 1;
     CFuzeCurve* m_pFuzeCurve = nullptr;

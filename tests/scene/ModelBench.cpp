@@ -16,7 +16,7 @@
 
 namespace {
 
-const int WINDOW_SIZE = 64;
+const int kWindowSize = 64;
 
 template <class T>
 void Put(std::ofstream& out, const T& value)
@@ -93,8 +93,8 @@ struct ModelBench::Impl {
 
 ModelBench::ModelBench() : m_pImpl(new Impl)
 {
-    m_pImpl->window = D3DTesting::CreateHiddenWindow(WINDOW_SIZE, WINDOW_SIZE);
-    EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, WINDOW_SIZE, WINDOW_SIZE, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
+    m_pImpl->window = D3DTesting::CreateHiddenWindow(kWindowSize, kWindowSize);
+    EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, kWindowSize, kWindowSize, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
                                        4096, 4096, 256, nullptr, FALSE, FALSE),
               S_OK);
     m_pImpl->gfx.Init(&m_pImpl->renderer);
