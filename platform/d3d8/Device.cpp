@@ -55,17 +55,17 @@ void Rebind(T*& slot, T* value)
 }  // namespace
 
 Device::Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags)
-    : parent_(parent), holder_(std::move(holder)), behaviorFlags_(behaviorFlags)
+    : m_parent(parent), m_holder(std::move(holder)), m_behaviorFlags(behaviorFlags)
 {
-    parent_->AddRef();
-    holder_->device = this;
+    m_parent->AddRef();
+    m_holder->device = this;
 }
 
 Device::~Device()
 {
     ReleaseBindings();
-    holder_->device = nullptr;
-    parent_->Release();
+    m_holder->device = nullptr;
+    m_parent->Release();
 }
 
 Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* pp,
@@ -99,10 +99,10 @@ void Device::InitGL()
 {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    maxUnits_ = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
-    FillCaps(&caps_, maxUnits_);
+    m_maxUnits = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
+    FillCaps(&m_caps, m_maxUnits);
     if (Control().vertexShaderVersionSet)
-        caps_.VertexShaderVersion = Control().vertexShaderVersion;
+        m_caps.VertexShaderVersion = Control().vertexShaderVersion;
     // Clockwise faces are front faces, as in Direct3D; the first vertex gives flat-shaded colour.
     glFrontFace(GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -112,8 +112,8 @@ void Device::InitGL()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Stages without a texture still run their operations in Direct3D: they sample opaque white.
     const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &holder_->whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
+    glGenTextures(1, &m_holder->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, m_holder->whiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -123,7 +123,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp)
 {
     if (!pp)
         return D3DERR_INVALIDCALL;
-    SDL_Window* window = holder_->window;
+    SDL_Window* window = m_holder->window;
     if (!pp->Windowed) {
         SDL_DisplayMode mode{};
         SDL_DisplayMode wanted{};
@@ -157,15 +157,15 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp)
     pp->BackBufferHeight = static_cast<UINT>(height);
     if (pp->BackBufferCount == 0)
         pp->BackBufferCount = 1;
-    pp_ = *pp;
+    m_pp = *pp;
     return S_OK;
 }
 
 void Device::SetDefaultState()
 {
-    DWORD* rs = renderStates_;
+    DWORD* rs = m_renderStates;
     std::fill(rs, rs + kRenderStateCount, 0);
-    rs[D3DRS_ZENABLE] = pp_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_ZENABLE] = m_pp.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
     rs[D3DRS_ZWRITEENABLE] = TRUE;
@@ -190,7 +190,7 @@ void Device::SetDefaultState()
     rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
     rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
     rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-    rs[D3DRS_SOFTWAREVERTEXPROCESSING] = (behaviorFlags_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+    rs[D3DRS_SOFTWAREVERTEXPROCESSING] = (m_behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
     rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
     rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
     rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
@@ -201,7 +201,7 @@ void Device::SetDefaultState()
     rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
 
     for (DWORD stage = 0; stage < kStages; ++stage) {
-        DWORD* ss = stageStates_[stage];
+        DWORD* ss = m_stageStates[stage];
         std::fill(ss, ss + kStageStateCount, 0);
         ss[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         ss[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -217,30 +217,30 @@ void Device::SetDefaultState()
         ss[D3DTSS_MAXANISOTROPY] = 1;
         ss[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
         ss[D3DTSS_COLORARG0] = ss[D3DTSS_ALPHAARG0] = ss[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        textureTransforms_[stage] = Identity();
+        m_textureTransforms[stage] = Identity();
     }
-    world_ = view_ = projection_ = Identity();
-    viewport_ = {0, 0, pp_.BackBufferWidth, pp_.BackBufferHeight, 0.0f, 1.0f};
+    m_world = m_view = m_projection = Identity();
+    m_viewport = {0, 0, m_pp.BackBufferWidth, m_pp.BackBufferHeight, 0.0f, 1.0f};
     // The material a new device starts with: white diffuse, mid-grey ambient, no specular or emission.
-    material_ = {};
-    material_.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    material_.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
-    lights_.clear();
+    m_material = {};
+    m_material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_material.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_lights.clear();
     ReleaseBindings();
-    fvf_ = 0;
-    renderStatesDirty_ = projectionDirty_ = modelViewDirty_ = lightsDirty_ = materialDirty_ = true;
-    viewportDirty_ = stagesDirty_ = true;
-    appliedPretransformed_ = appliedLighting_ = -1;
-    appliedStageFvf_ = 0xFFFFFFFF;
-    appliedUnits_ = kStages;
+    m_fvf = 0;
+    m_renderStatesDirty = m_projectionDirty = m_modelViewDirty = m_lightsDirty = m_materialDirty = true;
+    m_viewportDirty = m_stagesDirty = true;
+    m_appliedPretransformed = m_appliedLighting = -1;
+    m_appliedStageFvf = 0xFFFFFFFF;
+    m_appliedUnits = kStages;
 }
 
 void Device::ReleaseBindings()
 {
-    for (Texture*& texture : textures_)
+    for (Texture*& texture : m_textures)
         Rebind<Texture>(texture, nullptr);
-    Rebind<VertexBuffer>(stream_, nullptr);
-    Rebind<IndexBuffer>(indices_, nullptr);
+    Rebind<VertexBuffer>(m_stream, nullptr);
+    Rebind<IndexBuffer>(m_indices, nullptr);
 }
 
 HRESULT Device::TestCooperativeLevel() { return Control().cooperativeLevel; }
@@ -249,7 +249,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* caps)
 {
     if (!caps)
         return D3DERR_INVALIDCALL;
-    *caps = caps_;
+    *caps = m_caps;
     return S_OK;
 }
 
@@ -257,7 +257,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode)
 {
     if (!mode)
         return D3DERR_INVALIDCALL;
-    *mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, 0, pp_.BackBufferFormat};
+    *mode = {m_pp.BackBufferWidth, m_pp.BackBufferHeight, 0, m_pp.BackBufferFormat};
     return S_OK;
 }
 
@@ -278,7 +278,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
         return result;
     if (control.cooperativeLevel == D3DERR_DEVICENOTRESET)
         control.cooperativeLevel = S_OK;
-    inScene_ = false;
+    m_inScene = false;
     SetDefaultState();
     return S_OK;
 }
@@ -288,7 +288,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (Control().cooperativeLevel == D3DERR_DEVICELOST || Control().cooperativeLevel == D3DERR_DEVICENOTRESET)
         return D3DERR_DEVICELOST;
     MakeCurrent();
-    SDL_GL_SwapWindow(holder_->window);
+    SDL_GL_SwapWindow(m_holder->window);
     return S_OK;
 }
 
@@ -298,11 +298,11 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight ||
+    if (width == 0 || height == 0 || width > m_caps.MaxTextureWidth || height > m_caps.MaxTextureHeight ||
         !DescribeFormat(format).supported)
         return D3DERR_INVALIDCALL;
     const UINT full = FullMipCount(width, height);
-    *texture = new Texture(holder_, width, height, levels == 0 ? full : std::min(levels, full), usage, format, pool);
+    *texture = new Texture(m_holder, width, height, levels == 0 ? full : std::min(levels, full), usage, format, pool);
     return S_OK;
 }
 
@@ -315,7 +315,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (length == 0)
         return D3DERR_INVALIDCALL;
     try {
-        *vertexBuffer = new VertexBuffer(holder_, length, usage, fvf, pool);
+        *vertexBuffer = new VertexBuffer(m_holder, length, usage, fvf, pool);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -331,7 +331,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
     try {
-        *indexBuffer = new IndexBuffer(holder_, length, usage, format, pool);
+        *indexBuffer = new IndexBuffer(m_holder, length, usage, format, pool);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -340,25 +340,25 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 
 HRESULT Device::BeginScene()
 {
-    if (inScene_)
+    if (m_inScene)
         return D3DERR_INVALIDCALL;
-    inScene_ = true;
+    m_inScene = true;
     return S_OK;
 }
 
 HRESULT Device::EndScene()
 {
-    if (!inScene_)
+    if (!m_inScene)
         return D3DERR_INVALIDCALL;
-    inScene_ = false;
+    m_inScene = false;
     return S_OK;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !pp_.EnableAutoDepthStencil)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_pp.EnableAutoDepthStencil)
         return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(pp_.AutoDepthStencilFormat))
+    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(m_pp.AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
     if (count > 0 && !rects)
         return D3DERR_INVALIDCALL;
@@ -382,9 +382,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     // GL clears through the scissor box only; Direct3D clears the viewport or the rectangles within it.
-    const LONG height = static_cast<LONG>(pp_.BackBufferHeight);
-    const LONG vx1 = static_cast<LONG>(viewport_.X), vy1 = static_cast<LONG>(viewport_.Y);
-    const LONG vx2 = vx1 + static_cast<LONG>(viewport_.Width), vy2 = vy1 + static_cast<LONG>(viewport_.Height);
+    const LONG height = static_cast<LONG>(m_pp.BackBufferHeight);
+    const LONG vx1 = static_cast<LONG>(m_viewport.X), vy1 = static_cast<LONG>(m_viewport.Y);
+    const LONG vx2 = vx1 + static_cast<LONG>(m_viewport.Width), vy2 = vy1 + static_cast<LONG>(m_viewport.Height);
     glEnable(GL_SCISSOR_TEST);
     const D3DRECT whole = {vx1, vy1, vx2, vy2};
     for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
@@ -397,7 +397,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
-    renderStatesDirty_ = true;  // the write masks are put back at the next draw
+    m_renderStatesDirty = true;  // the write masks are put back at the next draw
     return S_OK;
 }
 
@@ -406,17 +406,17 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     if (!matrix)
         return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) {
-        world_ = *matrix;
-        modelViewDirty_ = true;
+        m_world = *matrix;
+        m_modelViewDirty = true;
     } else if (state == D3DTS_VIEW) {
-        view_ = *matrix;
-        modelViewDirty_ = lightsDirty_ = true;
+        m_view = *matrix;
+        m_modelViewDirty = m_lightsDirty = true;
     } else if (state == D3DTS_PROJECTION) {
-        projection_ = *matrix;
-        projectionDirty_ = true;
+        m_projection = *matrix;
+        m_projectionDirty = true;
     } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-        textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
-        stagesDirty_ = true;
+        m_textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+        m_stagesDirty = true;
     } else if (state > D3DTS_WORLD && state <= D3DTS_WORLDMATRIX(255)) {
         LogOnce("Direct3D: vertex blending matrices are not supported; WORLDMATRIX(n > 0) is ignored");
     } else {
@@ -430,13 +430,13 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
     if (!matrix)
         return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD)
-        *matrix = world_;
+        *matrix = m_world;
     else if (state == D3DTS_VIEW)
-        *matrix = view_;
+        *matrix = m_view;
     else if (state == D3DTS_PROJECTION)
-        *matrix = projection_;
+        *matrix = m_projection;
     else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
-        *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+        *matrix = m_textureTransforms[state - D3DTS_TEXTURE0];
     else
         return D3DERR_INVALIDCALL;
     return S_OK;
@@ -454,11 +454,12 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
 {
     if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > pp_.BackBufferWidth || viewport->Y + viewport->Height > pp_.BackBufferHeight ||
+        viewport->X + viewport->Width > m_pp.BackBufferWidth ||
+        viewport->Y + viewport->Height > m_pp.BackBufferHeight ||
         !(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
         return D3DERR_INVALIDCALL;
-    viewport_ = *viewport;
-    viewportDirty_ = true;
+    m_viewport = *viewport;
+    m_viewportDirty = true;
     return S_OK;
 }
 
@@ -466,7 +467,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport)
 {
     if (!viewport)
         return D3DERR_INVALIDCALL;
-    *viewport = viewport_;
+    *viewport = m_viewport;
     return S_OK;
 }
 
@@ -474,8 +475,8 @@ HRESULT Device::SetMaterial(const D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    material_ = *material;
-    materialDirty_ = true;
+    m_material = *material;
+    m_materialDirty = true;
     return S_OK;
 }
 
@@ -483,7 +484,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    *material = material_;
+    *material = m_material;
     return S_OK;
 }
 
@@ -491,19 +492,19 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light)
 {
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    auto found = lights_.find(index);
-    if (found == lights_.end())
-        lights_[index] = {*light, false};
+    auto found = m_lights.find(index);
+    if (found == m_lights.end())
+        m_lights[index] = {*light, false};
     else
         found->second.light = *light;
-    lightsDirty_ = true;
+    m_lightsDirty = true;
     return S_OK;
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light)
 {
-    auto found = lights_.find(index);
-    if (!light || found == lights_.end())
+    auto found = m_lights.find(index);
+    if (!light || found == m_lights.end())
         return D3DERR_INVALIDCALL;
     *light = found->second.light;
     return S_OK;
@@ -511,24 +512,24 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light)
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable)
 {
-    auto found = lights_.find(index);
-    if (found == lights_.end()) {
+    auto found = m_lights.find(index);
+    if (found == m_lights.end()) {
         // Enabling a light never set gives Direct3D's default light: white, directional along +z.
         D3DLIGHT8 light{};
         light.Type = D3DLIGHT_DIRECTIONAL;
         light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
         light.Direction = {0.0f, 0.0f, 1.0f};
-        found = lights_.emplace(index, LightSlot{light, false}).first;
+        found = m_lights.emplace(index, LightSlot{light, false}).first;
     }
     found->second.enabled = enable != FALSE;
-    lightsDirty_ = true;
+    m_lightsDirty = true;
     return S_OK;
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable)
 {
-    auto found = lights_.find(index);
-    if (!enable || found == lights_.end())
+    auto found = m_lights.find(index);
+    if (!enable || found == m_lights.end())
         return D3DERR_INVALIDCALL;
     *enable = found->second.enabled ? TRUE : FALSE;
     return S_OK;
@@ -538,9 +539,9 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    if (renderStates_[state] == value)
+    if (m_renderStates[state] == value)
         return S_OK;
-    renderStates_[state] = value;
+    m_renderStates[state] = value;
     switch (state) {
         case D3DRS_LIGHTING:
         case D3DRS_COLORVERTEX:
@@ -548,17 +549,17 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
         case D3DRS_AMBIENTMATERIALSOURCE:
         case D3DRS_EMISSIVEMATERIALSOURCE:
         case D3DRS_SPECULARMATERIALSOURCE:
-            appliedLighting_ = -1;
+            m_appliedLighting = -1;
             break;
         case D3DRS_SPECULARENABLE:
-            materialDirty_ = true;
-            renderStatesDirty_ = true;
+            m_materialDirty = true;
+            m_renderStatesDirty = true;
             break;
         case D3DRS_TEXTUREFACTOR:
-            stagesDirty_ = true;
+            m_stagesDirty = true;
             break;
         default:
-            renderStatesDirty_ = true;
+            m_renderStatesDirty = true;
             break;
     }
     return S_OK;
@@ -568,7 +569,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
     if (!value || state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
+    *value = m_renderStates[state];
     return S_OK;
 }
 
@@ -576,7 +577,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture)
 {
     if (!texture || stage >= kStages)
         return D3DERR_INVALIDCALL;
-    *texture = textures_[stage];
+    *texture = m_textures[stage];
     if (*texture)
         (*texture)->AddRef();
     return S_OK;
@@ -587,9 +588,9 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
     if (stage >= kStages)
         return D3DERR_INVALIDCALL;
     Texture* ours = static_cast<Texture*>(texture);
-    if (textures_[stage] != ours) {
-        Rebind(textures_[stage], ours);
-        texturesDirty_ = true;
+    if (m_textures[stage] != ours) {
+        Rebind(m_textures[stage], ours);
+        m_texturesDirty = true;
     }
     return S_OK;
 }
@@ -598,7 +599,7 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (!value || stage >= kStages || type >= kStageStateCount)
         return D3DERR_INVALIDCALL;
-    *value = stageStates_[stage][type];
+    *value = m_stageStates[stage][type];
     return S_OK;
 }
 
@@ -606,9 +607,9 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (stage >= kStages || type >= kStageStateCount)
         return D3DERR_INVALIDCALL;
-    if (stageStates_[stage][type] != value) {
-        stageStates_[stage][type] = value;
-        stagesDirty_ = true;
+    if (m_stageStates[stage][type] != value) {
+        m_stageStates[stage][type] = value;
+        m_stagesDirty = true;
     }
     return S_OK;
 }
@@ -618,7 +619,7 @@ HRESULT Device::SetVertexShader(DWORD handle)
     // Only fixed-function vertex formats exist here: the handle is the FVF code.
     if (!DecodeFvf(handle).valid)
         return D3DERR_INVALIDCALL;
-    fvf_ = handle;
+    m_fvf = handle;
     return S_OK;
 }
 
@@ -626,7 +627,7 @@ HRESULT Device::GetVertexShader(DWORD* handle)
 {
     if (!handle)
         return D3DERR_INVALIDCALL;
-    *handle = fvf_;
+    *handle = m_fvf;
     return S_OK;
 }
 
@@ -634,8 +635,8 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* strea
 {
     if (streamNumber != 0)
         return D3DERR_INVALIDCALL;
-    Rebind(stream_, static_cast<VertexBuffer*>(streamData));
-    streamStride_ = stride;
+    Rebind(m_stream, static_cast<VertexBuffer*>(streamData));
+    m_streamStride = stride;
     return S_OK;
 }
 
@@ -643,17 +644,17 @@ HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** stre
 {
     if (streamNumber != 0 || !streamData || !stride)
         return D3DERR_INVALIDCALL;
-    *streamData = stream_;
-    if (stream_)
-        stream_->AddRef();
-    *stride = streamStride_;
+    *streamData = m_stream;
+    if (m_stream)
+        m_stream->AddRef();
+    *stride = m_streamStride;
     return S_OK;
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex)
 {
-    Rebind(indices_, static_cast<IndexBuffer*>(indexData));
-    baseVertex_ = baseVertexIndex;
+    Rebind(m_indices, static_cast<IndexBuffer*>(indexData));
+    m_baseVertex = baseVertexIndex;
     return S_OK;
 }
 
@@ -661,10 +662,10 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIn
 {
     if (!indexData || !baseVertexIndex)
         return D3DERR_INVALIDCALL;
-    *indexData = indices_;
-    if (indices_)
-        indices_->AddRef();
-    *baseVertexIndex = baseVertex_;
+    *indexData = m_indices;
+    if (m_indices)
+        m_indices->AddRef();
+    *baseVertexIndex = m_baseVertex;
     return S_OK;
 }
 

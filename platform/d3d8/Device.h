@@ -70,8 +70,8 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override;
 
-    SDL_Window* Window() const { return holder_->window; }
-    void MakeCurrent() const { holder_->MakeCurrent(); }
+    SDL_Window* Window() const { return m_holder->window; }
+    void MakeCurrent() const { m_holder->MakeCurrent(); }
 
 private:
     Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags);
@@ -101,45 +101,45 @@ private:
     void SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride);
     void SetClientState(GLenum array, bool enable, bool* current);
 
-    IDirect3D8* parent_;
-    std::shared_ptr<ContextHolder> holder_;
-    DWORD behaviorFlags_;
-    D3DPRESENT_PARAMETERS pp_{};
-    D3DCAPS8 caps_{};
-    bool inScene_ = false;
+    IDirect3D8* m_parent;
+    std::shared_ptr<ContextHolder> m_holder;
+    DWORD m_behaviorFlags;
+    D3DPRESENT_PARAMETERS m_pp{};
+    D3DCAPS8 m_caps{};
+    bool m_inScene = false;
 
     // The shadow state.
-    DWORD renderStates_[kRenderStateCount];
-    DWORD stageStates_[kStages][kStageStateCount];
-    D3DMATRIX world_, view_, projection_, textureTransforms_[kStages];
-    D3DVIEWPORT8 viewport_{};
-    D3DMATERIAL8 material_{};
-    std::map<DWORD, LightSlot> lights_;
-    Texture* textures_[kStages] = {};
-    VertexBuffer* stream_ = nullptr;
-    UINT streamStride_ = 0;
-    IndexBuffer* indices_ = nullptr;
-    UINT baseVertex_ = 0;
-    DWORD fvf_ = 0;
+    DWORD m_renderStates[kRenderStateCount];
+    DWORD m_stageStates[kStages][kStageStateCount];
+    D3DMATRIX m_world, m_view, m_projection, m_textureTransforms[kStages];
+    D3DVIEWPORT8 m_viewport{};
+    D3DMATERIAL8 m_material{};
+    std::map<DWORD, LightSlot> m_lights;
+    Texture* m_textures[kStages] = {};
+    VertexBuffer* m_stream = nullptr;
+    UINT m_streamStride = 0;
+    IndexBuffer* m_indices = nullptr;
+    UINT m_baseVertex = 0;
+    DWORD m_fvf = 0;
 
     // What has changed since it was last sent to GL.
-    bool renderStatesDirty_ = true;
-    bool projectionDirty_ = true;
-    bool modelViewDirty_ = true;
-    bool lightsDirty_ = true;
-    bool materialDirty_ = true;
-    bool viewportDirty_ = true;
-    bool stagesDirty_ = true;
-    bool texturesDirty_ = true;  // only the bound textures changed
-    int appliedPretransformed_ = -1;
-    int appliedLighting_ = -1;
-    GLenum appliedColorMaterial_ = 0;
-    DWORD appliedStageFvf_ = 0xFFFFFFFF;
-    DWORD appliedUnits_ = kStages;
-    DWORD maxUnits_ = kStages;
-    bool arrays_[4] = {};  // vertex, normal, colour, secondary colour
-    bool texArrays_[kStages] = {};
-    std::vector<float> positions_;  // pre-transformed positions with rhw folded in
+    bool m_renderStatesDirty = true;
+    bool m_projectionDirty = true;
+    bool m_modelViewDirty = true;
+    bool m_lightsDirty = true;
+    bool m_materialDirty = true;
+    bool m_viewportDirty = true;
+    bool m_stagesDirty = true;
+    bool m_texturesDirty = true;  // only the bound textures changed
+    int m_appliedPretransformed = -1;
+    int m_appliedLighting = -1;
+    GLenum m_appliedColorMaterial = 0;
+    DWORD m_appliedStageFvf = 0xFFFFFFFF;
+    DWORD m_appliedUnits = kStages;
+    DWORD m_maxUnits = kStages;
+    bool m_arrays[4] = {};  // vertex, normal, colour, secondary colour
+    bool m_texArrays[kStages] = {};
+    std::vector<float> m_positions;  // pre-transformed positions with rhw folded in
     struct ArrayKey {
         const BYTE* base;
         UINT stride;
@@ -148,7 +148,7 @@ private:
         DWORD units;
         DWORD texIndex[kStages];
     };
-    ArrayKey appliedArrays_{};
+    ArrayKey m_appliedArrays{};
 };
 
 }  // namespace d3d8gl

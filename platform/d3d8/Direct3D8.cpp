@@ -65,14 +65,14 @@ std::vector<D3DDISPLAYMODE> Modes()
 
 class Direct3D8 : public RefCounted<IDirect3D8> {
 public:
-    Direct3D8() : ownsVideo_(SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    Direct3D8() : m_ownsVideo(SDL_WasInit(SDL_INIT_VIDEO) == 0)
     {
-        if (ownsVideo_)
+        if (m_ownsVideo)
             SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     ~Direct3D8() override
     {
-        if (ownsVideo_)
+        if (m_ownsVideo)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    bool ownsVideo_;
+    bool m_ownsVideo;
 };
 
 }  // namespace
