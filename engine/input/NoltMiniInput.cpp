@@ -168,19 +168,27 @@ void NoltMiniInput::Update(double time)
     }
     if (!s_bAcquired && !Acquire())
         return;
-    if (m_pKeyboard) {
-        PollKeyboard(time);
-        AutoRepeat(time);
+    // The system may have let the devices go since the last poll (the focus went and came back in
+    // between): the flag is cleared then, and the next poll acquires them again.
+    if (m_pKeyboard && !PollKeyboard(time)) {
+        s_bAcquired = false;
+        return;
     }
-    if (m_pMouse)
-        PollMouse(time);
+    if (m_pKeyboard)
+        AutoRepeat(time);
+    if (m_pMouse && !PollMouse(time))
+        s_bAcquired = false;
 }
 
-void NoltMiniInput::PollKeyboard(double time)
+bool NoltMiniInput::NotAcquired(HRESULT hr) { return hr == DIERR_NOTACQUIRED || hr == DIERR_INPUTLOST; }
+
+bool NoltMiniInput::PollKeyboard(double time)
 {
     DIDEVICEOBJECTDATA data[kBufferSize];
     DWORD count = kBufferSize;
     HRESULT hr = m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
+    if (NotAcquired(hr))
+        return false;
     if (FAILED(hr)) {
         NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
@@ -205,6 +213,7 @@ void NoltMiniInput::PollKeyboard(double time)
     if (FAILED(hr))
         NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard state failed (%08X).",
                 static_cast<unsigned>(hr));
+    return true;
 }
 
 void NoltMiniInput::AutoRepeat(double time)
@@ -223,11 +232,13 @@ void NoltMiniInput::AutoRepeat(double time)
     }
 }
 
-void NoltMiniInput::PollMouse(double time)
+bool NoltMiniInput::PollMouse(double time)
 {
     DIDEVICEOBJECTDATA data[kBufferSize];
     DWORD count = kBufferSize;
     HRESULT hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 0);
+    if (NotAcquired(hr))
+        return false;
     if (FAILED(hr)) {
         NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
@@ -271,4 +282,5 @@ void NoltMiniInput::PollMouse(double time)
     ScreenToClient(m_hWnd, &cursor);
     m_MouseState.x = cursor.x;
     m_MouseState.y = cursor.y;
+    return true;
 }

@@ -76,9 +76,11 @@ private:
                        const char* const texts[5]);
     void Push(uint32_t type, int32_t code);
     void PushKeyDown(int key);
-    void PollKeyboard(double time);
+    // false when the device reports that it is not acquired (nothing is read or logged then).
+    bool PollKeyboard(double time);
     void AutoRepeat(double time);
-    void PollMouse(double time);
+    bool PollMouse(double time);
+    static bool NotAcquired(HRESULT hr);
     bool Acquire();
     void Unacquire();
 

@@ -410,8 +410,7 @@ void CShaderScriptLoader::Parse(const char* text, size_t length, const TextureLo
 
 CShader& CShaderScriptLoader::Define(const char* name)
 {
-    for (POSITION p = m_Entries.GetHeadPosition(); p;) {
-        CShaderEntry& entry = m_Entries.GetNext(p);
+    for (CShaderEntry& entry : m_Entries) {
         if (strcasecmp(entry.m_szName, name) == 0) {
             std::snprintf(entry.m_szName, sizeof entry.m_szName, "%s", name);
             entry.m_Shader.ClearPasses();
@@ -423,8 +422,7 @@ CShader& CShaderScriptLoader::Define(const char* name)
 
 CShader* CShaderScriptLoader::FindShader(const char* name)
 {
-    for (POSITION p = m_Entries.GetHeadPosition(); p;) {
-        CShaderEntry& entry = m_Entries.GetNext(p);
+    for (CShaderEntry& entry : m_Entries) {
         if (strcasecmp(entry.m_szName, name) == 0)
             return &entry.m_Shader;
     }

@@ -4,6 +4,8 @@
 
 #include <d3d8.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -23,6 +25,7 @@ struct AdapterControl {
     std::vector<DWORD> createDeviceFlags;               // behaviour flags of every CreateDevice call
     HRESULT cooperativeLevel = S_OK;                    // what TestCooperativeLevel answers
     int failReset = 0;                                  // the next n Reset calls fail
+    std::set<std::string> hiddenExtensions;             // GL extensions new devices take as missing
 };
 
 AdapterControl& Control();

@@ -100,12 +100,16 @@ void Device::InitGL()
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     m_maxUnits = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
+    m_holder->features = DetectGLFeatures();
     FillCaps(&m_caps, m_maxUnits);
     if (Control().vertexShaderVersionSet)
         m_caps.VertexShaderVersion = Control().vertexShaderVersion;
+    if (!m_holder->features.anisotropy)
+        m_caps.MaxAnisotropy = 1;
     // Clockwise faces are front faces, as in Direct3D; the first vertex gives flat-shaded colour.
     glFrontFace(GL_CW);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    if (m_holder->features.provokingVertex)
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -195,7 +195,8 @@ void Device::ApplyRenderStates()
         glFogf(GL_FOG_START, DwordToFloat(rs[D3DRS_FOGSTART]));
         glFogf(GL_FOG_END, DwordToFloat(rs[D3DRS_FOGEND]));
         glFogf(GL_FOG_DENSITY, DwordToFloat(rs[D3DRS_FOGDENSITY]));
-        glFogi(GL_FOG_DISTANCE_MODE_NV, rs[D3DRS_RANGEFOGENABLE] ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
+        if (m_holder->features.fogDistance)
+            glFogi(GL_FOG_DISTANCE_MODE_NV, rs[D3DRS_RANGEFOGENABLE] ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
         glHint(GL_FOG_HINT, rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? GL_NICEST : GL_FASTEST);
     }
 
@@ -457,10 +458,11 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout)
     glActiveTexture(GL_TEXTURE0 + unit);
     glEnable(GL_TEXTURE_2D);
     BindStageTexture(unit);
-    const Combiner color =
-        MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], false);
-    const Combiner alpha =
-        MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], true);
+    const bool modulateAdd = m_holder->features.modulateAdd;
+    const Combiner color = MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1],
+                                        ss[D3DTSS_COLORARG2], false, modulateAdd);
+    const Combiner alpha = MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1],
+                                        ss[D3DTSS_ALPHAARG2], true, modulateAdd);
     if (!color.exact || !alpha.exact) {
         const std::string message = "Direct3D: texture operation " + std::to_string(ss[D3DTSS_COLOROP]) + "/" +
                                     std::to_string(ss[D3DTSS_ALPHAOP]) +

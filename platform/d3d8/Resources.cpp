@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "d3d8/Device.h"
+#include "d3d8/DxtDecode.h"
 #include "d3d8/Formats.h"
 
 namespace d3d8gl {
@@ -144,13 +145,18 @@ HRESULT Texture::UnlockRect(UINT level)
 void Texture::Upload()
 {
     const TextureFormat f = DescribeFormat(m_format);
+    std::vector<uint8_t> decoded;  // DXT levels as RGBA when the driver has no S3TC
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t i = 0; i < m_levels.size(); ++i) {
         Level& l = m_levels[i];
         if (!l.dirty)
             continue;
         const GLint level = static_cast<GLint>(i);
-        if (f.compressed) {
+        if (f.compressed && !m_holder->features.s3tc) {
+            DecodeDxt(m_format, l.bits.data(), l.width, l.height, &decoded);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         decoded.data());
+        } else if (f.compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, level, f.internalFormat, l.width, l.height, 0,
                                    static_cast<GLsizei>(l.bits.size()), l.bits.data());
         } else {
@@ -206,7 +212,7 @@ void Texture::Bind(const Sampler& sampler)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
         m_applied.baseLevel = base;
     }
-    if (m_applied.anisotropy != sampler.anisotropy) {
+    if (m_applied.anisotropy != sampler.anisotropy && m_holder->features.anisotropy) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampler.anisotropy);
         m_applied.anisotropy = sampler.anisotropy;
     }

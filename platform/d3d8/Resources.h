@@ -1,4 +1,3 @@
-// Classes: Resource, Texture, MemoryBuffer, VertexBuffer, IndexBuffer, SamplerState, ContextHolder.
 // The device's resources: vertex and index buffers and textures, each held in memory (readable whatever
 // the usage flags) and, for textures, mirrored in a GL texture object uploaded when it is next bound.
 #pragma once
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "d3d8/GL.h"
+#include "d3d8/GLFeatures.h"
 #include "win32/RefCounted.h"
 
 struct SDL_Window;
@@ -25,6 +25,7 @@ struct ContextHolder {
     Device* device = nullptr;  // null once the device is released
     bool stagesDirty = true;   // a bound texture's contents or level of detail changed
     GLuint whiteTexture = 0;   // one opaque white texel, bound to stages that have no texture
+    GLFeatures features;       // what the driver offers, found when the device was created
     ~ContextHolder();
     void MakeCurrent() const;
 };

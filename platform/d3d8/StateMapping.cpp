@@ -365,10 +365,44 @@ Combiner Make(GLenum combine, std::initializer_list<Arg> args, bool alpha, float
     return c;
 }
 
+// Without GL_MODULATE_ADD_ATI, the operations that multiply and add keep their larger term: a sum for
+// those that add a scaled second argument to the first, a product for those that add a lone alpha or ARG0.
+bool ModulateAddFallback(DWORD op, DWORD arg1, DWORD arg2, bool alpha, Combiner* out)
+{
+    const Arg a1 = Plain(arg1), a2 = Plain(arg2);
+    switch (op) {
+        case D3DTOP_ADDSMOOTH:
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            *out = Make(GL_ADD, {a1, a2}, alpha, 1.0f, false);
+            return true;
+        case D3DTOP_MODULATEALPHA_ADDCOLOR:
+        case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+            if (alpha)
+                return false;
+            *out = Make(GL_ADD, {a1, a2}, alpha, 1.0f, false);
+            return true;
+        case D3DTOP_MODULATECOLOR_ADDALPHA:
+        case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+            if (alpha)
+                return false;
+            *out =
+                Make(GL_MODULATE, {op == D3DTOP_MODULATECOLOR_ADDALPHA ? a1 : Inverse(arg1), a2}, alpha, 1.0f, false);
+            return true;
+        case D3DTOP_MULTIPLYADD:
+            *out = Make(GL_MODULATE, {a1, a2}, alpha, 1.0f, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha)
+Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha, bool modulateAdd)
 {
+    Combiner fallback;
+    if (!modulateAdd && ModulateAddFallback(op, arg1, arg2, alpha, &fallback))
+        return fallback;
     const Arg a0 = Plain(arg0), a1 = Plain(arg1), a2 = Plain(arg2);
     switch (op) {
         case D3DTOP_DISABLE: {

@@ -1,4 +1,3 @@
-// Classes: CullSetup, FvfLayout, Combiner.
 // Pure translations of Direct3D 8 state values into their OpenGL forms. No GL context is needed; the
 // device applies the results at draw time.
 #pragma once
@@ -74,7 +73,8 @@ struct Combiner {
     GLenum operand[3];
     float scale;
 };
-// arg0, arg1 and arg2 are D3DTA values (ARG0 only matters for MULTIPLYADD and LERP).
-Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha);
+// arg0, arg1 and arg2 are D3DTA values (ARG0 only matters for MULTIPLYADD and LERP). modulateAdd: whether
+// GL_MODULATE_ADD_ATI may be used; without it the operations that need it get inexact fallbacks.
+Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha, bool modulateAdd = true);
 
 }  // namespace d3d8gl

@@ -47,6 +47,7 @@ void FailNextCreateDevice(int count) { Control().failCreateDevice = count; }
 const std::vector<DWORD>& CreateDeviceFlags() { return Control().createDeviceFlags; }
 void SetCooperativeLevel(HRESULT result) { Control().cooperativeLevel = result; }
 void FailNextReset(int count) { Control().failReset = count; }
+void HideGLExtension(const char* name) { Control().hiddenExtensions.insert(name ? name : ""); }
 
 HWND CreateHiddenWindow(int width, int height)
 {

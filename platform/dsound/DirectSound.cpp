@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "dsound/LockStaging.h"
 #include "dsound/Mixer.h"
 #include "win32/RefCounted.h"
 
@@ -262,14 +263,15 @@ public:
         if (offset >= size || bytes == 0 || bytes > size)
             return DSERR_INVALIDPARAM;
         const DWORD first = std::min(bytes, size - offset);
-        *audio1 = m_core.data->data() + offset;
-        *bytes1 = first;
-        if (audio2)
-            *audio2 = first < bytes ? m_core.data->data() : nullptr;
-        if (bytes2)
-            *bytes2 = bytes - first;
         if (first < bytes && (!audio2 || !bytes2))
             return DSERR_INVALIDPARAM;
+        uint8_t* copy = m_staging.Open(*m_core.data, offset, first, bytes);
+        *audio1 = copy;
+        *bytes1 = first;
+        if (audio2)
+            *audio2 = first < bytes ? copy + first : nullptr;
+        if (bytes2)
+            *bytes2 = bytes - first;
         return DS_OK;
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
@@ -314,7 +316,13 @@ public:
         m_core.Halt();
         return DS_OK;
     }
-    HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
+    HRESULT Unlock(LPVOID audio1, DWORD bytes1, LPVOID, DWORD bytes2) override
+    {
+        MixerLock lock(MixerMutex());
+        // A lost buffer's memory went with the device: the owner writes again after Restore.
+        const bool committed = m_staging.Commit(audio1, bytes1, bytes2, m_core.lost ? nullptr : m_core.data.get());
+        return committed ? DS_OK : DSERR_INVALIDPARAM;
+    }
     HRESULT Restore() override
     {
         MixerLock lock(MixerMutex());
@@ -430,6 +438,7 @@ private:
     }
 
     BufferCore m_core;
+    LockStaging m_staging;
 };
 
 class DirectSound final : public platform::RefCounted<IDirectSound> {

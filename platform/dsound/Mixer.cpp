@@ -56,14 +56,16 @@ void Finish(const std::vector<float>& accumulator, int16_t* out)
         globals.capture.insert(globals.capture.end(), out, out + accumulator.size());
 }
 
+// SDL asks for the same length at every call: the sums go into a buffer the device keeps, so the audio
+// thread allocates nothing.
 void AudioCallback(void* user, Uint8* stream, int length)
 {
     auto* device = static_cast<DeviceCore*>(user);
     const uint32_t frames = static_cast<uint32_t>(length) / 4;
-    std::vector<float> accumulator(frames * 2, 0.0f);
     std::lock_guard<std::recursive_mutex> lock(MixerMutex());
-    device->MixInto(accumulator.data(), frames);
-    Finish(accumulator, reinterpret_cast<int16_t*>(stream));
+    device->callbackSums.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    device->MixInto(device->callbackSums.data(), frames);
+    Finish(device->callbackSums, reinterpret_cast<int16_t*>(stream));
 }
 
 }  // namespace
@@ -160,9 +162,9 @@ bool DeviceCore::SetRate(DWORD samplesPerSec)
 
 void DeviceCore::MixInto(float* accumulator, uint32_t frames)
 {
-    // A buffer that ends while mixing leaves the list untouched: Halt only changes its flags.
-    const std::vector<BufferCore*> current = buffers;
-    for (BufferCore* buffer : current)
+    // The list does not change while the mixer lock is held: a buffer that ends while mixing only
+    // changes its flags (Halt), and the workers its notifications wake wait for the lock.
+    for (BufferCore* buffer : buffers)
         if (buffer->playing && !buffer->lost)
             buffer->Mix(accumulator, frames, primaryFormat.nSamplesPerSec);
 }
@@ -304,6 +306,17 @@ std::vector<int16_t> Mix(uint32_t frames)
             device->MixInto(accumulator.data(), frames);
     nolt::Finish(accumulator, out.data());
     return out;
+}
+
+void RunAudioCallback(int16_t* out, uint32_t frames)
+{
+    nolt::DeviceCore* device;
+    {
+        std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
+        device = nolt::Globals().newest;
+    }
+    if (device)
+        nolt::AudioCallback(device, reinterpret_cast<Uint8*>(out), static_cast<int>(frames * 4));
 }
 
 uint32_t MixRate()

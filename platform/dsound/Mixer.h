@@ -37,6 +37,7 @@ struct DeviceCore {
     SoundTesting::Listener3D listener{};
     SoundTesting::Listener3D listenerPending{};
     std::vector<BufferCore*> buffers;
+    std::vector<float> callbackSums;  // the audio callback's mix, kept between calls
 };
 
 struct BufferCore {

@@ -3,6 +3,7 @@
 // in its own header under win32/.
 #pragma once
 
+#include "win32/entry.h"
 #include "win32/file.h"
 #include "win32/filemap.h"
 #include "win32/keyboard.h"

@@ -26,6 +26,8 @@ const std::vector<DWORD>& CreateDeviceFlags();
 // A successful Reset turns D3DERR_DEVICENOTRESET back into S_OK.
 void SetCooperativeLevel(HRESULT result);
 void FailNextReset(int count);
+// Devices created from now on find the driver without this GL extension and take its fallback.
+void HideGLExtension(const char* name);
 
 // A hidden window of the given client size that CreateDevice accepts as its focus window.
 HWND CreateHiddenWindow(int width, int height);

@@ -17,6 +17,9 @@ void SetDeviceAvailable(bool available);
 void SetManualMixing(bool manual);
 // Mixes frames of every manually mixed device: interleaved stereo 16-bit at the primary buffer's rate.
 std::vector<int16_t> Mix(uint32_t frames);
+// Runs SDL's audio callback of the most recently created device on the calling thread: frames of
+// interleaved stereo 16-bit into out.
+void RunAudioCallback(int16_t* out, uint32_t frames);
 // The rate of the most recently created device (the primary buffer's format), 0 without a device.
 uint32_t MixRate();
 // Records everything mixed from now on (manual mixing and SDL's callback alike) until TakeCapture.

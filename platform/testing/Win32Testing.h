@@ -17,6 +17,9 @@ void UseRealCounter();
 HKL LayoutUS();
 HKL LayoutGerman();
 void SetKeyboardLayout(HKL layout);
+// The user switches the desktop's keyboard layout: from now on the desktop reports this layout in place of
+// SDL's key map, and SDL's key-map change event is queued.
+void InjectKeymapChange(HKL desktopLayout);
 
 // The window manager's actions on a window: the close button, activation and deactivation, a move.
 void InjectWindowClose(HWND window);

@@ -11,5 +11,7 @@ uint32_t UnicodeFromCp1252(unsigned char byte);
 
 // A Windows-1252 text as UTF-8; undefined bytes become '?'. A null text gives an empty string.
 std::string Utf8FromCp1252(const char* text);
+// A UTF-8 text as Windows-1252; characters the code page lacks and malformed bytes become '?'.
+std::string Cp1252FromUtf8(const char* text);
 
 }  // namespace platform

@@ -52,6 +52,13 @@ void UpdateVirtualKeys(BYTE dik, bool down)
     both(DIK_LSHIFT, DIK_RSHIFT, VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
     both(DIK_LCONTROL, DIK_RCONTROL, VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
     both(DIK_LMENU, DIK_RMENU, VK_MENU, VK_LMENU, VK_RMENU);
+    // On a layout with AltGr, Right Alt holds the left Ctrl down with it, as the system does: Ctrl + Alt is
+    // the shift state of the AltGr characters.
+    if (dik == DIK_RMENU || dik == DIK_LCONTROL || dik == DIK_RCONTROL) {
+        const bool altGr = LayoutHasAltGr(GetKeyboardLayout(0)) && (keys[DIK_RMENU] & 0x80);
+        SetVirtualKey(VK_LCONTROL, (keys[DIK_LCONTROL] & 0x80) || altGr);
+        SetVirtualKey(VK_CONTROL, ((keys[DIK_LCONTROL] | keys[DIK_RCONTROL]) & 0x80) || altGr);
+    }
 }
 
 void OnKeyEvent(const SDL_KeyboardEvent& key)
@@ -105,8 +112,9 @@ void OnMotion(const SDL_MouseMotionEvent& motion)
     if (motion.yrel)
         Feed(DIMOFS_Y, static_cast<DWORD>(motion.yrel), motion.timestamp);
     if (HWND window = In().cursorWindow) {
-        PostMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
-        PostMessageA(window, WM_MOUSEMOVE, 0, MAKELONG(motion.x, motion.y));
+        // As in the system: the cursor question is sent at once, and moves merge into one queued message.
+        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+        PostMouseMove(window, MAKELONG(motion.x, motion.y));
     }
 }
 
@@ -128,6 +136,18 @@ void OnWheel(const SDL_MouseWheelEvent& wheel)
         Feed(DIMOFS_Z, static_cast<DWORD>(notches * WHEEL_DELTA), wheel.timestamp);
 }
 
+// A device lets go of the window by leaving the sink list: the walk goes over a copy, and a sink that an
+// earlier one took out of the list is not called.
+void DeactivateSinks(HWND window)
+{
+    const std::vector<InputSink*> sinks = In().sinks;
+    for (InputSink* sink : sinks) {
+        const auto& live = In().sinks;
+        if (std::find(live.begin(), live.end(), sink) != live.end())
+            sink->OnWindowDeactivated(window);
+    }
+}
+
 void OnWindowEvent(const SDL_WindowEvent& event)
 {
     HWND window = WindowFromSdlId(event.windowID);
@@ -144,8 +164,7 @@ void OnWindowEvent(const SDL_WindowEvent& event)
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (GetActiveWindow() == window)
                 SetActiveWindowRecord(nullptr);
-            for (InputSink* sink : In().sinks)
-                sink->OnWindowDeactivated(window);
+            DeactivateSinks(window);
             PostMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
             break;
         case SDL_WINDOWEVENT_MOVED: {
@@ -197,6 +216,9 @@ void Handle(const SDL_Event& event)
         case SDL_QUIT:
             ForEachWindow(PostClose);
             break;
+        case SDL_KEYMAPCHANGED:
+            ReloadKeyboardLayout();
+            break;
         default:
             break;
     }
@@ -242,13 +264,18 @@ bool EnsureSdlVideo()
     return true;
 }
 
+// Handling one event never reads the next: a handler (or a window procedure it calls) that asks for the
+// active window or the key state sees the state as of its own event, and events take effect in order.
 void PumpEvents()
 {
-    if (!SDL_WasInit(SDL_INIT_EVENTS))
+    static bool handling = false;
+    if (handling || !SDL_WasInit(SDL_INIT_EVENTS))
         return;
+    handling = true;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Handle(event);
+    handling = false;
 }
 
 void AddInputSink(InputSink* sink) { In().sinks.push_back(sink); }

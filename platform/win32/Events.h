@@ -10,7 +10,7 @@ namespace platform {
 // Starts SDL's video and event subsystems on first use; false when SDL cannot start.
 bool EnsureSdlVideo();
 
-// Reads every pending SDL event.
+// Reads every pending SDL event; does nothing when called while an event is being handled.
 void PumpEvents();
 
 // Receivers of keyboard and mouse transitions (the DirectInput devices).
@@ -36,6 +36,10 @@ BYTE DikFromScancode(SDL_Scancode scancode);
 SDL_Scancode ScancodeFromDik(BYTE dik);
 // The virtual key of a DirectInput key code in a layout, extended keys included (Keyboard.cpp).
 UINT VirtualKeyFromDik(BYTE dik, HKL layout);
+// Whether Right Alt is AltGr (Ctrl + Alt) in the layout.
+bool LayoutHasAltGr(HKL layout);
+// Takes the desktop's current layout again, after a switch of the key map.
+void ReloadKeyboardLayout();
 
 // Window records (Window.cpp) as the event reader needs them.
 HWND WindowFromSdlId(Uint32 id);
@@ -44,5 +48,8 @@ void SetActiveWindowRecord(HWND window);
 void NoteWindowMoved(HWND window, int x, int y);
 void NoteWindowResized(HWND window, int width, int height);
 void ForEachWindow(void (*visit)(HWND window));
+// Queues WM_MOUSEMOVE for the window; a move still waiting takes the new position instead, so at most one
+// move waits. It is taken after the posted messages and the quit message.
+void PostMouseMove(HWND window, LPARAM position);
 
 }  // namespace platform

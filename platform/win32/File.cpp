@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -234,4 +235,19 @@ DWORD WINAPI GetFullPathNameA(LPCSTR path, DWORD bufferSize, LPSTR buffer, LPSTR
         *filePart = slash + 1 < full.size() ? buffer + slash + 1 : nullptr;
     }
     return static_cast<DWORD>(full.size());
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD bufferSize, LPSTR buffer)
+{
+    std::vector<char> cwd(4096);
+    while (!getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE || cwd.size() >= (1u << 20))
+            return 0;
+        cwd.resize(cwd.size() * 2);
+    }
+    const size_t length = std::strlen(cwd.data());
+    if (!buffer || length + 1 > bufferSize)
+        return static_cast<DWORD>(length + 1);
+    std::memcpy(buffer, cwd.data(), length + 1);
+    return static_cast<DWORD>(length);
 }

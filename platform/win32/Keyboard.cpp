@@ -15,7 +15,8 @@ namespace {
 const HKL kUs = reinterpret_cast<HKL>(static_cast<UINT_PTR>(0x04090409u));
 const HKL kGerman = reinterpret_cast<HKL>(static_cast<UINT_PTR>(0x04070407u));
 
-HKL g_layout = nullptr;  // null until first asked for or set by a test
+HKL g_layout = nullptr;         // null until first asked for or set by a test
+HKL g_desktopLayout = nullptr;  // what a test made the desktop report; null: SDL's key map tells
 
 // One key that produces characters: its scan code, virtual key, plain, shifted and AltGr characters, and
 // whether Caps Lock shifts it.
@@ -141,6 +142,8 @@ UINT ScanToVk(UINT scan, HKL layout)
 
 HKL LayoutFromSdl()
 {
+    if (g_desktopLayout)
+        return g_desktopLayout;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyFromScancode(SDL_SCANCODE_Y) == SDLK_z)
         return kGerman;
     return kUs;
@@ -180,10 +183,24 @@ UINT VirtualKeyFromDik(BYTE dik, HKL layout)
     return ScanToVk(dik, layout);
 }
 
+bool LayoutHasAltGr(HKL layout) { return layout == kGerman; }
+
+void ReloadKeyboardLayout() { g_layout = LayoutFromSdl(); }
+
 namespace testing {
 HKL LayoutUS() { return kUs; }
 HKL LayoutGerman() { return kGerman; }
-void SetKeyboardLayout(HKL layout) { g_layout = layout; }
+// The desktop reports the chosen layout too, so that a key-map change event keeps it.
+void SetKeyboardLayout(HKL layout) { g_layout = g_desktopLayout = layout; }
+
+void InjectKeymapChange(HKL desktopLayout)
+{
+    g_desktopLayout = desktopLayout;
+    SDL_Event event = {};
+    event.type = SDL_KEYMAPCHANGED;
+    if (EnsureSdlVideo())
+        SDL_PushEvent(&event);
+}
 }  // namespace testing
 
 }  // namespace platform

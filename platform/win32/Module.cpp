@@ -88,3 +88,16 @@ BOOL WINAPI FreeLibrary(HMODULE handle)
     --module->references;
     return TRUE;
 }
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR fileName)
+{
+    static char program;  // the address stands for the program's own image
+    if (!fileName)
+        return reinterpret_cast<HMODULE>(&program);
+    const std::string name = BaseNameLower(fileName);
+    for (Module& module : g_modules) {
+        if (name == module.fileName && module.references > 0)
+            return reinterpret_cast<HMODULE>(&module);
+    }
+    return nullptr;
+}

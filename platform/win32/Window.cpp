@@ -25,10 +25,13 @@ struct State {
     std::map<std::string, WNDCLASSA> classes;  // by lower-case name
     std::map<HWND, Window*> windows;
     std::deque<MSG> queue;
+    MSG mouseMove = {};  // the one merged WM_MOUSEMOVE, when mouseMovePending
+    bool mouseMovePending = false;
     bool quitPosted = false;
     int quitCode = 0;
     HWND active = nullptr;
     int cursorCount = 0;
+    HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
 };
 
 State& S()
@@ -60,7 +63,7 @@ void ApplyStyle(Window& window)
 void ApplyCursorVisibility()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_ShowCursor(S().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowCursor(S().cursorCount >= 0 && S().cursor ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace
@@ -105,6 +108,14 @@ void NoteWindowResized(HWND handle, int width, int height)
         window->rect.right = window->rect.left + width;
         window->rect.bottom = window->rect.top + height;
     }
+}
+
+void PostMouseMove(HWND handle, LPARAM position)
+{
+    if (!Find(handle))
+        return;
+    S().mouseMove = MSG{handle, WM_MOUSEMOVE, 0, position, SDL_GetTicks(), {0, 0}};
+    S().mouseMovePending = true;
 }
 
 void ForEachWindow(void (*visit)(HWND window))
@@ -170,6 +181,8 @@ BOOL WINAPI DestroyWindow(HWND handle)
     for (auto it = S().queue.begin(); it != S().queue.end();) {
         it = it->hwnd == handle ? S().queue.erase(it) : it + 1;
     }
+    if (S().mouseMove.hwnd == handle)
+        S().mouseMovePending = false;
     SDL_DestroyWindow(window->sdl);
     delete window;
     return TRUE;
@@ -304,26 +317,42 @@ HWND WINAPI GetActiveWindow()
     return S().active;
 }
 
+namespace {
+
+bool InRange(UINT message, UINT filterMin, UINT filterMax)
+{
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
+}  // namespace
+
+// Posted messages first, then the quit message, then the merged mouse move: a moving mouse never holds
+// back the quit.
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND handle, UINT filterMin, UINT filterMax, UINT removeMsg)
 {
     if (!msg)
         return FALSE;
     platform::PumpEvents();
+    const bool remove = (removeMsg & PM_REMOVE) != 0;
     for (auto it = S().queue.begin(); it != S().queue.end(); ++it) {
-        const bool windowMatches = !handle || it->hwnd == handle;
-        const bool rangeMatches =
-            (filterMin == 0 && filterMax == 0) || (it->message >= filterMin && it->message <= filterMax);
-        if (!windowMatches || !rangeMatches)
-            continue;
-        *msg = *it;
-        if (removeMsg & PM_REMOVE)
-            S().queue.erase(it);
+        if ((!handle || it->hwnd == handle) && InRange(it->message, filterMin, filterMax)) {
+            *msg = *it;
+            if (remove)
+                S().queue.erase(it);
+            return TRUE;
+        }
+    }
+    if (S().quitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(S().quitCode), 0, SDL_GetTicks(), {0, 0}};
+        if (remove)
+            S().quitPosted = false;
         return TRUE;
     }
-    if (S().quitPosted && ((filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax))) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(S().quitCode), 0, SDL_GetTicks(), {0, 0}};
-        if (removeMsg & PM_REMOVE)
-            S().quitPosted = false;
+    if (S().mouseMovePending && (!handle || S().mouseMove.hwnd == handle) &&
+        InRange(WM_MOUSEMOVE, filterMin, filterMax)) {
+        *msg = S().mouseMove;
+        if (remove)
+            S().mouseMovePending = false;
         return TRUE;
     }
     return FALSE;
@@ -389,6 +418,14 @@ int WINAPI ShowCursor(BOOL show)
     S().cursorCount += show ? 1 : -1;
     ApplyCursorVisibility();
     return S().cursorCount;
+}
+
+HCURSOR WINAPI SetCursor(HCURSOR cursor)
+{
+    const HCURSOR previous = S().cursor;
+    S().cursor = cursor;
+    ApplyCursorVisibility();
+    return previous;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point)

@@ -179,6 +179,19 @@ TEST_F(DirectInputTest, AnInactiveWindowLosesItsDevicesAndCannotAcquireThem)
     EXPECT_EQ(Read(keyboard), (Entries{{DIK_B, 0}}));
 }
 
+TEST_F(DirectInputTest, FocusLossReleasesEveryDeviceOfTheWindow)
+{
+    IDirectInputDevice8A* second = MakeDevice(GUID_SysMouse, c_dfDIMouse);
+    platform::testing::InjectWindowFocus(window, false);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    DIMOUSESTATE state;
+    BYTE keys[256];
+    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
+    EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
+    EXPECT_EQ(second->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
+    second->Release();
+}
+
 TEST_F(DirectInputTest, FlushingReadDiscardsTheBuffer)
 {
     for (int i = 0; i < 5; ++i)

@@ -4,10 +4,45 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "testing/SoundTesting.h"
+
+// Allocations through operator new on the thread that counts. The whole unaligned family is replaced, so
+// that every pair of allocation and release takes the C library's heap, which the sanitizers watch.
+namespace {
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+
+void* Allocate(std::size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    return std::malloc(size ? size : 1);
+}
+
+void* AllocateOrDie(std::size_t size)
+{
+    void* memory = Allocate(size);
+    if (!memory)
+        std::abort();
+    return memory;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return AllocateOrDie(size); }
+void* operator new[](std::size_t size) { return AllocateOrDie(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -232,6 +267,46 @@ TEST_F(DirectSoundTest, DuplicatesShareDataButPlayOnTheirOwn)
     copy->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING);
     EXPECT_EQ(m_ds->DuplicateSoundBuffer(m_primary, &copy), DSERR_INVALIDCALL);
+}
+
+// The mixer runs on another thread: what a writer puts through a lock reaches the mix only at Unlock.
+TEST_F(DirectSoundTest, LockedWritesAreHeardFromTheUnlockOn)
+{
+    IDirectSoundBuffer* buffer = Make(Format(1, 16, 22050), Words({1000, 1000, 1000, 1000}), 0);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    void* p1;
+    void* p2;
+    DWORD n1, n2;
+    ASSERT_EQ(buffer->Lock(6, 4, &p1, &n1, &p2, &n2, 0), DS_OK);  // the last frame and, wrapping, the first
+    ASSERT_EQ(n1, 2u);
+    ASSERT_EQ(n2, 2u);
+    int16_t value = 0;
+    std::memcpy(&value, p1, 2);
+    EXPECT_EQ(value, 1000);  // the lock shows what the buffer holds
+    const int16_t written = -7;
+    std::memcpy(p1, &written, 2);
+    std::memcpy(p2, &written, 2);
+    EXPECT_EQ(SoundTesting::Mix(4), (std::vector<int16_t>{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}));
+    ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), DS_OK);
+    EXPECT_EQ(SoundTesting::Mix(4), (std::vector<int16_t>{-7, -7, 1000, 1000, 1000, 1000, -7, -7}));
+    int16_t other = 0;
+    EXPECT_EQ(buffer->Unlock(&other, 2, nullptr, 0), DSERR_INVALIDPARAM);  // no lock handed this out
+}
+
+// The audio callback runs on SDL's audio thread many times a second: it allocates nothing.
+TEST_F(DirectSoundTest, TheAudioCallbackAllocatesNothing)
+{
+    IDirectSoundBuffer* buffer = Make(Format(1, 16, 22050), Words({1, 2, 3, 4}), 0);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    std::vector<int16_t> out(512 * 2);
+    SoundTesting::RunAudioCallback(out.data(), 512);  // the first call may size what it keeps
+    t_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < 4; ++i)
+        SoundTesting::RunAudioCallback(out.data(), 512);
+    t_counting = false;
+    EXPECT_EQ(t_allocations, 0);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 4), (std::vector<int16_t>{1, 1, 2, 2}));
 }
 
 TEST_F(DirectSoundTest, LostBuffersRefusePlayUntilRestoredAndLoseTheirData)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -128,4 +129,22 @@ TEST_F(FileTest, FullPathsAreNative)
     EXPECT_STREQ(part, "x.kve");
     char tiny[4];
     EXPECT_EQ(GetFullPathNameA("C:/usr/share", sizeof tiny, tiny, nullptr), 11u);  // the size needed
+}
+
+TEST_F(FileTest, CurrentDirectoryIsTheNativeWorkingFolderWithTheBufferRulesOfTheSystem)
+{
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path() / "labs");
+    const std::string folder = std::filesystem::current_path().string();
+    const DWORD length = static_cast<DWORD>(folder.size());
+    EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), length + 1);  // the size needed, with the terminator
+    char exact[1024];
+    std::memset(exact, 'x', sizeof exact);
+    EXPECT_EQ(GetCurrentDirectoryA(length + 1, exact), length);  // the length written, without it
+    EXPECT_EQ(std::string(exact), folder);
+    char small[1024];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(GetCurrentDirectoryA(length, small), length + 1);
+    EXPECT_EQ(small[0], 'x');  // a buffer too small is left as it was
+    std::filesystem::current_path(saved);
 }

@@ -2,20 +2,25 @@
 // (WM_CLOSE, DefWindowProc, WM_DESTROY, WM_QUIT), activation and moves, the counter and modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
 
+#include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
 #include "win32/SdlWindow.h"
 
 namespace {
 
 std::vector<UINT> g_seen;
+std::vector<WPARAM> g_activations;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     g_seen.push_back(message);
+    if (message == WM_ACTIVATE)
+        g_activations.push_back(wParam);
     if (message == WM_DESTROY)
         PostQuitMessage(7);
     return DefWindowProcA(window, message, wParam, lParam);
@@ -40,6 +45,7 @@ protected:
         ShowWindow(window, SW_SHOW);
         Drain();
         g_seen.clear();
+        g_activations.clear();
     }
     void TearDown() override
     {
@@ -62,7 +68,21 @@ protected:
         }
         return -1;
     }
+    // One pass of the application's run loop: at most one message taken and dispatched; WM_NULL when none.
+    UINT TakeOne()
+    {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            return WM_NULL;
+        if (msg.message != WM_QUIT) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        lastTaken = msg;
+        return msg.message;
+    }
     HWND window = nullptr;
+    MSG lastTaken = {};
 };
 
 TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
@@ -136,6 +156,70 @@ TEST_F(WindowTest, FocusAndMovesBecomeActivationAndSizeMoveMessages)
     GetWindowRect(window, &placed);
     EXPECT_EQ(placed.left, 50);
     EXPECT_EQ(placed.top, 60);
+}
+
+TEST_F(WindowTest, FocusLostAndRegainedBeforeAReadLeavesTheWindowActive)
+{
+    platform::testing::InjectWindowFocus(window, false);
+    platform::testing::InjectWindowFocus(window, true);
+    EXPECT_EQ(GetActiveWindow(), window);
+    Drain();
+    EXPECT_EQ(g_activations, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE}));
+}
+
+// A 500 Hz mouse under a run loop of 125 frames a second that takes one message per frame.
+TEST_F(WindowTest, AFastMouseNeitherFloodsTheQueueNorHoldsBackCloseOrQuit)
+{
+    constexpr int kMovesPerFrame = 4;
+    constexpr int kFrames = 100;
+    platform::testing::ResetInputState();  // the cursor at (0, 0)
+    const auto frame = [&] {
+        for (int i = 0; i < kMovesPerFrame; ++i)
+            platform::testing::InjectMouseMotion(1, 0);
+        return TakeOne();
+    };
+    for (int i = 0; i < kFrames; ++i)
+        frame();
+    // WM_SETCURSOR reaches the window with every move, without waiting in the queue.
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), static_cast<UINT>(WM_SETCURSOR)), kFrames * kMovesPerFrame);
+    PostQuitMessage(3);
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(lastTaken.wParam, 3u);
+
+    // Once the mouse rests, one move with its last position is left.
+    std::vector<MSG> left;
+    while (TakeOne() != WM_NULL)
+        left.push_back(lastTaken);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+    const POINT cursor = {static_cast<LONG>(static_cast<short>(left[0].lParam & 0xFFFF)),
+                          static_cast<LONG>(static_cast<short>((left[0].lParam >> 16) & 0xFFFF))};
+    EXPECT_EQ(cursor.x, (kFrames + 1) * kMovesPerFrame);
+    EXPECT_EQ(cursor.y, 0);
+
+    // The close box under the same mouse: WM_CLOSE is the next message, the quit follows the destruction.
+    platform::testing::InjectWindowClose(window);
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_CLOSE));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(frame(), static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(lastTaken.wParam, 7u);
+}
+
+// The system cursor shows while the show count is not negative and a cursor shape is set.
+TEST_F(WindowTest, SetCursorHidesTheSystemCursorWithoutAShapeAndReturnsThePreviousOne)
+{
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    ShowCursor(FALSE);
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    ShowCursor(TRUE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)

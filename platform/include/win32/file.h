@@ -60,12 +60,17 @@ BOOL WINAPI GetVolumeInformationA(LPCSTR root, LPSTR volumeName, DWORD volumeNam
 // points at the last component inside the buffer.
 DWORD WINAPI GetFullPathNameA(LPCSTR path, DWORD bufferSize, LPSTR buffer, LPSTR* filePart);
 
+// The working folder as a native absolute path: its length without the terminator, or the size needed
+// (with the terminator) when the buffer is too small, which is then left as it was; 0 on failure.
+DWORD WINAPI GetCurrentDirectoryA(DWORD bufferSize, LPSTR buffer);
+
 #define WIN32_FIND_DATA WIN32_FIND_DATAA
 #define FindFirstFile FindFirstFileA
 #define FindNextFile FindNextFileA
 #define GetDriveType GetDriveTypeA
 #define GetVolumeInformation GetVolumeInformationA
 #define GetFullPathName GetFullPathNameA
+#define GetCurrentDirectory GetCurrentDirectoryA
 
 // Opening files: read-only opens of existing regular files (GENERIC_READ with OPEN_EXISTING); the share
 // mode is accepted but not enforced. Drive paths are translated as by GetFullPathNameA. The handle is a

@@ -11,5 +11,8 @@ typedef INT_PTR(WINAPI* FARPROC)();
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL WINAPI FreeLibrary(HMODULE module);
+// Null: the program's own instance handle. A name: the module when it is loaded, else null.
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 
 #define LoadLibrary LoadLibraryA
+#define GetModuleHandle GetModuleHandleA

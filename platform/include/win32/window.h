@@ -139,6 +139,9 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ WINAPI GetStockObject(int object);
 int WINAPI ShowCursor(BOOL show);
+// The cursor shape over our windows; null hides the system cursor. Returns the shape before. The cursor
+// shows while the ShowCursor count is not negative and a shape is set; the arrow is set at start.
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
 BOOL WINAPI GetCursorPos(LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);

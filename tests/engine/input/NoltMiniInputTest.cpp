@@ -2,10 +2,13 @@
 // keyboard layout, double clicks, an inactive window, and bursts larger than the device buffer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "../TestWindow.h"
+#include "TestFiles.h"
+#include "engine/frame/Proto.h"
 #include "engine/input/NoltMiniInput.h"
 
 namespace {
@@ -55,6 +58,32 @@ TEST_F(InputTest, GermanLayoutGivesUmlauts)
     InjectKey(DIK_APOSTROPHE, true);
     InjectKey(DIK_Y, true);
     EXPECT_EQ(Poll(10.1), (Events{{0, DIK_LSHIFT}, {0, DIK_APOSTROPHE}, {2, 0xC4}, {0, DIK_Y}, {2, 'Z'}}));
+}
+
+// AltGr of the German layout is the Right Alt key: the system shift state holds Ctrl and Alt with it.
+TEST_F(InputTest, RightAltIsAltGrOnTheGermanLayout)
+{
+    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
+    InjectKey(DIK_RMENU, true);
+    InjectKey(DIK_Q, true);
+    EXPECT_EQ(Poll(10.0), (Events{{0, DIK_RMENU}, {0, DIK_Q}, {2, '@'}}));
+    InjectKey(DIK_E, true);
+    EXPECT_EQ(Poll(10.1), (Events{{0, DIK_E}, {2, 0x80}}));
+    InjectKey(DIK_RMENU, false);
+    InjectKey(DIK_Q, false);
+    InjectKey(DIK_Q, true);
+    EXPECT_EQ(Poll(10.2), (Events{{1, DIK_RMENU}, {1, DIK_Q}, {0, DIK_Q}, {2, 'q'}}));
+}
+
+TEST_F(InputTest, ALayoutSwitchAtTheDesktopReachesTheGame)
+{
+    platform::testing::InjectKeymapChange(platform::testing::LayoutGerman());
+    InjectKey(DIK_Y, true);
+    EXPECT_EQ(Poll(10.0), (Events{{0, DIK_Y}, {2, 'z'}}));
+    platform::testing::InjectKeymapChange(platform::testing::LayoutUS());
+    InjectKey(DIK_Y, false);
+    InjectKey(DIK_Y, true);
+    EXPECT_EQ(Poll(10.1), (Events{{1, DIK_Y}, {0, DIK_Y}, {2, 'y'}}));
 }
 
 TEST_F(InputTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval)
@@ -134,6 +163,23 @@ TEST_F(InputTest, InactiveWindowSeesNothingUntilItIsActiveAgain)
     EXPECT_LT(input.GetKeyState(DIK_E), 0);
     InjectKey(DIK_F, false);
     EXPECT_EQ(Poll(10.3), (Events{{1, DIK_F}}));
+}
+
+// The layer releases the devices when the focus goes; it is back before the next poll.
+TEST_F(InputTest, FocusLostAndRegainedBetweenPollsAcquiresAgainQuietly)
+{
+    test_files::TempDir dir;
+    const std::string path = dir / "input.log";
+    CProto log(path.c_str(), nullptr);
+    ASSERT_EQ(input.Init(nullptr, window.Get(), &log, 1), 1);
+    platform::testing::InjectWindowFocus(window.Get(), false);
+    platform::testing::InjectWindowFocus(window.Get(), true);
+    Poll(10.0);
+    Poll(10.1);
+    InjectKey(DIK_H, true);
+    EXPECT_EQ(Poll(10.2), (Events{{0, DIK_H}, {2, 'h'}}));
+    EXPECT_TRUE(NoltMiniInput::IsAcquired());
+    EXPECT_EQ(test_files::Read(path).find("failed"), std::string::npos);
 }
 
 TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition)

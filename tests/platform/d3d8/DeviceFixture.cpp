@@ -147,6 +147,20 @@ IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vecto
     return texture;
 }
 
+IDirect3DTexture8* DeviceTest::Dxt1Texture(const BYTE block[8])
+{
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), S_OK);
+    if (!texture)
+        return nullptr;
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    std::memcpy(locked.pBits, block, 8);
+    EXPECT_EQ(texture->UnlockRect(0), S_OK);
+    textures_.push_back(texture);
+    return texture;
+}
+
 std::vector<uint32_t> DeviceTest::Pixels()
 {
     int width = 0, height = 0;

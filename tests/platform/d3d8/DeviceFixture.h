@@ -51,6 +51,9 @@ protected:
     IDirect3DTexture8* Texture(UINT width, UINT height, const std::vector<uint32_t>& argb,
                                D3DFORMAT format = D3DFMT_A8R8G8B8);
 
+    // A 4 x 4 DXT1 texture of one block (colours 0 and 1 as R5G6B5 words, then a byte of indices a row).
+    IDirect3DTexture8* Dxt1Texture(const BYTE block[8]);
+
     std::vector<uint32_t> Pixels();
     uint32_t Pixel(int x, int y);
     void ExpectReference(const std::string& name, int tolerance = 0);

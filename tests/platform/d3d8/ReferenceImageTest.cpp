@@ -429,15 +429,8 @@ TEST_F(ReferenceScene, TextureFormats)
         EXPECT_EQ(Pixel(static_cast<int>(x) + 8, static_cast<int>(y) + 8), cases[i].rgb) << cases[i].format;
     }
     // One DXT1 block: colour 0 red, colour 1 blue, every index 0.
-    IDirect3DTexture8* dxt = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt), S_OK);
-    textures_.push_back(dxt);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(dxt->LockRect(0, &locked, nullptr, 0), S_OK);
     const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
-    std::memcpy(locked.pBits, block, 8);
-    dxt->UnlockRect(0);
-    device_->SetTexture(0, dxt);
+    device_->SetTexture(0, Dxt1Texture(block));
     Quad(32, 16, 48, 32, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(40, 24), 0xFF0000u);
     ExpectReference("texture_formats");

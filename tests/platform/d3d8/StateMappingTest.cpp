@@ -314,3 +314,31 @@ TEST(StateMapping, TextureArgumentsModifiersAndFallbacks)
     EXPECT_FALSE(MapTextureOp(D3DTOP_MODULATEALPHA_ADDCOLOR, 0, D3DTA_TEXTURE, D3DTA_CURRENT, true).exact);
     EXPECT_TRUE(MapTextureOp(D3DTOP_MODULATEALPHA_ADDCOLOR, 0, D3DTA_TEXTURE, D3DTA_CURRENT, false).exact);
 }
+
+TEST(StateMapping, WithoutModulateAddTheOperationsThatNeedItFallBack)
+{
+    const DWORD ops[] = {D3DTOP_ADDSMOOTH,
+                         D3DTOP_BLENDTEXTUREALPHAPM,
+                         D3DTOP_MODULATEALPHA_ADDCOLOR,
+                         D3DTOP_MODULATECOLOR_ADDALPHA,
+                         D3DTOP_MODULATEINVALPHA_ADDCOLOR,
+                         D3DTOP_MODULATEINVCOLOR_ADDALPHA,
+                         D3DTOP_MULTIPLYADD};
+    for (DWORD op : ops) {
+        for (bool alpha : {false, true}) {
+            const Combiner with = MapTextureOp(op, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE, alpha, true);
+            const Combiner without = MapTextureOp(op, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE, alpha, false);
+            EXPECT_NE(without.combine, static_cast<GLenum>(GL_MODULATE_ADD_ATI)) << op << " alpha " << alpha;
+            EXPECT_FALSE(without.exact) << op << " alpha " << alpha;
+            if (with.combine != static_cast<GLenum>(GL_MODULATE_ADD_ATI))
+                EXPECT_EQ(without.combine, with.combine) << op << " alpha " << alpha;  // had another form already
+        }
+    }
+    // The sum keeps the first argument whole: ADDSMOOTH of texture and diffuse becomes their plain sum.
+    const Combiner smooth = MapTextureOp(D3DTOP_ADDSMOOTH, 0, D3DTA_TEXTURE, D3DTA_DIFFUSE, false, false);
+    EXPECT_EQ(smooth.combine, static_cast<GLenum>(GL_ADD));
+    EXPECT_EQ(smooth.source[0], static_cast<GLenum>(GL_TEXTURE));
+    EXPECT_EQ(smooth.source[1], static_cast<GLenum>(GL_PRIMARY_COLOR));
+    // Operations without GL_MODULATE_ADD_ATI map as before.
+    EXPECT_TRUE(MapTextureOp(D3DTOP_MODULATE, 0, D3DTA_TEXTURE, D3DTA_DIFFUSE, false, false).exact);
+}
