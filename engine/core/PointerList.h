@@ -1,4 +1,5 @@
-// Classes: CPointerListT (CPointerList), CPointerListNode, CPointerListIteratorT, CNodeBlock, CPointersAs, CPtrListHolder.
+// Classes: CPointerListT (CPointerList), CPointerListNode, CPointerListIteratorT, CNodeBlock, CPointersAs,
+// CPtrListHolder.
 // The engine's doubly linked list. Nodes are carved from blocks of a per-list size and recycled through a
 // free-node list (last freed, first reused); every block of a list is released whenever it becomes empty.
 // The list never owns what its elements point to: owners delete the pointed-to objects before clearing it.
