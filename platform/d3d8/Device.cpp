@@ -8,7 +8,7 @@
 #include "d3d8/Control.h"
 #include "d3d8/Formats.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -673,4 +673,4 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIn
     return S_OK;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -12,7 +12,7 @@
 #include "d3d8/Resources.h"
 #include "d3d8/StateMapping.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 constexpr DWORD kStages = 8;
 constexpr DWORD kRenderStateCount = 256;
@@ -151,4 +151,4 @@ private:
     ArrayKey m_appliedArrays{};
 };
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -10,7 +10,7 @@
 #include "d3d8/Control.h"
 #include "d3d8/Device.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -602,4 +602,4 @@ void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT ver
     glClientActiveTexture(GL_TEXTURE0);
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

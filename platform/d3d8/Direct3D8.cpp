@@ -6,7 +6,7 @@
 #include "d3d8/Device.h"
 #include "d3d8/Resources.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -170,11 +170,11 @@ void FillCaps(D3DCAPS8* caps, DWORD textureUnits)
     caps->PixelShaderVersion = 0;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT)
 {
-    if (d3d8gl::Control().failCreate)
+    if (d3d8::Control().failCreate)
         return nullptr;
-    return new d3d8gl::Direct3D8();
+    return new d3d8::Direct3D8();
 }

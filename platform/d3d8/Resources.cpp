@@ -9,7 +9,7 @@
 #include "d3d8/DxtDecode.h"
 #include "d3d8/Formats.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 ContextHolder::~ContextHolder()
 {
@@ -218,4 +218,4 @@ void Texture::Bind(const Sampler& sampler)
     }
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

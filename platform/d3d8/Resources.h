@@ -13,7 +13,7 @@
 
 struct SDL_Window;
 
-namespace d3d8gl {
+namespace d3d8 {
 
 class Device;
 
@@ -30,7 +30,7 @@ struct ContextHolder {
     void MakeCurrent() const;
 };
 
-using platform::RefCounted;
+using win32::RefCounted;
 
 template <class Interface>
 class Resource : public RefCounted<Interface> {
@@ -152,4 +152,4 @@ private:
     D3DFORMAT m_format;
 };
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -7,7 +7,7 @@
 
 namespace {
 
-class MatrixStack : public platform::RefCounted<ID3DXMatrixStack> {
+class MatrixStack : public win32::RefCounted<ID3DXMatrixStack> {
 public:
     MatrixStack() : m_stack(1) { D3DXMatrixIdentity(&m_stack.back()); }
 

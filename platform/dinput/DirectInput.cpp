@@ -27,7 +27,7 @@ namespace {
 bool g_keyboardAttached = true;
 bool g_mouseAttached = true;
 
-class Device : public platform::RefCounted<IDirectInputDevice8A>, public platform::InputSink {
+class Device : public win32::RefCounted<IDirectInputDevice8A>, public win32::InputSink {
 public:
     explicit Device(bool keyboard) : m_keyboard(keyboard) {}
     ~Device() override { Unacquire(); }
@@ -85,11 +85,11 @@ public:
             return DI_NOEFFECT;
         if (m_foreground && GetActiveWindow() != m_window)
             return DIERR_OTHERAPPHASPRIO;
-        platform::PumpEvents();  // what happened before the acquisition is not buffered
+        win32::PumpEvents();  // what happened before the acquisition is not buffered
         m_buffer.clear();
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
         m_acquired = true;
-        platform::AddInputSink(this);
+        win32::AddInputSink(this);
         return DI_OK;
     }
 
@@ -97,7 +97,7 @@ public:
     {
         if (!m_acquired)
             return DI_NOEFFECT;
-        platform::RemoveInputSink(this);
+        win32::RemoveInputSink(this);
         m_acquired = false;
         m_buffer.clear();
         return DI_OK;
@@ -109,11 +109,11 @@ public:
             return DIERR_INVALIDPARAM;
         if (!m_acquired)
             return DIERR_NOTACQUIRED;
-        platform::PumpEvents();
+        win32::PumpEvents();
         if (m_keyboard) {
             if (size != 256)
                 return DIERR_INVALIDPARAM;
-            std::memcpy(data, platform::KeyStates(), 256);
+            std::memcpy(data, win32::KeyStates(), 256);
             return DI_OK;
         }
         if (size != sizeof(DIMOUSESTATE))
@@ -123,7 +123,7 @@ public:
         state->lY = m_axes[1];
         state->lZ = m_axes[2];
         for (int i = 0; i < 4; ++i)
-            state->rgbButtons[i] = platform::MouseButtonState(i);
+            state->rgbButtons[i] = win32::MouseButtonState(i);
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
         return DI_OK;
     }
@@ -136,7 +136,7 @@ public:
             return DIERR_NOTACQUIRED;
         if (m_bufferSize == 0)
             return DIERR_NOTBUFFERED;
-        platform::PumpEvents();
+        win32::PumpEvents();
         DWORD count = 0;
         while (count < *inOut && count < m_buffer.size()) {
             if (data)
@@ -246,7 +246,7 @@ private:
     std::deque<DIDEVICEOBJECTDATA> m_buffer;
 };
 
-class DirectInput : public platform::RefCounted<IDirectInput8A> {
+class DirectInput : public win32::RefCounted<IDirectInput8A> {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {

@@ -13,7 +13,7 @@ const GUID IID_IDirectSound3DListener = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21
 const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const GUID IID_IDirectSoundNotify = {0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
 
-namespace nolt {
+namespace dsound {
 namespace {
 
 using MixerLock = std::lock_guard<std::recursive_mutex>;
@@ -25,7 +25,7 @@ bool ValidFormat(const WAVEFORMATEX& f)
            f.nSamplesPerSec <= DSBFREQUENCY_MAX && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
-class Listener final : public platform::RefCounted<IDirectSound3DListener> {
+class Listener final : public win32::RefCounted<IDirectSound3DListener> {
 public:
     explicit Listener(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -42,28 +42,28 @@ public:
 
     HRESULT SetDopplerFactor(float factor, DWORD apply) override
     {
-        return Set(apply, [factor](SoundTesting::Listener3D& l) { l.doppler = factor; });
+        return Set(apply, [factor](platform::testing::Listener3D& l) { l.doppler = factor; });
     }
     HRESULT SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply) override
     {
-        return Set(apply, [=](SoundTesting::Listener3D& l) {
+        return Set(apply, [=](platform::testing::Listener3D& l) {
             l.front = {fx, fy, fz};
             l.top = {tx, ty, tz};
         });
     }
     HRESULT SetPosition(float x, float y, float z, DWORD apply) override
     {
-        return Set(apply, [=](SoundTesting::Listener3D& l) { l.position = {x, y, z}; });
+        return Set(apply, [=](platform::testing::Listener3D& l) { l.position = {x, y, z}; });
     }
     HRESULT SetRolloffFactor(float factor, DWORD apply) override
     {
         if (factor < 0.0f || factor > 10.0f)
             return DSERR_INVALIDPARAM;
-        return Set(apply, [factor](SoundTesting::Listener3D& l) { l.rolloff = factor; });
+        return Set(apply, [factor](platform::testing::Listener3D& l) { l.rolloff = factor; });
     }
     HRESULT SetVelocity(float x, float y, float z, DWORD apply) override
     {
-        return Set(apply, [=](SoundTesting::Listener3D& l) { l.velocity = {x, y, z}; });
+        return Set(apply, [=](platform::testing::Listener3D& l) { l.velocity = {x, y, z}; });
     }
     HRESULT CommitDeferredSettings() override
     {
@@ -92,7 +92,7 @@ private:
     std::shared_ptr<DeviceCore> m_device;
 };
 
-class PrimaryBuffer final : public platform::RefCounted<IDirectSoundBuffer> {
+class PrimaryBuffer final : public win32::RefCounted<IDirectSoundBuffer> {
 public:
     explicit PrimaryBuffer(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -174,8 +174,7 @@ private:
     std::atomic<bool> m_playing{false};
 };
 
-class SecondaryBuffer final
-    : public platform::RefCounted<IDirectSoundBuffer, IDirectSound3DBuffer, IDirectSoundNotify> {
+class SecondaryBuffer final : public win32::RefCounted<IDirectSoundBuffer, IDirectSound3DBuffer, IDirectSoundNotify> {
 public:
     SecondaryBuffer(std::shared_ptr<DeviceCore> device, std::shared_ptr<std::vector<uint8_t>> data,
                     const WAVEFORMATEX& format, DWORD flags)
@@ -339,46 +338,46 @@ public:
     {
         if (inside > 360 || outside > 360 || inside > outside)
             return DSERR_INVALIDPARAM;
-        return Set3D(apply, [=](SoundTesting::Params3D& p) {
+        return Set3D(apply, [=](platform::testing::Params3D& p) {
             p.coneInside = inside;
             p.coneOutside = outside;
         });
     }
     HRESULT SetConeOrientation(float x, float y, float z, DWORD apply) override
     {
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.coneOrientation = {x, y, z}; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.coneOrientation = {x, y, z}; });
     }
     HRESULT SetConeOutsideVolume(LONG volume, DWORD apply) override
     {
         if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
             return DSERR_INVALIDPARAM;
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.coneOutsideVolume = volume; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.coneOutsideVolume = volume; });
     }
     HRESULT SetMaxDistance(float distance, DWORD apply) override
     {
         if (!(distance > 0.0f))
             return DSERR_INVALIDPARAM;
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.maxDistance = distance; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.maxDistance = distance; });
     }
     HRESULT SetMinDistance(float distance, DWORD apply) override
     {
         if (!(distance > 0.0f))
             return DSERR_INVALIDPARAM;
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.minDistance = distance; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.minDistance = distance; });
     }
     HRESULT SetMode(DWORD mode, DWORD apply) override
     {
         if (mode > DS3DMODE_DISABLE)
             return DSERR_INVALIDPARAM;
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.mode = mode; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.mode = mode; });
     }
     HRESULT SetPosition(float x, float y, float z, DWORD apply) override
     {
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.position = {x, y, z}; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.position = {x, y, z}; });
     }
     HRESULT SetVelocity(float x, float y, float z, DWORD apply) override
     {
-        return Set3D(apply, [=](SoundTesting::Params3D& p) { p.velocity = {x, y, z}; });
+        return Set3D(apply, [=](platform::testing::Params3D& p) { p.velocity = {x, y, z}; });
     }
 
     // IDirectSoundNotify
@@ -441,7 +440,7 @@ private:
     LockStaging m_staging;
 };
 
-class DirectSound final : public platform::RefCounted<IDirectSound> {
+class DirectSound final : public win32::RefCounted<IDirectSound> {
 public:
     explicit DirectSound(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
 
@@ -514,7 +513,7 @@ private:
 };
 
 }  // namespace
-}  // namespace nolt
+}  // namespace dsound
 
 HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, LPUNKNOWN outer)
 {
@@ -525,21 +524,22 @@ HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, LPUNKN
         return DSERR_NOAGGREGATION;
     if (device)
         return DSERR_NODRIVER;
-    auto core = std::make_shared<nolt::DeviceCore>();
-    if (!core->Open(nolt::ManualMixingRequested()))
+    auto core = std::make_shared<dsound::DeviceCore>();
+    if (!core->Open(dsound::ManualMixingRequested()))
         return DSERR_NODRIVER;
-    *directSound = new nolt::DirectSound(std::move(core));
+    *directSound = new dsound::DirectSound(std::move(core));
     return DS_OK;
 }
 
-namespace SoundTesting {
+namespace platform {
+namespace testing {
 
 bool Get3DState(IDirectSound3DBuffer* buffer, Params3D* applied, Params3D* pending)
 {
-    auto* object = dynamic_cast<nolt::SecondaryBuffer*>(buffer);
+    auto* object = dynamic_cast<dsound::SecondaryBuffer*>(buffer);
     if (!object)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
     if (applied)
         *applied = object->Core().applied;
     if (pending)
@@ -549,10 +549,10 @@ bool Get3DState(IDirectSound3DBuffer* buffer, Params3D* applied, Params3D* pendi
 
 bool GetListenerState(IDirectSound3DListener* listener, Listener3D* applied, Listener3D* pending)
 {
-    auto* object = dynamic_cast<nolt::Listener*>(listener);
+    auto* object = dynamic_cast<dsound::Listener*>(listener);
     if (!object)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
     if (applied)
         *applied = object->Device().listener;
     if (pending)
@@ -560,4 +560,5 @@ bool GetListenerState(IDirectSound3DListener* listener, Listener3D* applied, Lis
     return true;
 }
 
-}  // namespace SoundTesting
+}  // namespace testing
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nolt {
+namespace dsound {
 
 uint8_t* LockStaging::Open(const std::vector<uint8_t>& data, DWORD offset, DWORD first, DWORD bytes)
 {
@@ -31,4 +31,4 @@ bool LockStaging::Commit(const void* audio1, DWORD bytes1, DWORD bytes2, std::ve
     return true;
 }
 
-}  // namespace nolt
+}  // namespace dsound

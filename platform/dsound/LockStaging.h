@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-namespace nolt {
+namespace dsound {
 
 class LockStaging {
 public:
@@ -29,4 +29,4 @@ private:
     std::deque<Copy> m_copies;  // kept for the next locks; a deque, so open copies stay where they are
 };
 
-}  // namespace nolt
+}  // namespace dsound

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace D3DTesting {
+namespace platform {
+namespace testing {
 
 // Back to the real adapter and no injected failures or loss.
 void ResetAll();
@@ -36,4 +37,5 @@ void DestroyHiddenWindow(HWND window);
 // The back buffer as 0xAARRGGBB pixels, top row first.
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
 
-}  // namespace D3DTesting
+}  // namespace testing
+}  // namespace platform

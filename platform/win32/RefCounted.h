@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace win32 {
 
 template <class... Interfaces>
 class RefCounted : public Interfaces... {
@@ -31,4 +31,4 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
-}  // namespace platform
+}  // namespace win32

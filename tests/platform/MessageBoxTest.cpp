@@ -22,7 +22,7 @@ TEST(MessageBoxes, DefaultAnswerIsTheDefaultButtonOfTheSet)
         {0xE, IDOK},                    // an unknown set is taken for OK
     };
     for (const Case& c : cases)
-        EXPECT_EQ(nolt_testing::MessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
+        EXPECT_EQ(platform::testing::MessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
 }
 
 // The tests run with the offscreen video driver: a box must not wait for a user there.
@@ -43,8 +43,8 @@ int Recorder(const char* text, const char* caption, UINT type)
 
 TEST(MessageBoxes, HookSeesTheBoxAndAnswers)
 {
-    nolt_testing::SetMessageBoxHook(Recorder);
+    platform::testing::SetMessageBoxHook(Recorder);
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDCANCEL);
-    nolt_testing::SetMessageBoxHook(nullptr);
+    platform::testing::SetMessageBoxHook(nullptr);
     EXPECT_EQ(g_seen, "caption|text|1");
 }

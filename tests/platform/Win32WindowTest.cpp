@@ -100,7 +100,7 @@ TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&frame));
     EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA)), &frame);
 
-    SDL_Window* sdl = platform::GetSdlWindow(window);
+    SDL_Window* sdl = win32::GetSdlWindow(window);
     ASSERT_NE(sdl, nullptr);
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl, &w, &h);
@@ -125,7 +125,7 @@ TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast)
     ASSERT_GE(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], static_cast<UINT>(WM_CLOSE));
     EXPECT_EQ(g_seen[1], static_cast<UINT>(WM_DESTROY));
-    EXPECT_EQ(platform::GetSdlWindow(window), nullptr);
+    EXPECT_EQ(win32::GetSdlWindow(window), nullptr);
 }
 
 TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage)

@@ -93,7 +93,7 @@ struct ModelBench::Impl {
 
 ModelBench::ModelBench() : m_pImpl(new Impl)
 {
-    m_pImpl->window = D3DTesting::CreateHiddenWindow(kWindowSize, kWindowSize);
+    m_pImpl->window = platform::testing::CreateHiddenWindow(kWindowSize, kWindowSize);
     EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, kWindowSize, kWindowSize, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
                                        4096, 4096, 256, nullptr, FALSE, FALSE),
               S_OK);
@@ -104,7 +104,7 @@ ModelBench::~ModelBench()
 {
     m_pImpl->gfx.Clear();
     m_pImpl->renderer.ReleaseDeviceObjects();
-    D3DTesting::DestroyHiddenWindow(m_pImpl->window);
+    platform::testing::DestroyHiddenWindow(m_pImpl->window);
 }
 
 Nolt3D* ModelBench::Renderer() { return &m_pImpl->renderer; }

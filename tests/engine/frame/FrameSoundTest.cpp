@@ -23,11 +23,11 @@ protected:
         m_Previous = here;
         std::filesystem::create_directories(m_Dir.Path() / "scripts/config");
         ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
-        SoundTesting::SetManualMixing(true);
+        platform::testing::SetManualMixing(true);
     }
     void TearDown() override
     {
-        SoundTesting::SetDeviceAvailable(true);
+        platform::testing::SetDeviceAvailable(true);
         ASSERT_EQ(chdir(m_Previous.c_str()), 0);
     }
     test_files::TempDir m_Dir;
@@ -38,7 +38,7 @@ TEST_F(FrameSoundTest, StartsSoundWhenThereIsADeviceAndGoesOnSilentlyWithoutOne)
 {
     for (bool device : {true, false}) {
         SCOPED_TRACE(device);
-        SoundTesting::SetDeviceAvailable(device);
+        platform::testing::SetDeviceAvailable(device);
         CNoltGame game;
         ASSERT_EQ(game.Init(102), 0);
         SoundManager* manager = game.GetSoundManager();
@@ -50,7 +50,7 @@ TEST_F(FrameSoundTest, StartsSoundWhenThereIsADeviceAndGoesOnSilentlyWithoutOne)
         const std::string log = test_files::Read("Game.log");
         EXPECT_EQ(log.find("3D-Listener-object succesful created") != std::string::npos, device);
         EXPECT_EQ(log.find("running without sound") != std::string::npos, !device);
-        EXPECT_EQ(SoundTesting::MixRate(), device ? 22050u : 0u);
+        EXPECT_EQ(platform::testing::MixRate(), device ? 22050u : 0u);
     }
 }
 

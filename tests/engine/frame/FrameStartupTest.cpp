@@ -87,7 +87,7 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply)
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 640);
     EXPECT_EQ(rect.bottom, 480);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Game");
+    EXPECT_STREQ(SDL_GetWindowTitle(win32::GetSdlWindow(game.GetWindow())), "Game");
     CGUIScale scale;
     game.GetGUIScale(&scale);
     EXPECT_EQ(scale.fResBaseX, 640.0f);
@@ -129,7 +129,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne)
     EXPECT_EQ(rect.top, 20);
     EXPECT_EQ(rect.right - rect.left, 320);
     EXPECT_EQ(rect.bottom - rect.top, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Lab");
+    EXPECT_STREQ(SDL_GetWindowTitle(win32::GetSdlWindow(game.GetWindow())), "Lab");
     EXPECT_EQ(CursorCount(), cursorCount + 1);  // InputExclusive 0 showed the cursor once
     CGUIScale scale;
     game.GetGUIScale(&scale);

@@ -35,7 +35,7 @@ class Frame3DTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
+        platform::testing::ResetAll();
         setenv("LP_NUM_THREADS", "0", 0);  // Mesa draws on this thread alone, as under the test surface
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        D3DTesting::ResetAll();
+        platform::testing::ResetAll();
         ASSERT_EQ(chdir(m_Previous.c_str()), 0);
     }
     void Write(const char* path, const std::string& section, const std::string& body)
@@ -118,7 +118,7 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode)
     EXPECT_FLOAT_EQ(scale.fScaleX, 1.25f);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->BackBufferWidth, 800u);
     // A failing switch leaves the settings as they were.
-    D3DTesting::FailNextReset(1);
+    platform::testing::FailNextReset(1);
     EXPECT_EQ(game.ChangeDisplayMode(640, 480, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), E_FAIL);
     EXPECT_EQ(game.Get3DSettings()->GetFloat("Width", 0), 800.0f);
     ASSERT_EQ(game.Shutdown(), 0);
@@ -130,7 +130,7 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode)
 TEST_F(Frame3DTest, FullScreenSettingGivesThePopupStyle)
 {
     Write("scripts/config/3dinit.vsc", "3DInit", "Fullscreen = 1\r\n");
-    D3DTesting::SetAdapterModes({{640, 480, 60, D3DFMT_X8R8G8B8}});
+    platform::testing::SetAdapterModes({{640, 480, 60, D3DFMT_X8R8G8B8}});
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     ASSERT_EQ(game.Init3D(), 0);
@@ -155,7 +155,7 @@ TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce)
                   {D3DERR_DEVICELOST, "IRDI"},
                   {S_OK, "IRDIR"}};
     for (const auto& f : frames) {
-        D3DTesting::SetCooperativeLevel(f.level);
+        platform::testing::SetCooperativeLevel(f.level);
         EXPECT_EQ(game.Update(0.01), 0);
         EXPECT_EQ(game.calls, f.calls);
     }
@@ -163,7 +163,7 @@ TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce)
 
 TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing)
 {
-    D3DTesting::FailNextCreateDevice(2);
+    platform::testing::FailNextCreateDevice(2);
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     game.CNolt3DGame::Init();

@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         g_boxes.clear();
-        nolt_testing::SetMessageBoxHook(RecordBox);
+        platform::testing::SetMessageBoxHook(RecordBox);
     }
-    void TearDown() override { nolt_testing::SetMessageBoxHook(nullptr); }
+    void TearDown() override { platform::testing::SetMessageBoxHook(nullptr); }
     test_files::TempDir dir;
 };
 

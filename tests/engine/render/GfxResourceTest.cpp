@@ -56,8 +56,8 @@ class GfxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
+        platform::testing::ResetAll();
+        window_ = platform::testing::CreateHiddenWindow(64, 64);
         ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, nullptr,
                                          FALSE, FALSE));
         handler_.Init(&renderer_);
@@ -69,7 +69,7 @@ protected:
     {
         handler_.Clear();
         renderer_.ReleaseDeviceObjects();
-        D3DTesting::DestroyHiddenWindow(window_);
+        platform::testing::DestroyHiddenWindow(window_);
     }
     std::string Section(const char* name, const char* type, const std::string& file)
     {

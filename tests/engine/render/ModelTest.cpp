@@ -27,8 +27,8 @@ class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
+        platform::testing::ResetAll();
+        window_ = platform::testing::CreateHiddenWindow(64, 64);
         ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 3, 16, 16, nullptr,
                                          FALSE, FALSE));
     }
@@ -36,7 +36,7 @@ protected:
     {
         model_.Release();
         renderer_.ReleaseDeviceObjects();
-        D3DTesting::DestroyHiddenWindow(window_);
+        platform::testing::DestroyHiddenWindow(window_);
     }
     HRESULT Load(const ModelBytes& bytes)
     {

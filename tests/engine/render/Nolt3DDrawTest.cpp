@@ -17,14 +17,14 @@ namespace {
 
 class RendererDraw : public ::testing::Test {
 protected:
-    void SetUp() override { D3DTesting::ResetAll(); }
+    void SetUp() override { platform::testing::ResetAll(); }
     void TearDown() override
     {
         renderer_.reset();
         if (window_ != nullptr) {
-            D3DTesting::DestroyHiddenWindow(window_);
+            platform::testing::DestroyHiddenWindow(window_);
         }
-        D3DTesting::ResetAll();
+        platform::testing::ResetAll();
     }
 
     // A renderer on a hidden window of the given size with the given shared-buffer counts.
@@ -32,9 +32,9 @@ protected:
     {
         renderer_.reset();
         if (window_ != nullptr) {
-            D3DTesting::DestroyHiddenWindow(window_);
+            platform::testing::DestroyHiddenWindow(window_);
         }
-        window_ = D3DTesting::CreateHiddenWindow(width, height);
+        window_ = platform::testing::CreateHiddenWindow(width, height);
         ASSERT_NE(nullptr, window_);
         renderer_ = std::make_unique<Nolt3D>();
         ASSERT_EQ(S_OK, renderer_->Create(window_, width, height, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, pnt1, pct2,
@@ -51,7 +51,7 @@ protected:
     bool AnythingDrawn()
     {
         int width = 0, height = 0;
-        for (uint32_t pixel : D3DTesting::ReadBackBuffer(device_, &width, &height)) {
+        for (uint32_t pixel : platform::testing::ReadBackBuffer(device_, &width, &height)) {
             if ((pixel & 0x00FFFFFFu) != 0) {
                 return true;
             }

@@ -22,8 +22,8 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
+        platform::testing::ResetAll();
+        window_ = platform::testing::CreateHiddenWindow(64, 64);
         ASSERT_NE(window_, nullptr);
         logPath_ =
             ::testing::TempDir() + "nolt3d_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
@@ -34,8 +34,8 @@ protected:
         renderer_.ReleaseDeviceObjects();
         log_.Close();
         std::remove(logPath_.c_str());
-        D3DTesting::DestroyHiddenWindow(window_);
-        D3DTesting::ResetAll();
+        platform::testing::DestroyHiddenWindow(window_);
+        platform::testing::ResetAll();
     }
 
     HRESULT Create(int width = 64, int height = 64, uint8_t bpp = 32, BOOL fullScreen = FALSE, uint32_t prc2t1 = 8192,
@@ -119,13 +119,13 @@ TEST_F(RendererTest, CreateRunsItsStepsInOrder)
 
 TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted)
 {
-    D3DTesting::SetAdapterModes({{800, 600, 60, D3DFMT_X8R8G8B8},
-                                 {640, 480, 60, D3DFMT_R5G6B5},
-                                 {640, 480, 75, D3DFMT_R5G6B5},    // differs only by refresh rate
-                                 {320, 240, 60, D3DFMT_X8R8G8B8},  // too small
-                                 {640, 350, 60, D3DFMT_X8R8G8B8},  // too low
-                                 {640, 480, 60, D3DFMT_X8R8G8B8},
-                                 {800, 600, 60, D3DFMT_A8R8G8B8}});
+    platform::testing::SetAdapterModes({{800, 600, 60, D3DFMT_X8R8G8B8},
+                                        {640, 480, 60, D3DFMT_R5G6B5},
+                                        {640, 480, 75, D3DFMT_R5G6B5},    // differs only by refresh rate
+                                        {320, 240, 60, D3DFMT_X8R8G8B8},  // too small
+                                        {640, 350, 60, D3DFMT_X8R8G8B8},  // too low
+                                        {640, 480, 60, D3DFMT_X8R8G8B8},
+                                        {800, 600, 60, D3DFMT_A8R8G8B8}});
     ASSERT_EQ(Create(), S_OK);
     const struct {
         UINT width, height;
@@ -213,8 +213,8 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
          D3DFMT_D24S8},
     };
     for (const auto& c : cases) {
-        D3DTesting::SetAdapterModes(c.modes);
-        D3DTesting::SetDesktopMode(c.desktop);
+        platform::testing::SetAdapterModes(c.modes);
+        platform::testing::SetDesktopMode(c.desktop);
         Nolt3D renderer;
         ASSERT_EQ(renderer.Create(window_, c.width, c.height, c.bpp, c.fullScreen, D3DMULTISAMPLE_4_SAMPLES, TRUE, 16,
                                   16, 16, nullptr, FALSE, FALSE),
@@ -229,7 +229,7 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
         EXPECT_EQ(pp->FullScreen_PresentationInterval, c.fullScreen ? D3DPRESENT_INTERVAL_ONE : 0u) << c.name;
     }
     // No mode at all for a full-screen request: the present parameters fail and nothing is kept.
-    D3DTesting::SetAdapterModes({});
+    platform::testing::SetAdapterModes({});
     EXPECT_EQ(Create(640, 480, 32, TRUE), E_FAIL);
     EXPECT_EQ(renderer_.GetDevice(), nullptr);
     ExpectLogInOrder({"  init present parameters... FAILED", "FAILED (80004005)"});
@@ -255,23 +255,23 @@ TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry)
     // Vertex shaders asked for on a device without them: software processing.
     ASSERT_EQ(Create(64, 64, 32, FALSE, 16, TRUE), S_OK);
     ExpectLogInOrder({"  vertex shader = true", "  vertex processing... SOFTWARE", "  creating Direct3D device... OK"});
-    ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 1u);
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    ASSERT_EQ(platform::testing::CreateDeviceFlags().size(), 1u);
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     renderer_.ReleaseDeviceObjects();
 
     // A failing first device creation is retried once with software processing.
-    D3DTesting::ResetAll();
-    D3DTesting::FailNextCreateDevice(1);
+    platform::testing::ResetAll();
+    platform::testing::FailNextCreateDevice(1);
     ASSERT_EQ(Create(), S_OK);
     ExpectLogInOrder({"  vertex processing... HARDWARE", "  creating Direct3D device... FAILED",
                       "  vertex processing... SOFTWARE", "  creating Direct3D device... OK"});
-    ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 2u);
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    ASSERT_EQ(platform::testing::CreateDeviceFlags().size(), 2u);
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     renderer_.ReleaseDeviceObjects();
 
     // Two failures end it: logged, released, the code returned.
-    D3DTesting::FailNextCreateDevice(2);
+    platform::testing::FailNextCreateDevice(2);
     EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(renderer_.GetDevice(), nullptr);
     EXPECT_EQ(renderer_.m_pVBPNT1, nullptr);
@@ -281,7 +281,7 @@ TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry)
 
 TEST_F(RendererTest, NoDirect3DEndsCreate)
 {
-    D3DTesting::FailDirect3DCreate(true);
+    platform::testing::FailDirect3DCreate(true);
     EXPECT_EQ(Create(), E_FAIL);
     ExpectLogInOrder({"  creating Direct3D... FAILED", "FAILED (80004005)"});
 }
@@ -297,10 +297,10 @@ TEST_F(RendererTest, CheckDeviceThroughLossAndReset)
     texture->UnlockRect(0);
 
     EXPECT_EQ(renderer_.CheckDevice(), 1);
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICELOST);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICELOST);
     EXPECT_EQ(renderer_.CheckDevice(), 0);
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
-    D3DTesting::FailNextReset(1);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+    platform::testing::FailNextReset(1);
     EXPECT_EQ(renderer_.CheckDevice(), 0);  // the reset failed: still lost
     renderer_.GetDevice()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
     EXPECT_EQ(renderer_.CheckDevice(), -1);  // just reset
@@ -309,9 +309,9 @@ TEST_F(RendererTest, CheckDeviceThroughLossAndReset)
     renderer_.GetDevice()->GetTextureStageState(0, D3DTSS_MINFILTER, &filter);
     EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR));  // the sampler defaults are sent again
     // Any other failure of the test is treated as a lost device, not as a completed reset.
-    D3DTesting::SetCooperativeLevel(E_FAIL);
+    platform::testing::SetCooperativeLevel(E_FAIL);
     EXPECT_EQ(renderer_.CheckDevice(), 0);
-    D3DTesting::SetCooperativeLevel(S_OK);
+    platform::testing::SetCooperativeLevel(S_OK);
 
     texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[0], 0x12345678u);  // managed resources survive
@@ -329,7 +329,7 @@ TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails)
     ASSERT_EQ(renderer_.Reset(64, 64, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), S_OK);
     EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);
     EXPECT_EQ(renderer_.GetPresentParams()->Flags, static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER));
-    D3DTesting::FailNextReset(1);
+    platform::testing::FailNextReset(1);
     EXPECT_TRUE(FAILED(renderer_.Reset(64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE)));
     EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);  // the mode in effect
 }

@@ -41,16 +41,16 @@ class RendererText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
+        platform::testing::ResetAll();
+        window_ = platform::testing::CreateHiddenWindow(64, 64);
         ASSERT_NE(nullptr, window_);
         font_ = TestFont();
     }
     void TearDown() override
     {
         renderer_.reset();
-        D3DTesting::DestroyHiddenWindow(window_);
-        D3DTesting::ResetAll();
+        platform::testing::DestroyHiddenWindow(window_);
+        platform::testing::ResetAll();
     }
     void Create(uint32_t pct2, uint32_t prc2t1)
     {

@@ -71,12 +71,12 @@ protected:
             m.Release();
         renderer_.ReleaseDeviceObjects();
         if (window_)
-            D3DTesting::DestroyHiddenWindow(window_);
+            platform::testing::DestroyHiddenWindow(window_);
     }
     void CreateRenderer(uint8_t bpp)
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(kSize, kSize);
+        platform::testing::ResetAll();
+        window_ = platform::testing::CreateHiddenWindow(kSize, kSize);
         ASSERT_EQ(S_OK, renderer_.Create(window_, kSize, kSize, bpp, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16,
                                          nullptr, FALSE, FALSE));
     }
@@ -178,7 +178,7 @@ protected:
     std::vector<uint32_t> Pixels()
     {
         int w = 0, h = 0;
-        return D3DTesting::ReadBackBuffer(renderer_.GetDevice(), &w, &h);
+        return platform::testing::ReadBackBuffer(renderer_.GetDevice(), &w, &h);
     }
 
     static constexpr int kSize = 64;

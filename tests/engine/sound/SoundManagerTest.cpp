@@ -28,12 +28,12 @@ TEST_F(SoundManagerTest, OneBaseBufferPerFileThenDuplicatesAndTheBaseAgainAfterI
     EXPECT_NE(base, dup1);
     EXPECT_NE(dup1, dup2);
     EXPECT_NE(dup1->GetBuffer(), base->GetBuffer());
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 3);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 3);
 
     manager.ReleaseStaticSoundbuffer(base, 0);
     EXPECT_EQ(manager.GetStaticSoundbuffer(file.c_str(), 0), base);
     manager.ReleaseStaticSoundbuffer(dup1, 0);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 2);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 2);
 
     // A 3D request for the same file is a second entry with its own (3D) base buffer.
     CStaticSoundbuffer* base3D = manager.GetStaticSoundbuffer(file.c_str(), 1);
@@ -47,7 +47,7 @@ TEST_F(SoundManagerTest, OneBaseBufferPerFileThenDuplicatesAndTheBaseAgainAfterI
     EXPECT_NE(manager.GetEntries(0).Find(file.c_str()), nullptr);
     manager.ReleaseStaticSoundbuffer(base, 1);
     EXPECT_EQ(manager.GetEntries(0).Find(file.c_str()), nullptr);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 1);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 1);
 }
 
 TEST_F(SoundManagerTest, ReleasingAForeignBufferLogsItsFileName)
@@ -79,7 +79,7 @@ TEST_F(SoundManagerTest, MultistaticSetsPlayTheirCopiesRoundRobin)
     int voice = 3;
     EXPECT_EQ(set->Play(0, voice), DSERR_INVALIDPARAM);
     // Three copies overlap: each adds the same samples.
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 3000);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 3000);
     EXPECT_EQ(manager.GetMultiStaticSoundbuffer(0, file.c_str(), 0), nullptr);
     // A set leaves the base buffer free.
     EXPECT_EQ(manager.GetStaticSoundbuffer(file.c_str(), 0), manager.GetEntries(0).Find(file.c_str())->m_pBase);
@@ -116,7 +116,7 @@ TEST_F(SoundManagerTest, WaveFilesOfEachLayoutLoadAndPlayAndBadFilesAreRefused)
         }
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(buffer->Play(0), DS_OK);
-        EXPECT_EQ(SoundTesting::Mix(static_cast<uint32_t>(c.heardLeftRight.size() / 2)), c.heardLeftRight);
+        EXPECT_EQ(platform::testing::Mix(static_cast<uint32_t>(c.heardLeftRight.size() / 2)), c.heardLeftRight);
     }
     const std::string missing = dir / "missing.wav";
     EXPECT_EQ(manager.GetStaticSoundbuffer(missing.c_str(), 0), nullptr);
@@ -132,9 +132,9 @@ TEST_F(SoundManagerTest, ALostBufferIsRestoredFromItsFileAndPlays)
     const std::string file = MonoFile("lost.wav");
     CStaticSoundbuffer* buffer = manager.GetStaticSoundbuffer(file.c_str(), 0);
     ASSERT_NE(buffer, nullptr);
-    SoundTesting::LoseAllBuffers();
+    platform::testing::LoseAllBuffers();
     EXPECT_EQ(buffer->Play(0), DS_OK);
-    EXPECT_EQ(SoundTesting::Mix(2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
+    EXPECT_EQ(platform::testing::Mix(2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
     EXPECT_NE(LogText().find("PS: Lost of Soundbuffer: " + file), std::string::npos);
 }
 
@@ -152,8 +152,8 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
     set->SetConeOutsideVolume(-500, DS3D_DEFERRED);
     buffer->Set3DMode(0);
 
-    SoundTesting::Params3D applied, pending;
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
+    platform::testing::Params3D applied, pending;
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
     EXPECT_EQ(pending.position.z, 3.0f);
     EXPECT_EQ(pending.minDistance, 4.0f);
     EXPECT_EQ(pending.coneInside, 90u);
@@ -161,14 +161,14 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
     EXPECT_EQ(applied.position.z, 0.0f);  // deferred: nothing commits them
     EXPECT_EQ(applied.mode, DS3DMODE_DISABLE);
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(SoundTesting::Get3DState(set->GetCopy(i)->Get3DBuffer(), nullptr, &pending));
+        ASSERT_TRUE(platform::testing::Get3DState(set->GetCopy(i)->Get3DBuffer(), nullptr, &pending));
         EXPECT_EQ(pending.maxDistance, 50.0f);
         EXPECT_EQ(pending.velocity.z, 9.0f);
         EXPECT_EQ(pending.coneOutsideVolume, -500);
     }
     EXPECT_EQ(manager.Set3DMode(0), 0);
     EXPECT_EQ(manager.Set3DMode(1), 1);
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, nullptr));
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), &applied, nullptr));
     EXPECT_EQ(applied.mode, DS3DMODE_NORMAL);
 }
 
@@ -177,7 +177,7 @@ TEST(SoundManagerDevice, WithoutALogTheManagerWritesItsOwnAnd2DModeHasNoListener
     test_files::TempDir dir;
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
-    SoundTesting::SetManualMixing(true);
+    platform::testing::SetManualMixing(true);
     {
         SoundManager manager;
         ASSERT_EQ(manager.Init(0, nullptr, 0, 2, 22050, 16, nullptr), 1);
@@ -195,10 +195,10 @@ TEST(SoundManagerDevice, WithoutADeviceTheManagerStaysUninitialisedAndHandsOutNo
     test_files::TempDir dir;
     CProto log;
     ASSERT_TRUE(log.Open((dir / "sound.log").c_str()));
-    SoundTesting::SetDeviceAvailable(false);
+    platform::testing::SetDeviceAvailable(false);
     SoundManager manager;
     EXPECT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 0);
-    SoundTesting::SetDeviceAvailable(true);
+    platform::testing::SetDeviceAvailable(true);
     EXPECT_EQ(manager.IsInitialised(), 0);
     EXPECT_EQ(manager.GetDirectSound(), nullptr);
     EXPECT_EQ(manager.GetStaticSoundbuffer("any.wav", 0), nullptr);

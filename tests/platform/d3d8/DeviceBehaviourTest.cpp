@@ -214,7 +214,7 @@ TEST_F(DeviceState, LostDeviceRecoversThroughResetWithItsResources)
     vb->Unlock();
     ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, FALSE), S_OK);
 
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICELOST);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICELOST);
     EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     D3DPRESENT_PARAMETERS pp{};
@@ -224,8 +224,8 @@ TEST_F(DeviceState, LostDeviceRecoversThroughResetWithItsResources)
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     EXPECT_EQ(device_->Reset(&pp), D3DERR_DEVICELOST);  // not yet resettable
 
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
-    D3DTesting::FailNextReset(1);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+    platform::testing::FailNextReset(1);
     EXPECT_TRUE(FAILED(device_->Reset(&pp)));
     EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     ASSERT_EQ(device_->Reset(&pp), S_OK);
@@ -256,51 +256,51 @@ TEST_F(DeviceState, ClearNeedsTheBuffersItClears)
 TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt)
 {
     const D3DDISPLAYMODE modes[] = {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 75, D3DFMT_R5G6B5}};
-    D3DTesting::SetAdapterModes({modes[0], modes[1]});
+    platform::testing::SetAdapterModes({modes[0], modes[1]});
     ASSERT_EQ(d3d_->GetAdapterModeCount(0), 2u);
     D3DDISPLAYMODE mode{};
     ASSERT_EQ(d3d_->EnumAdapterModes(0, 1, &mode), S_OK);
     EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
     EXPECT_EQ(d3d_->EnumAdapterModes(0, 2, &mode), D3DERR_INVALIDCALL);
-    D3DTesting::SetDesktopMode({1024, 768, 0, D3DFMT_A8R8G8B8});
+    platform::testing::SetDesktopMode({1024, 768, 0, D3DFMT_A8R8G8B8});
     ASSERT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), S_OK);
     EXPECT_EQ(mode.Format, D3DFMT_A8R8G8B8);
 
     EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_NONE), S_OK);
     EXPECT_TRUE(
         FAILED(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES)));
-    D3DTesting::SetMultiSampleTypes({D3DMULTISAMPLE_4_SAMPLES});
+    platform::testing::SetMultiSampleTypes({D3DMULTISAMPLE_4_SAMPLES});
     EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES),
               S_OK);
 
     D3DCAPS8 caps{};
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
     EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion), 0u);
-    D3DTesting::SetVertexShaderVersion(D3DVS_VERSION(1, 1));
+    platform::testing::SetVertexShaderVersion(D3DVS_VERSION(1, 1));
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
     EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion), 1u);
 
-    D3DTesting::FailNextCreateDevice(1);
+    platform::testing::FailNextCreateDevice(1);
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     EXPECT_TRUE(
         FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_)));
     EXPECT_EQ(device_, nullptr);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_), S_OK);
-    ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 2u);
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    ASSERT_EQ(platform::testing::CreateDeviceFlags().size(), 2u);
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     IDirect3DDevice8* stray = nullptr;
     EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(0x1234), 0, &pp, &stray),
               D3DERR_INVALIDCALL);  // not a window the layer knows
     EXPECT_EQ(stray, nullptr);
 
-    D3DTesting::FailDirect3DCreate(true);
+    platform::testing::FailDirect3DCreate(true);
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
 }
 
 TEST(Direct3DAdapter, RealAdapterOffersAtLeastTheDesktopMode)
 {
-    D3DTesting::ResetAll();
+    platform::testing::ResetAll();
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     ASSERT_GE(d3d->GetAdapterModeCount(0), 1u);

@@ -48,10 +48,10 @@ D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf)
 
 void DeviceTest::SetUp()
 {
-    D3DTesting::ResetAll();
+    platform::testing::ResetAll();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    window_ = D3DTesting::CreateHiddenWindow(kSize, kSize);
+    window_ = platform::testing::CreateHiddenWindow(kSize, kSize);
     ASSERT_NE(window_, nullptr);
 }
 
@@ -62,10 +62,10 @@ void DeviceTest::TearDown()
     if (device_)
         device_->Release();
     if (window_)
-        D3DTesting::DestroyHiddenWindow(window_);
+        platform::testing::DestroyHiddenWindow(window_);
     if (d3d_)
         d3d_->Release();
-    D3DTesting::ResetAll();
+    platform::testing::ResetAll();
 }
 
 void DeviceTest::CreateDevice(D3DFORMAT depthFormat)
@@ -164,7 +164,7 @@ IDirect3DTexture8* DeviceTest::Dxt1Texture(const BYTE block[8])
 std::vector<uint32_t> DeviceTest::Pixels()
 {
     int width = 0, height = 0;
-    return D3DTesting::ReadBackBuffer(device_, &width, &height);
+    return platform::testing::ReadBackBuffer(device_, &width, &height);
 }
 
 uint32_t DeviceTest::Pixel(int x, int y) { return Rgb(Pixels()[static_cast<size_t>(y) * kSize + x]); }

@@ -62,7 +62,7 @@ TEST_F(GLFeatures, TheTestDriverHasEveryOne)
 TEST_F(GLFeatures, EachMissingOneIsLoggedAndItsFallbackTaken)
 {
     for (const char* name : kExtensions)
-        D3DTesting::HideGLExtension(name);
+        platform::testing::HideGLExtension(name);
     CreateDevice();
     for (const char* name : kExtensions)
         EXPECT_NE(g_log.find(name), std::string::npos) << name;
@@ -95,7 +95,7 @@ TEST_F(GLFeatures, DecodedAndDriverCompressedTexturesLookTheSame)
     device_ = nullptr;
     textures_.back()->Release();
     textures_.pop_back();
-    D3DTesting::HideGLExtension("GL_EXT_texture_compression_s3tc");
+    platform::testing::HideGLExtension("GL_EXT_texture_compression_s3tc");
     CreateDevice();
     DrawDxtQuad();
     const std::vector<uint32_t> layer = Pixels();

@@ -34,8 +34,8 @@ TEST(FontText, BuiltFontDrawsItsText)
     ASSERT_TRUE(
         stbi_write_png((dir / "menu.png").c_str(), atlas.width, atlas.height, 4, atlas.rgba.data(), atlas.width * 4));
 
-    D3DTesting::ResetAll();
-    HWND window = D3DTesting::CreateHiddenWindow(kWidth, kHeight);
+    platform::testing::ResetAll();
+    HWND window = platform::testing::CreateHiddenWindow(kWidth, kHeight);
     Nolt3D renderer;
     ASSERT_EQ(S_OK, renderer.Create(window, kWidth, kHeight, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 1024,
                                     nullptr, FALSE, FALSE));
@@ -66,7 +66,7 @@ TEST(FontText, BuiltFontDrawsItsText)
         const float width =
             renderer.GetTextWidth(text, static_cast<uint32_t>(std::strlen(text)), font->GetFont(), 1.0f, 0.0f);
         int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(d, &w, &h);
+        const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(d, &w, &h);
         ASSERT_EQ(kWidth, w);
         ExpectMatchesReference(pixels, w, h, "text_built_font", 8);
         // Ink inside the measured width, none beyond it.
@@ -80,7 +80,7 @@ TEST(FontText, BuiltFontDrawsItsText)
         d->SetTexture(0, nullptr);
     }
     renderer.ReleaseDeviceObjects();
-    D3DTesting::DestroyHiddenWindow(window);
+    platform::testing::DestroyHiddenWindow(window);
 }
 
 }  // namespace
