@@ -1,5 +1,7 @@
 #include "engine/input/NoltMiniInput.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 
 #include "engine/frame/Proto.h"
@@ -20,8 +22,7 @@ void ReleaseDevice(IDirectInputDevice8A*& device)
     if (!device)
         return;
     device->Unacquire();
-    device->Release();
-    device = nullptr;
+    SafeRelease(device);
 }
 
 }  // namespace
@@ -47,9 +48,7 @@ int NoltMiniInput::Release(const char* message, HRESULT result)
     m_pLog = nullptr;
     ReleaseDevice(m_pMouse);
     ReleaseDevice(m_pKeyboard);
-    if (m_pDI)
-        m_pDI->Release();
-    m_pDI = nullptr;
+    SafeRelease(m_pDI);
     if (m_hModule)
         FreeLibrary(m_hModule);
     m_hModule = nullptr;

@@ -178,27 +178,19 @@ CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
     return resource;
 }
 
-CGfxResource* CGfxHandler::FindByName(const char* text) const
+CGfxResource* CGfxHandler::FindBy(const CNoltString& (CGfxResource::*field)() const, const char* text) const
 {
     if (!m_pResources)
         return nullptr;
-    for (CGfxResource* resource : *m_pResources) {
-        if (resource->GetName() == text)
+    for (CGfxResource* resource : *m_pResources)
+        if ((resource->*field)() == text)
             return resource;
-    }
     return nullptr;
 }
 
-CGfxResource* CGfxHandler::FindByFile(const char* text) const
-{
-    if (!m_pResources)
-        return nullptr;
-    for (CGfxResource* resource : *m_pResources) {
-        if (resource->GetFile() == text)
-            return resource;
-    }
-    return nullptr;
-}
+CGfxResource* CGfxHandler::FindByName(const char* text) const { return FindBy(&CGfxResource::GetName, text); }
+
+CGfxResource* CGfxHandler::FindByFile(const char* text) const { return FindBy(&CGfxResource::GetFile, text); }
 
 void CGfxHandler::SetTextureLOD(DWORD level)
 {

@@ -74,6 +74,8 @@ public:
     int32_t GetCount() const { return m_pResources ? m_pResources->GetCount() : 0; }
 
 private:
+    CGfxResource* FindBy(const CNoltString& (CGfxResource::*field)() const, const char* text) const;
+
     CPointerListT<CGfxResource*>* m_pResources;
     Nolt3D* m_pRenderer;
 };

@@ -2,6 +2,8 @@
 // textures, fonts and models.
 #include "engine/render/Nolt3D.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -30,14 +32,6 @@ bool FormatHasDepth(D3DFORMAT format, uint8_t bitsPerPixel)
         default:
             return false;
     }
-}
-
-template <class T>
-void ReleaseOf(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
 }
 
 }  // namespace
@@ -303,15 +297,15 @@ int Nolt3D::CheckDevice()
 
 void Nolt3D::ReleaseDeviceObjects()
 {
-    ReleaseOf(m_pVBPCT2);
+    SafeRelease(m_pVBPCT2);
     m_nPCT2Count = 0;
-    ReleaseOf(m_pVBPNT1);
+    SafeRelease(m_pVBPNT1);
     m_nPNT1Count = 0;
-    ReleaseOf(m_pVBPRC2T1);
+    SafeRelease(m_pVBPRC2T1);
     m_nPRC2T1Count = 0;
-    ReleaseOf(m_pMatrixStack);
-    ReleaseOf(m_pDevice);
-    ReleaseOf(m_pD3D);
+    SafeRelease(m_pMatrixStack);
+    SafeRelease(m_pDevice);
+    SafeRelease(m_pD3D);
 }
 
 HRESULT Nolt3D::LogLoad(const char* file, HRESULT code)

@@ -1,5 +1,7 @@
 #include "engine/sound/NoltSound.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include "engine/frame/Proto.h"
 
 CNoltSound::CNoltSound()
@@ -10,15 +12,9 @@ CNoltSound::~CNoltSound() { Release(); }
 
 void CNoltSound::Release()
 {
-    if (m_pListener)
-        m_pListener->Release();
-    if (m_pPrimary)
-        m_pPrimary->Release();
-    if (m_pDirectSound)
-        m_pDirectSound->Release();
-    m_pListener = nullptr;
-    m_pPrimary = nullptr;
-    m_pDirectSound = nullptr;
+    SafeRelease(m_pListener);
+    SafeRelease(m_pPrimary);
+    SafeRelease(m_pDirectSound);
     if (m_bOwnLog)
         delete m_pLog;
     m_pLog = nullptr;

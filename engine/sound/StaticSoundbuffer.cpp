@@ -1,5 +1,7 @@
 #include "engine/sound/StaticSoundbuffer.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 
 #include "engine/frame/Proto.h"
@@ -22,12 +24,8 @@ CStaticSoundbuffer::~CStaticSoundbuffer() { Release(); }
 
 void CStaticSoundbuffer::Release()
 {
-    if (m_p3DBuffer)
-        m_p3DBuffer->Release();
-    if (m_pBuffer)
-        m_pBuffer->Release();
-    m_p3DBuffer = nullptr;
-    m_pBuffer = nullptr;
+    SafeRelease(m_p3DBuffer);
+    SafeRelease(m_pBuffer);
     m_FileName.clear();
     m_bPlaying = m_bStopped = m_bRewound = false;
 }

@@ -34,13 +34,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = riid == IID_IDirectInputDevice8A ? this : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return Answer(riid == IID_IDirectInputDevice8A ? this : nullptr, object);
     }
 
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
@@ -250,13 +244,7 @@ class DirectInput : public win32::RefCounted<IDirectInput8A> {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = riid == IID_IDirectInput8A ? this : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return Answer(riid == IID_IDirectInput8A ? this : nullptr, object);
     }
 
     HRESULT GetDeviceStatus(REFGUID device) override

@@ -30,14 +30,8 @@ public:
     explicit Listener(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (riid != IID_IDirectSound3DListener)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirectSound3DListener*>(this);
-        return S_OK;
+        return Answer(riid == IID_IDirectSound3DListener ? static_cast<IDirectSound3DListener*>(this) : nullptr,
+                      object);
     }
 
     HRESULT SetDopplerFactor(float factor, DWORD apply) override
@@ -203,17 +197,12 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
+        void* self = nullptr;
         if (riid == IID_IDirectSound3DBuffer && (m_core.flags & DSBCAPS_CTRL3D))
-            *object = static_cast<IDirectSound3DBuffer*>(this);
+            self = static_cast<IDirectSound3DBuffer*>(this);
         else if (riid == IID_IDirectSoundNotify && (m_core.flags & DSBCAPS_CTRLPOSITIONNOTIFY))
-            *object = static_cast<IDirectSoundNotify*>(this);
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+            self = static_cast<IDirectSoundNotify*>(this);
+        return Answer(self, object);
     }
 
     // IDirectSoundBuffer

@@ -27,6 +27,20 @@ public:
         return left;
     }
 
+protected:
+    // The QueryInterface answer for one interface pointer of this object: the pointer with a new reference,
+    // or E_NOINTERFACE when it is null (an interface the object does not give).
+    HRESULT Answer(void* self, void** object)
+    {
+        if (!object)
+            return E_POINTER;
+        *object = self;
+        if (!self)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
 private:
     std::atomic<ULONG> m_refs{1};
 };
