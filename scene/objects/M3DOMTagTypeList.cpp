@@ -21,9 +21,7 @@ M3DOMTagType* M3DOMTagTypeList::Add(const char* name, BYTE code, DWORD value)
 M3DOMTagType* M3DOMTagTypeList::FindInName(const char* tagName)
 {
     for (M3DOMTagType* entry : m_Entries)
-
         if (std::strstr(tagName, entry->name))
-
             return entry;
     return nullptr;
 }

@@ -70,9 +70,7 @@ void M3DObjectList::MoveToFront(M3DObject* o)
 M3DObject* M3DObjectList::FindById(int id)
 {
     for (M3DObject* o : m_Objects)
-
         if (o->ID == id)
-
             return o;
     return nullptr;
 }
@@ -86,9 +84,7 @@ void M3DObjectList::ClearIds()
 M3DObject* M3DObjectList::FindByName(const char* name)
 {
     for (M3DObject* o : m_Objects)
-
         if (StrEqual(o->m_szName, name))
-
             return o;
     return nullptr;
 }

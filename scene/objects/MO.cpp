@@ -103,9 +103,7 @@ MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture,
 MOParticleRecord* MO::GetParticleRecord(int id)
 {
     for (MOParticleRecord* r : m_ParticleRecords)
-
         if (r->id == id)
-
             return r;
     return nullptr;
 }
@@ -148,9 +146,7 @@ MO* MO::FindChild(MO* mo) { return m_Children.Find(mo, nullptr) ? mo : nullptr; 
 MO* MO::FindChildConnectedTo(MO* mo)
 {
     for (MO* c : m_Children)
-
         if (c->m_pLinkedMO == mo)
-
             return c;
     return nullptr;
 }
@@ -222,9 +218,7 @@ M3DObject* MO::GetO(int index) { return m_Os.ValueAt(index); }
 M3DObject* MO::FindOByName(const char* name)
 {
     for (M3DObject* o : m_Os)
-
         if (StrEqual(o->m_szName, name))
-
             return o;
     return nullptr;
 }
