@@ -162,7 +162,9 @@ private:
             return p.Fail(error, word + " before any part or tag");
         if (!p.Vector(v) || !p.AtEnd())
             return p.Fail(error, word + " needs three numbers");
-        const Mat4 m = word == "move" ? Mat4::Translation(v) : word == "rotate" ? Mat4::Rotation(v) : Mat4::Scaling(v);
+        const Mat4 m = word == "move"     ? builder::Translation(v)
+                       : word == "rotate" ? builder::Rotation(v)
+                                          : builder::Scaling(v);
         m_current->base = m_current->base * m;
         return true;
     }
@@ -227,7 +229,10 @@ private:
     PartDesc* m_currentPart = nullptr;
 };
 
-Mat4 KeyMatrix(const Key& k) { return Mat4::Scaling(k.scale) * Mat4::Rotation(k.rotate) * Mat4::Translation(k.move); }
+Mat4 KeyMatrix(const Key& k)
+{
+    return builder::Scaling(k.scale) * builder::Rotation(k.rotate) * builder::Translation(k.move);
+}
 
 }  // namespace
 

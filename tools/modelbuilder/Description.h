@@ -19,7 +19,7 @@ struct Key {
 
 // A placed item with a base transform (the move, rotate and scale lines in written order) and keys.
 struct Placed {
-    Mat4 base;
+    Mat4 base = builder::Identity();
     std::vector<Key> keys;
     int line = 0;
 

@@ -61,13 +61,14 @@ void Header(CModelData& out, const ModelDescription& desc, uint32_t faces, uint3
 
 OrientedBox MakeBox(const BoxDesc& b)
 {
-    const Mat4 r = Mat4::Rotation(b.rotate);
+    const Mat4 r = builder::Rotation(b.rotate);
     OrientedBox box{};
     box.vCenter = D3DXVECTOR3(b.center.x, b.center.y, b.center.z);
     box.fHalfX = b.half.x;
     box.fHalfY = b.half.y;
     box.fHalfZ = b.half.z;
-    const Vec3 axes[3] = {r.Direction({1, 0, 0}), r.Direction({0, 1, 0}), r.Direction({0, 0, 1})};
+    const Vec3 axes[3] = {builder::Direction(r, {1, 0, 0}), builder::Direction(r, {0, 1, 0}),
+                          builder::Direction(r, {0, 0, 1})};
     for (int i = 0; i < 3; ++i)
         box.vAxis[i] = D3DXVECTOR3(axes[i].x, axes[i].y, axes[i].z);
     return box;
@@ -111,7 +112,7 @@ bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& erro
         for (size_t p = 0; p < meshes.size(); ++p) {
             const Mat4 m = desc.parts[p].FrameMatrix(f);
             for (const ShapeVertex& sv : meshes[p].vertices) {
-                const Vec3 pos = m.Point(sv.position), n = m.Normal(sv.normal);
+                const Vec3 pos = builder::Point(m, sv.position), n = builder::Normal(m, sv.normal);
                 out.vertices[next++] = {pos.x, pos.y, pos.z, n.x, n.y, n.z, sv.u, sv.v};
             }
         }
@@ -135,7 +136,7 @@ bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& erro
         out.tagNames.push_back(tag.name);
     for (int f = 0; f < desc.frames; ++f)
         for (const TagDesc& tag : desc.tags)
-            out.tagMatrices.push_back(tag.FrameMatrix(f).ToD3D());
+            out.tagMatrices.push_back(tag.FrameMatrix(f));
     for (const SphereDesc& s : desc.spheres)
         out.spheres.push_back({s.center.x, s.center.y, s.center.z, s.radius});
     for (const BoxDesc& b : desc.boxes)
