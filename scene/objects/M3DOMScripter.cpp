@@ -72,6 +72,25 @@ const OFloatKeyword kOFloatKeywords[] = {
     {"VALUE", &M3DObject::VALUE, "float value expecetd!"},
 };
 
+// Finds the keyword among the rows of a table ({keyword, field, missing}) and reads the value that follows
+// into the row's field; when no value follows, the row's missing text is logged. False when no row names
+// the keyword.
+template <class Object, class Row, size_t kRows, class Read, class Convert, class Log>
+bool ApplyRow(Object* object, const Row (&table)[kRows], const char* keyword, Read read, Convert convert, Log log)
+{
+    for (const Row& row : table) {
+        if (!Is(keyword, row.keyword))
+            continue;
+        char value[kTokenSize];
+        if (read(value, sizeof(value)))
+            object->*row.field = convert(value);
+        else
+            log(row.missing);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 M3DOMScripter::M3DOMScripter(M3DOManager* manager) : m_pManager(manager) { SetLog(manager->GetSceneWorld()->GetLog()); }
@@ -265,16 +284,10 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
 
 void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end)
 {
-    char value[kTokenSize];
-    for (const MOIntKeyword& k : kMOIntKeywords) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            mo->*k.field = ToInt(value);
-        else
-            LogMO(k.missing);
+    auto read = [&](char* out, size_t size) { return ReadValue(out, size, cursor, end); };
+    if (ApplyRow(mo, kMOIntKeywords, keyword, read, ToInt, [this](const char* text) { LogMO(text); }))
         return;
-    }
+    char value[kTokenSize];
     if (Is(keyword, "VALF") || Is(keyword, "VELOCITY")) {
         float& field = Is(keyword, "VALF") ? mo->VALF : mo->VELOCITY;
         if (ReadValue(value, sizeof(value), cursor, end))
@@ -499,25 +512,11 @@ bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* en
 
 void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end)
 {
-    char value[kTokenSize];
-    for (const OIntKeyword& k : kOIntKeywords) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            o->*k.field = ToInt(value);
-        else
-            LogO(k.missing);
+    auto read = [&](char* out, size_t size) { return ReadValue(out, size, cursor, end); };
+    auto log = [this](const char* text) { LogO(text); };
+    if (ApplyRow(o, kOIntKeywords, keyword, read, ToInt, log) ||
+        ApplyRow(o, kOFloatKeywords, keyword, read, ToFloat, log))
         return;
-    }
-    for (const OFloatKeyword& k : kOFloatKeywords) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            o->*k.field = ToFloat(value);
-        else
-            LogO(k.missing);
-        return;
-    }
     if (CScriptFile::BraceValue(keyword) == 0) {
         LogO(FormatString("unknown keyword \"%s\" passed over", keyword).c_str());
     }
