@@ -70,8 +70,8 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override;
 
-    SDL_Window* Window() const { return m_holder->window; }
-    void MakeCurrent() const { m_holder->MakeCurrent(); }
+    SDL_Window* Window() const { return m_pHolder->window; }
+    void MakeCurrent() const { m_pHolder->MakeCurrent(); }
 
 private:
     Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags);
@@ -101,45 +101,45 @@ private:
     void SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride);
     void SetClientState(GLenum array, bool enable, bool* current);
 
-    IDirect3D8* m_parent;
-    std::shared_ptr<ContextHolder> m_holder;
-    DWORD m_behaviorFlags;
-    D3DPRESENT_PARAMETERS m_pp{};
-    D3DCAPS8 m_caps{};
-    bool m_inScene = false;
+    IDirect3D8* m_pParent;
+    std::shared_ptr<ContextHolder> m_pHolder;
+    DWORD m_dwBehaviorFlags;
+    D3DPRESENT_PARAMETERS m_Pp{};
+    D3DCAPS8 m_Caps{};
+    bool m_bInScene = false;
 
     // The shadow state.
-    DWORD m_renderStates[kRenderStateCount];
-    DWORD m_stageStates[kStages][kStageStateCount];
-    D3DMATRIX m_world, m_view, m_projection, m_textureTransforms[kStages];
-    D3DVIEWPORT8 m_viewport{};
-    D3DMATERIAL8 m_material{};
-    std::map<DWORD, LightSlot> m_lights;
-    Texture* m_textures[kStages] = {};
-    VertexBuffer* m_stream = nullptr;
-    UINT m_streamStride = 0;
-    IndexBuffer* m_indices = nullptr;
-    UINT m_baseVertex = 0;
-    DWORD m_fvf = 0;
+    DWORD m_dwRenderStates[kRenderStateCount];
+    DWORD m_dwStageStates[kStages][kStageStateCount];
+    D3DMATRIX m_World, m_View, m_Projection, m_TextureTransforms[kStages];
+    D3DVIEWPORT8 m_Viewport{};
+    D3DMATERIAL8 m_Material{};
+    std::map<DWORD, LightSlot> m_Lights;
+    Texture* m_pTextures[kStages] = {};
+    VertexBuffer* m_pStream = nullptr;
+    UINT m_nStreamStride = 0;
+    IndexBuffer* m_pIndices = nullptr;
+    UINT m_nBaseVertex = 0;
+    DWORD m_dwFvf = 0;
 
     // What has changed since it was last sent to GL.
-    bool m_renderStatesDirty = true;
-    bool m_projectionDirty = true;
-    bool m_modelViewDirty = true;
-    bool m_lightsDirty = true;
-    bool m_materialDirty = true;
-    bool m_viewportDirty = true;
-    bool m_stagesDirty = true;
-    bool m_texturesDirty = true;  // only the bound textures changed
-    int m_appliedPretransformed = -1;
-    int m_appliedLighting = -1;
-    GLenum m_appliedColorMaterial = 0;
-    DWORD m_appliedStageFvf = 0xFFFFFFFF;
-    DWORD m_appliedUnits = kStages;
-    DWORD m_maxUnits = kStages;
-    bool m_arrays[4] = {};  // vertex, normal, colour, secondary colour
-    bool m_texArrays[kStages] = {};
-    std::vector<float> m_positions;  // pre-transformed positions with rhw folded in
+    bool m_bRenderStatesDirty = true;
+    bool m_bProjectionDirty = true;
+    bool m_bModelViewDirty = true;
+    bool m_bLightsDirty = true;
+    bool m_bMaterialDirty = true;
+    bool m_bViewportDirty = true;
+    bool m_bStagesDirty = true;
+    bool m_bTexturesDirty = true;  // only the bound textures changed
+    int m_nAppliedPretransformed = -1;
+    int m_nAppliedLighting = -1;
+    GLenum m_nAppliedColorMaterial = 0;
+    DWORD m_dwAppliedStageFvf = 0xFFFFFFFF;
+    DWORD m_dwAppliedUnits = kStages;
+    DWORD m_dwMaxUnits = kStages;
+    bool m_bArrays[4] = {};  // vertex, normal, colour, secondary colour
+    bool m_bTexArrays[kStages] = {};
+    std::vector<float> m_Positions;  // pre-transformed positions with rhw folded in
     struct ArrayKey {
         const BYTE* base;
         UINT stride;
@@ -148,7 +148,7 @@ private:
         DWORD units;
         DWORD texIndex[kStages];
     };
-    ArrayKey m_appliedArrays{};
+    ArrayKey m_AppliedArrays{};
 };
 
 }  // namespace d3d8

@@ -65,14 +65,14 @@ std::vector<D3DDISPLAYMODE> Modes()
 
 class Direct3D8 : public RefCounted<IDirect3D8> {
 public:
-    Direct3D8() : m_ownsVideo(SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    Direct3D8() : m_bOwnsVideo(SDL_WasInit(SDL_INIT_VIDEO) == 0)
     {
-        if (m_ownsVideo)
+        if (m_bOwnsVideo)
             SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     ~Direct3D8() override
     {
-        if (m_ownsVideo)
+        if (m_bOwnsVideo)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    bool m_ownsVideo;
+    bool m_bOwnsVideo;
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ bool ValidFormat(const WAVEFORMATEX& f)
 
 class Listener final : public win32::RefCounted<IDirectSound3DListener> {
 public:
-    explicit Listener(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
+    explicit Listener(std::shared_ptr<DeviceCore> device) : m_pDevice(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
         return Answer(riid == IID_IDirectSound3DListener ? static_cast<IDirectSound3DListener*>(this) : nullptr,
@@ -62,13 +62,13 @@ public:
     HRESULT CommitDeferredSettings() override
     {
         MixerLock lock(MixerMutex());
-        m_device->listener = m_device->listenerPending;
-        for (BufferCore* buffer : m_device->buffers)
+        m_pDevice->listener = m_pDevice->listenerPending;
+        for (BufferCore* buffer : m_pDevice->buffers)
             buffer->applied = buffer->pending;
         return DS_OK;
     }
 
-    DeviceCore& Device() { return *m_device; }
+    DeviceCore& Device() { return *m_pDevice; }
 
 private:
     ~Listener() override = default;
@@ -77,26 +77,26 @@ private:
     HRESULT Set(DWORD apply, Change change)
     {
         MixerLock lock(MixerMutex());
-        change(m_device->listenerPending);
+        change(m_pDevice->listenerPending);
         if (apply == DS3D_IMMEDIATE)
-            change(m_device->listener);
+            change(m_pDevice->listener);
         return DS_OK;
     }
 
-    std::shared_ptr<DeviceCore> m_device;
+    std::shared_ptr<DeviceCore> m_pDevice;
 };
 
 class PrimaryBuffer final : public win32::RefCounted<IDirectSoundBuffer> {
 public:
-    explicit PrimaryBuffer(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
+    explicit PrimaryBuffer(std::shared_ptr<DeviceCore> device) : m_pDevice(std::move(device)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
         if (!object)
             return E_POINTER;
         *object = nullptr;
-        if (riid != IID_IDirectSound3DListener || !m_device->primary3D)
+        if (riid != IID_IDirectSound3DListener || !m_pDevice->primary3D)
             return E_NOINTERFACE;
-        *object = static_cast<IDirectSound3DListener*>(new Listener(m_device));
+        *object = static_cast<IDirectSound3DListener*>(new Listener(m_pDevice));
         return S_OK;
     }
 
@@ -113,18 +113,18 @@ public:
     HRESULT GetFrequency(LPDWORD frequency) override
     {
         MixerLock lock(MixerMutex());
-        return Get(frequency, m_device->primaryFormat.nSamplesPerSec);
+        return Get(frequency, m_pDevice->primaryFormat.nSamplesPerSec);
     }
     HRESULT GetStatus(LPDWORD status) override
     {
-        return Get(status, m_playing ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0u);
+        return Get(status, m_bPlaying ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0u);
     }
     HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override { return DSERR_PRIOLEVELNEEDED; }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
         if (!(flags & DSBPLAY_LOOPING))
             return DSERR_INVALIDPARAM;
-        m_playing = true;
+        m_bPlaying = true;
         return DS_OK;
     }
     HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
@@ -134,19 +134,19 @@ public:
             return DSERR_BADFORMAT;
         {
             MixerLock lock(MixerMutex());
-            if (m_device->cooperativeLevel < DSSCL_PRIORITY)
+            if (m_pDevice->cooperativeLevel < DSSCL_PRIORITY)
                 return DSERR_PRIOLEVELNEEDED;
-            m_device->primaryFormat = *format;
-            m_device->primaryFormat.cbSize = 0;
+            m_pDevice->primaryFormat = *format;
+            m_pDevice->primaryFormat.cbSize = 0;
         }
-        return m_device->SetRate(format->nSamplesPerSec) ? DS_OK : DSERR_GENERIC;
+        return m_pDevice->SetRate(format->nSamplesPerSec) ? DS_OK : DSERR_GENERIC;
     }
     HRESULT SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT SetFrequency(DWORD) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT Stop() override
     {
-        m_playing = false;
+        m_bPlaying = false;
         return DS_OK;
     }
     HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
@@ -164,8 +164,8 @@ private:
         return DS_OK;
     }
 
-    std::shared_ptr<DeviceCore> m_device;
-    std::atomic<bool> m_playing{false};
+    std::shared_ptr<DeviceCore> m_pDevice;
+    std::atomic<bool> m_bPlaying{false};
 };
 
 class SecondaryBuffer final : public win32::RefCounted<IDirectSoundBuffer, IDirectSound3DBuffer, IDirectSoundNotify> {
@@ -173,34 +173,34 @@ public:
     SecondaryBuffer(std::shared_ptr<DeviceCore> device, std::shared_ptr<std::vector<uint8_t>> data,
                     const WAVEFORMATEX& format, DWORD flags)
     {
-        m_core.device = std::move(device);
-        m_core.data = std::move(data);
-        m_core.format = format;
-        m_core.format.cbSize = 0;
-        m_core.flags = flags;
-        DefaultParams3D(m_core.applied);
-        m_core.pending = m_core.applied;
+        m_Core.device = std::move(device);
+        m_Core.data = std::move(data);
+        m_Core.format = format;
+        m_Core.format.cbSize = 0;
+        m_Core.flags = flags;
+        DefaultParams3D(m_Core.applied);
+        m_Core.pending = m_Core.applied;
         MixerLock lock(MixerMutex());
-        m_core.device->buffers.push_back(&m_core);
+        m_Core.device->buffers.push_back(&m_Core);
     }
 
     SecondaryBuffer* Duplicate()
     {
         MixerLock lock(MixerMutex());
-        auto* copy = new SecondaryBuffer(m_core.device, m_core.data, m_core.format, m_core.flags);
-        copy->m_core.volume = m_core.volume;
-        copy->m_core.pan = m_core.pan;
-        copy->m_core.frequency = m_core.frequency;
+        auto* copy = new SecondaryBuffer(m_Core.device, m_Core.data, m_Core.format, m_Core.flags);
+        copy->m_Core.volume = m_Core.volume;
+        copy->m_Core.pan = m_Core.pan;
+        copy->m_Core.frequency = m_Core.frequency;
         return copy;
     }
-    BufferCore& Core() { return m_core; }
+    BufferCore& Core() { return m_Core; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
         void* self = nullptr;
-        if (riid == IID_IDirectSound3DBuffer && (m_core.flags & DSBCAPS_CTRL3D))
+        if (riid == IID_IDirectSound3DBuffer && (m_Core.flags & DSBCAPS_CTRL3D))
             self = static_cast<IDirectSound3DBuffer*>(this);
-        else if (riid == IID_IDirectSoundNotify && (m_core.flags & DSBCAPS_CTRLPOSITIONNOTIFY))
+        else if (riid == IID_IDirectSoundNotify && (m_Core.flags & DSBCAPS_CTRLPOSITIONNOTIFY))
             self = static_cast<IDirectSoundNotify*>(this);
         return Answer(self, object);
     }
@@ -209,28 +209,28 @@ public:
     HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override
     {
         MixerLock lock(MixerMutex());
-        const DWORD cursor = m_core.PlayCursor();
+        const DWORD cursor = m_Core.PlayCursor();
         if (play)
             *play = cursor;
         if (write)
             *write = cursor;
         return DS_OK;
     }
-    HRESULT GetVolume(LPLONG volume) override { return Read(volume, DSBCAPS_CTRLVOLUME, m_core.volume); }
-    HRESULT GetPan(LPLONG pan) override { return Read(pan, DSBCAPS_CTRLPAN, m_core.pan); }
+    HRESULT GetVolume(LPLONG volume) override { return Read(volume, DSBCAPS_CTRLVOLUME, m_Core.volume); }
+    HRESULT GetPan(LPLONG pan) override { return Read(pan, DSBCAPS_CTRLPAN, m_Core.pan); }
     HRESULT GetFrequency(LPDWORD frequency) override
     {
         return Read(frequency, DSBCAPS_CTRLFREQUENCY,
-                    m_core.frequency ? m_core.frequency : m_core.format.nSamplesPerSec);
+                    m_Core.frequency ? m_Core.frequency : m_Core.format.nSamplesPerSec);
     }
     HRESULT GetStatus(LPDWORD status) override
     {
         if (!status)
             return DSERR_INVALIDPARAM;
         MixerLock lock(MixerMutex());
-        *status = (m_core.playing ? DSBSTATUS_PLAYING : 0u) |
-                  (m_core.playing && m_core.looping ? DSBSTATUS_LOOPING : 0u) |
-                  (m_core.lost ? DSBSTATUS_BUFFERLOST : 0u);
+        *status = (m_Core.playing ? DSBSTATUS_PLAYING : 0u) |
+                  (m_Core.playing && m_Core.looping ? DSBSTATUS_LOOPING : 0u) |
+                  (m_Core.lost ? DSBSTATUS_BUFFERLOST : 0u);
         return DS_OK;
     }
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* audio1, LPDWORD bytes1, LPVOID* audio2, LPDWORD bytes2,
@@ -239,11 +239,11 @@ public:
         if (!audio1 || !bytes1)
             return DSERR_INVALIDPARAM;
         MixerLock lock(MixerMutex());
-        const DWORD size = static_cast<DWORD>(m_core.data->size());
-        if (m_core.lost)
+        const DWORD size = static_cast<DWORD>(m_Core.data->size());
+        if (m_Core.lost)
             return DSERR_BUFFERLOST;
         if (flags & DSBLOCK_FROMWRITECURSOR)
-            offset = m_core.PlayCursor();
+            offset = m_Core.PlayCursor();
         if (flags & DSBLOCK_ENTIREBUFFER) {
             offset = 0;
             bytes = size;
@@ -253,7 +253,7 @@ public:
         const DWORD first = std::min(bytes, size - offset);
         if (first < bytes && (!audio2 || !bytes2))
             return DSERR_INVALIDPARAM;
-        uint8_t* copy = m_staging.Open(*m_core.data, offset, first, bytes);
+        uint8_t* copy = m_Staging.Open(*m_Core.data, offset, first, bytes);
         *audio1 = copy;
         *bytes1 = first;
         if (audio2)
@@ -265,18 +265,18 @@ public:
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
         MixerLock lock(MixerMutex());
-        if (m_core.lost)
+        if (m_Core.lost)
             return DSERR_BUFFERLOST;
-        m_core.looping = (flags & DSBPLAY_LOOPING) != 0;
-        m_core.playing = true;
+        m_Core.looping = (flags & DSBPLAY_LOOPING) != 0;
+        m_Core.playing = true;
         return DS_OK;
     }
     HRESULT SetCurrentPosition(DWORD position) override
     {
         MixerLock lock(MixerMutex());
-        if (position >= m_core.data->size())
+        if (position >= m_Core.data->size())
             return DSERR_INVALIDPARAM;
-        m_core.position = static_cast<uint64_t>(position / m_core.format.nBlockAlign) << 32;
+        m_Core.position = static_cast<uint64_t>(position / m_Core.format.nBlockAlign) << 32;
         return DS_OK;
     }
     HRESULT SetFormat(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
@@ -284,40 +284,40 @@ public:
     {
         if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
             return DSERR_INVALIDPARAM;
-        return Write(DSBCAPS_CTRLVOLUME, [&] { m_core.volume = volume; });
+        return Write(DSBCAPS_CTRLVOLUME, [&] { m_Core.volume = volume; });
     }
     HRESULT SetPan(LONG pan) override
     {
         if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
             return DSERR_INVALIDPARAM;
-        return Write(DSBCAPS_CTRLPAN, [&] { m_core.pan = pan; });
+        return Write(DSBCAPS_CTRLPAN, [&] { m_Core.pan = pan; });
     }
     HRESULT SetFrequency(DWORD frequency) override
     {
         if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
             return DSERR_INVALIDPARAM;
-        return Write(DSBCAPS_CTRLFREQUENCY, [&] { m_core.frequency = frequency; });
+        return Write(DSBCAPS_CTRLFREQUENCY, [&] { m_Core.frequency = frequency; });
     }
     HRESULT Stop() override
     {
         MixerLock lock(MixerMutex());
-        m_core.Halt();
+        m_Core.Halt();
         return DS_OK;
     }
     HRESULT Unlock(LPVOID audio1, DWORD bytes1, LPVOID, DWORD bytes2) override
     {
         MixerLock lock(MixerMutex());
         // A lost buffer's memory went with the device: the owner writes again after Restore.
-        const bool committed = m_staging.Commit(audio1, bytes1, bytes2, m_core.lost ? nullptr : m_core.data.get());
+        const bool committed = m_Staging.Commit(audio1, bytes1, bytes2, m_Core.lost ? nullptr : m_Core.data.get());
         return committed ? DS_OK : DSERR_INVALIDPARAM;
     }
     HRESULT Restore() override
     {
         MixerLock lock(MixerMutex());
-        if (m_core.lost) {
+        if (m_Core.lost) {
             // The memory of a lost buffer is gone: the owner writes its data again.
-            std::fill(m_core.data->begin(), m_core.data->end(), m_core.format.wBitsPerSample == 8 ? 0x80 : 0);
-            m_core.lost = false;
+            std::fill(m_Core.data->begin(), m_Core.data->end(), m_Core.format.wBitsPerSample == 8 ? 0x80 : 0);
+            m_Core.lost = false;
         }
         return DS_OK;
     }
@@ -375,12 +375,12 @@ public:
         if (count > 0 && !positions)
             return DSERR_INVALIDPARAM;
         MixerLock lock(MixerMutex());
-        if (m_core.playing)
+        if (m_Core.playing)
             return DSERR_INVALIDCALL;
         for (DWORD i = 0; i < count; ++i)
-            if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= m_core.data->size())
+            if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= m_Core.data->size())
                 return DSERR_INVALIDPARAM;
-        m_core.notifications.assign(positions, positions + count);
+        m_Core.notifications.assign(positions, positions + count);
         return DS_OK;
     }
 
@@ -389,10 +389,10 @@ private:
     {
         std::shared_ptr<DeviceCore> device;  // the device may go with the last buffer, outside the lock
         MixerLock lock(MixerMutex());
-        device = m_core.device;
+        device = m_Core.device;
         auto& list = device->buffers;
-        list.erase(std::remove(list.begin(), list.end(), &m_core), list.end());
-        m_core.device.reset();
+        list.erase(std::remove(list.begin(), list.end(), &m_Core), list.end());
+        m_Core.device.reset();
     }
 
     template <class T>
@@ -400,7 +400,7 @@ private:
     {
         if (!out)
             return DSERR_INVALIDPARAM;
-        if (!(m_core.flags & control))
+        if (!(m_Core.flags & control))
             return DSERR_CONTROLUNAVAIL;
         MixerLock lock(MixerMutex());
         *out = value;
@@ -409,7 +409,7 @@ private:
     template <class Change>
     HRESULT Write(DWORD control, Change change)
     {
-        if (!(m_core.flags & control))
+        if (!(m_Core.flags & control))
             return DSERR_CONTROLUNAVAIL;
         MixerLock lock(MixerMutex());
         change();
@@ -419,19 +419,19 @@ private:
     HRESULT Set3D(DWORD apply, Change change)
     {
         MixerLock lock(MixerMutex());
-        change(m_core.pending);
+        change(m_Core.pending);
         if (apply == DS3D_IMMEDIATE)
-            change(m_core.applied);
+            change(m_Core.applied);
         return DS_OK;
     }
 
-    BufferCore m_core;
-    LockStaging m_staging;
+    BufferCore m_Core;
+    LockStaging m_Staging;
 };
 
 class DirectSound final : public win32::RefCounted<IDirectSound> {
 public:
-    explicit DirectSound(std::shared_ptr<DeviceCore> device) : m_device(std::move(device)) {}
+    explicit DirectSound(std::shared_ptr<DeviceCore> device) : m_pDevice(std::move(device)) {}
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override
     {
@@ -440,14 +440,14 @@ public:
         *buffer = nullptr;
         if (outer)
             return DSERR_NOAGGREGATION;
-        if (!m_device->cooperativeLevel)
+        if (!m_pDevice->cooperativeLevel)
             return DSERR_PRIOLEVELNEEDED;
         const DWORD flags = description->dwFlags;
         if (flags & DSBCAPS_PRIMARYBUFFER) {
             if (description->dwBufferBytes != 0 || description->lpwfxFormat)
                 return DSERR_INVALIDPARAM;
-            m_device->primary3D = (flags & DSBCAPS_CTRL3D) != 0;
-            *buffer = new PrimaryBuffer(m_device);
+            m_pDevice->primary3D = (flags & DSBCAPS_CTRL3D) != 0;
+            *buffer = new PrimaryBuffer(m_pDevice);
             return DS_OK;
         }
         const WAVEFORMATEX* format = description->lpwfxFormat;
@@ -461,7 +461,7 @@ public:
         if ((flags & DSBCAPS_LOCHARDWARE) && (flags & DSBCAPS_LOCSOFTWARE))
             return DSERR_INVALIDPARAM;
         auto data = std::make_shared<std::vector<uint8_t>>(bytes, format->wBitsPerSample == 8 ? 0x80 : 0);
-        *buffer = new SecondaryBuffer(m_device, std::move(data), *format, flags);
+        *buffer = new SecondaryBuffer(m_pDevice, std::move(data), *format, flags);
         return DS_OK;
     }
     HRESULT GetCaps(LPDSCAPS caps) override
@@ -491,14 +491,14 @@ public:
         if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY)
             return DSERR_INVALIDPARAM;
         MixerLock lock(MixerMutex());
-        m_device->cooperativeLevel = level;
+        m_pDevice->cooperativeLevel = level;
         return DS_OK;
     }
 
 private:
     ~DirectSound() override = default;
 
-    std::shared_ptr<DeviceCore> m_device;
+    std::shared_ptr<DeviceCore> m_pDevice;
 };
 
 }  // namespace

@@ -23,35 +23,35 @@ constexpr uint64_t kAllocationGranularity = 65536;
 
 class FileObject : public KernelObject {
 public:
-    explicit FileObject(int descriptor) : m_descriptor(descriptor) {}
-    ~FileObject() override { close(m_descriptor); }
+    explicit FileObject(int descriptor) : m_nDescriptor(descriptor) {}
+    ~FileObject() override { close(m_nDescriptor); }
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
 
-    int Descriptor() const { return m_descriptor; }
+    int Descriptor() const { return m_nDescriptor; }
     // false when the size cannot be read.
     bool Size(uint64_t& size) const
     {
         struct stat info;
-        if (fstat(m_descriptor, &info) != 0)
+        if (fstat(m_nDescriptor, &info) != 0)
             return false;
         size = static_cast<uint64_t>(info.st_size);
         return true;
     }
 
 private:
-    int m_descriptor;
+    int m_nDescriptor;
 };
 
 class MappingObject : public KernelObject {
 public:
-    MappingObject(std::shared_ptr<FileObject> file, uint64_t size) : m_file(std::move(file)), m_size(size) {}
-    const FileObject& File() const { return *m_file; }
-    uint64_t Size() const { return m_size; }
+    MappingObject(std::shared_ptr<FileObject> file, uint64_t size) : m_pFile(std::move(file)), m_Size(size) {}
+    const FileObject& File() const { return *m_pFile; }
+    uint64_t Size() const { return m_Size; }
 
 private:
-    std::shared_ptr<FileObject> m_file;
-    uint64_t m_size;
+    std::shared_ptr<FileObject> m_pFile;
+    uint64_t m_Size;
 };
 
 // The length of every view by its start address; never destroyed, like the handle table.

@@ -18,10 +18,10 @@ public:
             *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++m_refs; }
+    ULONG AddRef() override { return ++m_nRefs; }
     ULONG Release() override
     {
-        const ULONG left = --m_refs;
+        const ULONG left = --m_nRefs;
         if (left == 0)
             delete this;
         return left;
@@ -42,7 +42,7 @@ protected:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
+    std::atomic<ULONG> m_nRefs{1};
 };
 
 }  // namespace win32

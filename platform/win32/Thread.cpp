@@ -23,27 +23,27 @@ std::condition_variable& SyncCondition()
 
 class EventObject : public KernelObject {
 public:
-    EventObject(bool manual, bool initial) : m_manual(manual), m_signalled(initial) {}
-    bool Signalled() const override { return m_signalled; }
+    EventObject(bool manual, bool initial) : m_bManual(manual), m_bSignalled(initial) {}
+    bool Signalled() const override { return m_bSignalled; }
     void Acquired() override
     {
-        if (!m_manual)
-            m_signalled = false;
+        if (!m_bManual)
+            m_bSignalled = false;
     }
-    void Set(bool on) { m_signalled = on; }
+    void Set(bool on) { m_bSignalled = on; }
 
 private:
-    bool m_manual;
-    bool m_signalled;
+    bool m_bManual;
+    bool m_bSignalled;
 };
 
 class ThreadObject : public KernelObject {
 public:
-    bool Signalled() const override { return m_finished; }
+    bool Signalled() const override { return m_bFinished; }
 
-    bool m_finished = false;
-    DWORD m_exitCode = STILL_ACTIVE;
-    const std::vector<std::shared_ptr<KernelObject>>* m_waitingOn = nullptr;
+    bool m_bFinished = false;
+    DWORD m_dwExitCode = STILL_ACTIVE;
+    const std::vector<std::shared_ptr<KernelObject>>* m_pWaitingOn = nullptr;
 };
 
 // Threads started through CreateThread that have not ended yet.
@@ -66,9 +66,9 @@ DWORD NextForeignThreadId()
 bool AllWorkersAtRest()
 {
     for (const ThreadObject* thread : RunningThreads()) {
-        if (!thread->m_waitingOn)
+        if (!thread->m_pWaitingOn)
             return false;
-        for (const auto& object : *thread->m_waitingOn)
+        for (const auto& object : *thread->m_pWaitingOn)
             if (object->Signalled())
                 return false;
     }
@@ -105,7 +105,7 @@ DWORD Wait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitA
         if (milliseconds == 0)
             return WAIT_TIMEOUT;
         if (t_self)
-            t_self->m_waitingOn = &objects;
+            t_self->m_pWaitingOn = &objects;
         SyncCondition().notify_all();
         bool timedOut = false;
         if (milliseconds == INFINITE)
@@ -113,7 +113,7 @@ DWORD Wait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitA
         else
             timedOut = SyncCondition().wait_until(lock, deadline) == std::cv_status::timeout;
         if (t_self)
-            t_self->m_waitingOn = nullptr;
+            t_self->m_pWaitingOn = nullptr;
         if (timedOut && !SatisfyWait(objects, waitAll, result))
             return WAIT_TIMEOUT;
         if (timedOut)
@@ -189,8 +189,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
                 break;
             }
         }
-        object->m_exitCode = code;
-        object->m_finished = true;
+        object->m_dwExitCode = code;
+        object->m_bFinished = true;
         win32::NotifySync();
     }).detach();
     return handle;
@@ -202,7 +202,7 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
     if (!object || !exitCode)
         return FALSE;
     std::lock_guard<std::mutex> lock(win32::SyncMutex());
-    *exitCode = object->m_exitCode;
+    *exitCode = object->m_dwExitCode;
     return TRUE;
 }
 
