@@ -23,7 +23,7 @@ LayoutRect ReadRect(CValueScript* section)
 
 }  // namespace
 
-CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(STYLE_DRAGGABLE | STYLE_KEEP_ORDER | STYLE_FOCUSABLE); }
+CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(kStyleDraggable | kStyleKeepOrder | kStyleFocusable); }
 
 CNoltDlg::~CNoltDlg()
 {

@@ -15,7 +15,7 @@ namespace {
 
 bool IsMotion(const CInputEvent* event)
 {
-    return event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    return event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
 }
 
 bool IsLeft(const CInputEvent* event, uint32_t type) { return event->type == type && event->code == 0; }
@@ -172,7 +172,7 @@ void CNoltWnd::BringChildToFront(CNoltWnd* child)
 {
     if (!child || child->m_pParent != this || !child->m_OwnNode)
         return;
-    if ((m_dwStyle & STYLE_KEEP_ORDER) && !(child->m_dwStyle & STYLE_MODAL))
+    if ((m_dwStyle & kStyleKeepOrder) && !(child->m_dwStyle & kStyleModal))
         return;
     m_Children.RemoveAt(child->m_OwnNode);
     child->m_OwnNode = m_Children.AddHead(child);
@@ -187,7 +187,7 @@ void CNoltWnd::BringToTop()
 
 bool CNoltWnd::IsFocusCandidate() const
 {
-    const uint32_t wanted = STYLE_VISIBLE | STYLE_FOCUSABLE;
+    const uint32_t wanted = kStyleVisible | kStyleFocusable;
     return (m_dwStyle & wanted) == wanted;
 }
 
@@ -267,7 +267,7 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
 
 void CNoltWnd::SetVisibleTree(bool visible)
 {
-    ModifyStyle(STYLE_VISIBLE, visible ? static_cast<uint32_t>(STYLE_VISIBLE) : 0u);
+    ModifyStyle(kStyleVisible, visible ? static_cast<uint32_t>(kStyleVisible) : 0u);
     for (auto* item : m_Children)
         item->SetVisibleTree(visible);
 }
@@ -276,7 +276,7 @@ void CNoltWnd::SetVisibleTree(bool visible)
 void CNoltWnd::Show()
 {
     SetVisibleTree(true);
-    if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown)
+    if (!(m_dwStyle & kStyleModal) || m_bModalShown)
         return;
     m_bModalShown = true;
     s_ModalShown.push_back(this);
@@ -318,7 +318,7 @@ void CNoltWnd::LeaveModalState()
 
 void CNoltWnd::ProcessInput(CInputEvent* event)
 {
-    const bool key = event->type <= CInputEvent::Character;
+    const bool key = event->type <= CInputEvent::kCharacter;
     CNoltWnd* target = s_pCapture ? s_pCapture : (key ? s_pFocus : FindWindowAt());
     if (!target)
         return;
@@ -351,7 +351,7 @@ CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor)
 
 void CNoltWnd::PreHandleKey(CInputEvent* event)
 {
-    if (event->type != CInputEvent::KeyUp || !m_pGame || !m_pParent)
+    if (event->type != CInputEvent::kKeyUp || !m_pGame || !m_pParent)
         return;
     if (m_pGame->GetInput()->GetKeyState(DIK_TAB) < 0)
         m_pParent->FocusNextChild();
@@ -359,21 +359,21 @@ void CNoltWnd::PreHandleKey(CInputEvent* event)
 
 void CNoltWnd::PreHandleMouse(CInputEvent* event)
 {
-    if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if (IsLeft(event, CInputEvent::kButtonDown)) {
         BringToTop();
         s_pFocus = this;
     }
-    if ((m_dwStyle & STYLE_DRAGGABLE) && event->type >= CInputEvent::ButtonDown &&
-        event->type <= CInputEvent::MotionY) {
-        if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if ((m_dwStyle & kStyleDraggable) && event->type >= CInputEvent::kButtonDown &&
+        event->type <= CInputEvent::kMotionY) {
+        if (IsLeft(event, CInputEvent::kButtonDown)) {
             SetCapture(this);
-        } else if (IsLeft(event, CInputEvent::ButtonUp)) {
+        } else if (IsLeft(event, CInputEvent::kButtonUp)) {
             SetCapture(nullptr);
         } else if (IsMotion(event) && !DragStep(event)) {
             return;
         }
     }
-    if (!(m_dwStyle & STYLE_NO_CURSOR_CHANGE) && IsMotion(event) && m_pGame)
+    if (!(m_dwStyle & kStyleNoCursorChange) && IsMotion(event) && m_pGame)
         m_pGame->SetCursorShape(m_nCursorShape);
 }
 
@@ -387,7 +387,7 @@ bool CNoltWnd::DragStep(const CInputEvent* event)
     }
     CGUIScale scale;
     m_pGame->GetGUIScale(&scale);
-    const int axis = event->type == CInputEvent::MotionX ? 0 : 1;
+    const int axis = event->type == CInputEvent::kMotionX ? 0 : 1;
     const float factor = axis == 0 ? scale.fScaleX : scale.fScaleY;
     const float units = s_fDragRest[axis] + static_cast<float>(event->code) / factor;
     const int32_t step = static_cast<int32_t>(units);

@@ -130,10 +130,10 @@ void NoltMiniInput::Push(uint32_t type, int32_t code) { m_Events.AddTail(CInputE
 
 void NoltMiniInput::PushKeyDown(int key)
 {
-    Push(CInputEvent::KeyDown, key);
+    Push(CInputEvent::kKeyDown, key);
     WORD character = 0;
     if (TranslateKey(key, &character) != 0)
-        Push(CInputEvent::Character, character);
+        Push(CInputEvent::kCharacter, character);
 }
 
 bool NoltMiniInput::Acquire()
@@ -195,7 +195,7 @@ bool NoltMiniInput::PollKeyboard(double time)
     for (DWORD i = 0; i < count; ++i) {
         const int key = static_cast<int>(data[i].dwOfs);
         if (!(data[i].dwData & 0x80)) {
-            Push(CInputEvent::KeyUp, key);
+            Push(CInputEvent::kKeyUp, key);
             continue;
         }
         m_nRepeatKey = key;
@@ -246,20 +246,20 @@ bool NoltMiniInput::PollMouse(double time)
         const DWORD offset = data[i].dwOfs;
         const int32_t value = static_cast<int32_t>(data[i].dwData);
         if (offset == DIMOFS_X) {
-            Push(CInputEvent::MotionX, value);
+            Push(CInputEvent::kMotionX, value);
         } else if (offset == DIMOFS_Y) {
-            Push(CInputEvent::MotionY, value);
+            Push(CInputEvent::kMotionY, value);
         } else if (offset == DIMOFS_Z) {
-            Push(CInputEvent::Wheel, value);
+            Push(CInputEvent::kWheel, value);
         } else if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) {
             const int button = static_cast<int>(offset - DIMOFS_BUTTON0);
             if (!(data[i].dwData & 0x80)) {
-                Push(CInputEvent::ButtonUp, button);
+                Push(CInputEvent::kButtonUp, button);
                 continue;
             }
-            Push(CInputEvent::ButtonDown, button);
+            Push(CInputEvent::kButtonDown, button);
             if (time - m_LastButtonDown[button] < m_dDoubleClickTime)
-                Push(CInputEvent::DoubleClick, button);
+                Push(CInputEvent::kDoubleClick, button);
             m_LastButtonDown[button] = time;
         }
     }

@@ -16,15 +16,15 @@ class CProto;
 // One input event. Key codes are DirectInput key codes; characters are Windows-1252 in the low byte.
 struct CInputEvent {
     enum Type : uint32_t {
-        KeyDown = 0,
-        KeyUp = 1,
-        Character = 2,
-        ButtonDown = 3,
-        ButtonUp = 4,
-        DoubleClick = 5,
-        MotionX = 6,
-        MotionY = 7,
-        Wheel = 8,
+        kKeyDown = 0,
+        kKeyUp = 1,
+        kCharacter = 2,
+        kButtonDown = 3,
+        kButtonUp = 4,
+        kDoubleClick = 5,
+        kMotionX = 6,
+        kMotionY = 7,
+        kWheel = 8,
     };
     uint32_t type;
     int32_t code;

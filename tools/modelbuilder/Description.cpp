@@ -41,16 +41,16 @@ private:
 
 UvMode ParseUvMode(const std::string& word, bool& ok)
 {
-    static const std::pair<const char*, UvMode> kModes[] = {{"auto", UvMode::Auto},
-                                                            {"planar", UvMode::Planar},
-                                                            {"box", UvMode::Box},
-                                                            {"cylinder", UvMode::Cylinder},
-                                                            {"sphere", UvMode::Sphere}};
+    static const std::pair<const char*, UvMode> kModes[] = {{"auto", UvMode::kAuto},
+                                                            {"planar", UvMode::kPlanar},
+                                                            {"box", UvMode::kBox},
+                                                            {"cylinder", UvMode::kCylinder},
+                                                            {"sphere", UvMode::kSphere}};
     for (const auto& mode : kModes)
         if (word == mode.first)
             return mode.second;
     ok = false;
-    return UvMode::Auto;
+    return UvMode::kAuto;
 }
 
 class DescriptionReader {

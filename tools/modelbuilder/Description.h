@@ -26,12 +26,12 @@ struct Placed {
     Mat4 FrameMatrix(int frame) const;  // key transform of that frame, then the base
 };
 
-enum class UvMode { Auto, Planar, Box, Cylinder, Sphere };
+enum class UvMode { kAuto, kPlanar, kBox, kCylinder, kSphere };
 
 struct PartDesc : Placed {
     std::string shape;
     std::vector<float> args;
-    UvMode uv = UvMode::Auto;
+    UvMode uv = UvMode::kAuto;
     float uvScale[2] = {1, 1};
     float uvOffset[2] = {0, 0};
 };

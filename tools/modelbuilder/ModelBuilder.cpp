@@ -12,13 +12,13 @@ constexpr float kPi = 3.14159265358979f;
 void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& v)
 {
     switch (part.uv) {
-        case UvMode::Auto:
+        case UvMode::kAuto:
             break;
-        case UvMode::Planar:
+        case UvMode::kPlanar:
             u = p.x;
             v = -p.y;
             break;
-        case UvMode::Box: {
+        case UvMode::kBox: {
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
             if (ax >= ay && ax >= az) {
                 u = p.z;
@@ -32,11 +32,11 @@ void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& 
             }
             break;
         }
-        case UvMode::Cylinder:
+        case UvMode::kCylinder:
             u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
             v = -p.y;
             break;
-        case UvMode::Sphere: {
+        case UvMode::kSphere: {
             const float len = std::sqrt(vec3::Dot(p, p));
             u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
             v = len > 0 ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y / len))) / kPi : 0;
