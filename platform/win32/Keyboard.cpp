@@ -92,9 +92,9 @@ std::vector<CharKey> MakeGerman()
 
 const std::vector<CharKey>& CharKeys(HKL layout)
 {
-    static const std::vector<CharKey> us = MakeUs();
-    static const std::vector<CharKey> german = MakeGerman();
-    return layout == kGerman ? german : us;
+    static const std::vector<CharKey> kUsKeys = MakeUs();
+    static const std::vector<CharKey> kGermanKeys = MakeGerman();
+    return layout == kGerman ? kGermanKeys : kUsKeys;
 }
 
 // Keys without characters of their own, the same in both layouts (scan codes below 0x80).

@@ -22,7 +22,7 @@ struct ButtonSet {
 
 const ButtonSet& ButtonsOf(UINT type)
 {
-    static const ButtonSet sets[] = {
+    static const ButtonSet kSets[] = {
         {1, {IDOK}, {"OK"}},
         {2, {IDOK, IDCANCEL}, {"OK", "Cancel"}},
         {3, {IDABORT, IDRETRY, IDIGNORE}, {"Abort", "Retry", "Ignore"}},
@@ -31,7 +31,7 @@ const ButtonSet& ButtonsOf(UINT type)
         {2, {IDRETRY, IDCANCEL}, {"Retry", "Cancel"}},
     };
     UINT set = type & MB_TYPEMASK;
-    return sets[set < sizeof sets / sizeof sets[0] ? set : 0];
+    return kSets[set < sizeof kSets / sizeof kSets[0] ? set : 0];
 }
 
 int DefaultIndex(UINT type)
