@@ -151,6 +151,15 @@ public:
         const POSITION position = FindIndex(index);
         return position ? GetAt(position) : fallback;
     }
+    // Removes the first node holding the value; false when there is none.
+    bool RemoveFirst(const T& value)
+    {
+        const POSITION position = Find(value);
+        if (!position)
+            return false;
+        RemoveAt(position);
+        return true;
+    }
     // Removes every node holding the value; returns how many there were.
     int32_t RemoveValue(const T& value)
     {
