@@ -111,8 +111,7 @@ void CConnectorList::Rebuild(int32_t running)
 
 void CConnectorList::Step(double dt, int32_t running)
 {
-    for (POSITION pos = m_Connectors.GetHeadPosition(); pos;) {
-        CConnector* c = m_Connectors.GetNext(pos);
+    for (CConnector* c : m_Connectors) {
         if (!c->m_pTagA || !c->m_pTagB) {
             continue;
         }

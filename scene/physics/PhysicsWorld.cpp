@@ -51,8 +51,8 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::AbandonODE(bool renew)
 {
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        m_Bodies.GetNext(pos)->Abandon();
+    for (auto* item : m_Bodies)
+        item->Abandon();
     DeleteBodies();
     physics::KeepAside(m_World, m_Space, m_ContactGroup, m_JointGroup);
     m_World = nullptr;
@@ -79,8 +79,8 @@ void CPhysicsWorld::Simulate(float dt)
     // contact callback may have set) before the solver integrates them.
     if (!BodiesFinite(false))
         return Rest();
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
-        ApplyForceField(m_ForceFields.GetNext(pos));
+    for (auto* item : m_ForceFields)
+        ApplyForceField(item);
     dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
     if (!BodiesFinite(true)) {
         dJointGroupEmpty(m_ContactGroup);
@@ -89,8 +89,8 @@ void CPhysicsWorld::Simulate(float dt)
     dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
     dWorldQuickStep(m_World, dt);
     dJointGroupEmpty(m_ContactGroup);
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
+    for (auto* item : m_Bodies)
+        item->ConstrainToPlane(dt);
 }
 
 void CPhysicsWorld::Rest()
@@ -109,8 +109,7 @@ bool CPhysicsWorld::BodiesFinite(bool motion) const
             total += v[i];
         return total;
     };
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        const CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (const CPhysicsBody* body : m_Bodies) {
         dBodyID b = body->GetBody();
         if (body->IsStatic() || body->GetGeomCount() == 0)
             continue;
@@ -162,8 +161,8 @@ void CPhysicsWorld::RemoveBody(CPhysicsBody* body)
 
 void CPhysicsWorld::DeleteBodies()
 {
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        delete m_Bodies.GetNext(pos);
+    for (auto* item : m_Bodies)
+        delete item;
     m_Bodies.RemoveAll();
 }
 
@@ -186,8 +185,8 @@ void CPhysicsWorld::Clear()
 void CPhysicsWorld::UpdateDynamicFlag()
 {
     m_bHasDynamicBodies = 0;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        if (!m_Bodies.GetNext(pos)->IsStatic())
+    for (auto* item : m_Bodies)
+        if (!item->IsStatic())
             m_bHasDynamicBodies = 1;
 }
 
@@ -198,8 +197,7 @@ void CPhysicsWorld::AddForceField(CEffectCone* cone, float strength, uint32_t ma
 
 void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
 {
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;) {
-        CForceField* field = m_ForceFields.GetNext(pos);
+    for (CForceField* field : m_ForceFields) {
         if (field->pCone == cone) {
             field->fStrength = strength;
             return;
@@ -209,8 +207,8 @@ void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
 
 void CPhysicsWorld::DeleteForceFields()
 {
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
-        delete m_ForceFields.GetNext(pos);
+    for (auto* item : m_ForceFields)
+        delete item;
     m_ForceFields.RemoveAll();
 }
 
@@ -218,8 +216,7 @@ void CPhysicsWorld::ApplyForceField(CForceField* field)
 {
     if (!field || !field->pCone)
         return;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (CPhysicsBody* body : m_Bodies) {
         if (body->IsStatic() || !body->TestForceFieldMask(field->nMask))
             continue;
         D3DXVECTOR3 position(0, 0, 0), direction;
@@ -237,8 +234,7 @@ void CPhysicsWorld::AddExplosionForce(const D3DXVECTOR3& centre, float strength,
     UpdateDynamicFlag();
     if (!m_bHasDynamicBodies)
         return;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (CPhysicsBody* body : m_Bodies) {
         if (body->IsStatic())
             continue;
         D3DXVECTOR3 p(0, 0, 0);
