@@ -368,7 +368,7 @@ int32_t CQORLevel::SaveToStream(CMemoryChunk* chunk)
     if (tableLength)
         chunk->Write(table, tableLength);
     delete[] table;
-    const char* task = m_TaskText.GetBuffer() ? m_TaskText.GetBuffer() : "";
+    const char* task = m_TaskText.Text();
     const uint32_t taskLength = static_cast<uint32_t>(std::strlen(task)) + 1;
     WriteWord(chunk, taskLength);
     chunk->Write(task, taskLength);
