@@ -169,3 +169,13 @@ void NoltLogDSError(CProto* log, LogLevel level, const char* text, HRESULT code)
     if (log)
         log->LogDSError(static_cast<int>(level), text, code);
 }
+
+CProto* LogOrOwn(CProto* given, const char* ownPath, int* owned)
+{
+    *owned = given ? 0 : 1;
+    if (given)
+        return given;
+    CProto* own = new CProto();
+    own->Open(ownPath);
+    return own;
+}

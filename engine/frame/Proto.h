@@ -59,6 +59,10 @@ private:
     FILE* m_pFile;
 };
 
+// The log a subsystem writes to: the given one, or when there is none a log of its own opened at ownPath
+// (*owned is 1 then, and the caller deletes that log).
+CProto* LogOrOwn(CProto* given, const char* ownPath, int* owned);
+
 // The log calls of the engine and the scene: each does nothing when the log is null, so a class without a
 // log needs no guard around its lines.
 void NoltLog(CProto* log, LogLevel level, const char* format, ...) NOLT_PRINTF(3, 4);

@@ -24,12 +24,7 @@ void CNoltSound::Release()
 int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample, CProto* log)
 {
     Release();
-    m_pLog = log;
-    if (!m_pLog) {
-        m_pLog = new CProto();
-        m_pLog->Open("CNoltSound.log");
-        m_bOwnLog = 1;
-    }
+    m_pLog = LogOrOwn(log, "CNoltSound.log", &m_bOwnLog);
     HRESULT hr = DirectSoundCreate(nullptr, &m_pDirectSound, nullptr);
     if (FAILED(hr)) {
         NoltLogDSError(m_pLog, LogLevel::kFatal, "DirectSoundCreate(...) failed", hr);

@@ -94,12 +94,7 @@ int SoundManager::Init(int use3D, HWND window, DWORD primaryFlags, int channels,
                        CProto* log)
 {
     ReleaseAll();
-    m_pLog = log;
-    if (!m_pLog) {
-        m_pLog = new CProto();
-        m_pLog->Open("SoundManager.log");
-        m_bOwnLog = 1;
-    }
+    m_pLog = LogOrOwn(log, "SoundManager.log", &m_bOwnLog);
     const int created = use3D ? m_Sound.Create3D(window, primaryFlags, channels, samplesPerSec, bitsPerSample, m_pLog)
                               : m_Sound.Create(window, primaryFlags, channels, samplesPerSec, bitsPerSample, m_pLog);
     if (!created)
