@@ -19,6 +19,7 @@ inline D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 }
 inline float Length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
 inline float LengthSq(const D3DXVECTOR3& v) { return D3DXVec3LengthSq(&v); }
+inline float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return Length(a - b); }
 inline D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
 {
     D3DXVECTOR3 out;

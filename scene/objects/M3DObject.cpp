@@ -130,8 +130,7 @@ float M3DObject::TagDistance(const CTag* a, const CTag* b)
         return kNoDistance;
     if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > kFacingDot)
         return kNoDistance;
-    D3DXVECTOR3 d = a->position - b->position;
-    return D3DXVec3Length(&d);
+    return vec3::Distance(a->position, b->position);
 }
 
 float M3DObject::FindNearestTag(CTag** outTag, const CTag* other)
