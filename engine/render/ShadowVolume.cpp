@@ -1,5 +1,6 @@
 #include "engine/render/ShadowVolume.h"
 
+#include "engine/core/SafeRelease.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
@@ -27,8 +28,8 @@ HRESULT CShadowVolume::Create(Nolt3D* renderer, CModel* model)
     const uint32_t faces = model->GetHeader()->faceCount;
     UINT bytes = 0;
     if (!BufferBytes(faces, bytes)) {
-        if (CProto* log = renderer->GetLog())
-            log->Log(3, "CShadowVolume::Create - %u faces need more than 4 GB of shadow vertices; no shadow", faces);
+        NoltLog(renderer->GetLog(), LogLevel::kError,
+                "CShadowVolume::Create - %u faces need more than 4 GB of shadow vertices; no shadow", faces);
         return E_FAIL;
     }
     const HRESULT hr =
@@ -153,9 +154,7 @@ HRESULT CShadowVolume::Render(IDirect3DDevice8* device)
 
 void CShadowVolume::Release()
 {
-    if (m_pVB)
-        m_pVB->Release();
-    m_pVB = nullptr;
+    SafeRelease(m_pVB);
     m_Edges.clear();
     m_EdgeIndex.clear();
     m_pModel = nullptr;
