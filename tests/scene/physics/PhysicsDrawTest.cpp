@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ConnectorEnd.h"
+#include "DeviceFixture.h"
 #include "FuzeTestHost.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
-#include "platform/d3d8/DeviceFixture.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
