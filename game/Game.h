@@ -14,10 +14,10 @@
 //                     ConnectAtTag, CompleteConnection, DetachConnectorEnd, AbortConnection,
 //                     LimitConnectorLength; the run's physics world (BuildPhysicsWorld); BuildLightningArc
 //   GameElementOps.cpp   ApplyToSelection with its restore of refused operations, TurnElement, FlipElement,
-//                     SwitchElementOnOff, ToggleLock, ToggleGoal, RelayFuze
+//                     SwitchElementOnOff, ToggleLock, ToggleGoal
 //   GameContextMenu.cpp  ShowContextMenu, DeleteSelected and the looks of switchable elements
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
-//   GamePlacement.cpp ReleaseSelection, TakeFromBar
+//   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 #pragma once
@@ -162,8 +162,6 @@ public:
     void SwitchElementOnOff(MO* element);
     void ToggleLock(MO* element);
     void ToggleGoal(MO* element);
-    // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
-    void RelayFuze();
 
     // ---- GameContextMenu.cpp ----
     void ShowContextMenu(const D3DXVECTOR3& position, MO* element, CConnector* connector);
@@ -178,6 +176,8 @@ public:
     void ReleaseSelection();
     // A copy of the bar entry carried in the selection at the cursor; null when it cannot be made.
     MO* TakeFromBar(MO* entry, MO* barRoot);
+    // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
+    void RelayFuze();
 
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
@@ -358,7 +358,9 @@ private:
     void FlipByKind(MO* element);
     bool SwitchByKind(MO* element);
     // GameContact.cpp
+    void TouchRules(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);
     void PressRobotButtons(const CPhysicsContact* c, MO* a, MO* b);
+    void PlayImpactSound(const CPhysicsContact* c, MO* a);
     bool SwitchZeppelins(const CPhysicsContact* c, MO* ea, MO* eb);
     void RulesOfB(const CPhysicsContact* c, MO* b, bool strong);
     int32_t CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);

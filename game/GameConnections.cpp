@@ -366,6 +366,8 @@ void CQORGame::BuildPhysicsWorld()
     for (const StaticRow& row :
          {StaticRow{m_pBarsPult, 0, "tmo_element_bars_pult"}, StaticRow{m_pBarsSignal, 1, "tmo_element_bars_signal"}}) {
         M3DObject* o = row.mo ? row.mo->GetO(row.index) : nullptr;
+        if (row.mo)
+            row.mo->m_pPhysicsBody = nullptr;  // the last run's body went with the world's Clear
         if (!o || !o->GetModel()) {
             Log(3, "\tScene object '%s' has no model at its 3D object %d for the physics", row.name, row.index);
             continue;

@@ -106,6 +106,22 @@ float CombinedSpeed(const CPhysicsContact* c)
     return D3DXVec3Length(&relative);
 }
 
+// The loudness tests: audible when every enabled test passes its low bar, strong when every one passes
+// its high bar. Arrows skip both; a seesaw lever against a push switch, pump or power lever skips the
+// normal-speed test.
+bool Audible(const CPhysicsContact* c, const MO* a, const MO* b, bool* strong)
+{
+    bool normalTest = true, pointTest = true;
+    const bool seesaw = Named(a, kSeesawLever) || Named(b, kSeesawLever);
+    if (Named(a, kArrow) || Named(b, kArrow))
+        normalTest = pointTest = false;
+    else if (a->ID == kKindPushSwitch || b->ID == kKindPushSwitch || Named(a, kBlowtorchPump) ||
+             Named(b, kBlowtorchPump) || Named(a, kSwitchLever) || Named(b, kSwitchLever))
+        normalTest = !seesaw;
+    *strong = (!normalTest || c->fNormalSpeed < -1.0f) && (!pointTest || c->fPointSpeedSq > 1.0f);
+    return (!normalTest || c->fNormalSpeed < -0.5f) && (!pointTest || c->fPointSpeedSq > 0.15f);
+}
+
 }  // namespace
 
 int32_t CQORGame::OnContact(CPhysicsContact* contact)
@@ -153,6 +169,32 @@ int32_t CQORGame::JudgeContact(const CPhysicsContact* c)
         return 1;
     MO* ea = ElementOf(a);
     MO* eb = ElementOf(b);
+    TouchRules(c, a, b, ea, eb);
+    if (SwitchZeppelins(c, ea, eb))
+        return 1;
+    bool strong = false;
+    if (!Audible(c, a, b, &strong))
+        return 1;
+    for (int slot = kSoundLampClick; slot < kSoundImpact; ++slot)
+        CachedSound(slot, kSoundNames[slot]);
+    for (int i = 0; i < kImpactCount; ++i)
+        CachedSound(kSoundImpact + i, kImpacts[i].sound);
+    if (strong)
+        PlayImpactSound(c, a);
+    RulesOfB(c, b, strong);
+    if ((eb->ID == kKindExplosive || ea->ID == kKindExplosive) && CombinedSpeed(c) > kExplosiveSpeed) {
+        for (MO* e : {eb, ea})
+            if (e->ID == kKindExplosive)
+                e->VALN = 1;
+        return 1;
+    }
+    return CutBalloons(c, a, b, ea, eb);
+}
+
+// The rules of any touch: target goals, robot buttons or the first nail, the second nail, the power lever
+// and candles.
+void CQORGame::TouchRules(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb)
+{
     if (ea->m_pLinkedMO && ea->m_pLinkedMO == eb && !ea->m_bTargetGoalReached)
         m_pLevel->OnGoalReached(ea, 1);
     if (eb->m_pLinkedMO && eb->m_pLinkedMO == ea && !eb->m_bTargetGoalReached)
@@ -177,24 +219,12 @@ int32_t CQORGame::JudgeContact(const CPhysicsContact* c)
         if (NameHas(candle, "tmo_candle") && candle->VALF == 1.0f &&
             Within(c, candle->FindTagInSubtree(kCodeHeat, 0), kCandleReach))
             SwitchElementOnOff(candle);
-    if (SwitchZeppelins(c, ea, eb))
-        return 1;
-    bool normalTest = true, pointTest = true;
-    const bool seesaw = Named(a, kSeesawLever) || Named(b, kSeesawLever);
-    if (Named(a, kArrow) || Named(b, kArrow))
-        normalTest = pointTest = false;
-    else if (a->ID == kKindPushSwitch || b->ID == kKindPushSwitch || Named(a, kBlowtorchPump) ||
-             Named(b, kBlowtorchPump) || Named(a, kSwitchLever) || Named(b, kSwitchLever))
-        normalTest = !seesaw;
-    const bool audible = (!normalTest || c->fNormalSpeed < -0.5f) && (!pointTest || c->fPointSpeedSq > 0.15f);
-    if (!audible)
-        return 1;
-    for (int slot = kSoundLampClick; slot < kSoundImpact; ++slot)
-        CachedSound(slot, kSoundNames[slot]);
-    for (int i = 0; i < kImpactCount; ++i)
-        CachedSound(kSoundImpact + i, kImpacts[i].sound);
-    const bool strong = (!normalTest || c->fNormalSpeed < -1.0f) && (!pointTest || c->fPointSpeedSq > 1.0f);
-    for (int i = 0; strong && i < kImpactCount; ++i) {
+}
+
+// The sound of the first object's kind, louder the faster its point moved.
+void CQORGame::PlayImpactSound(const CPhysicsContact* c, MO* a)
+{
+    for (int i = 0; i < kImpactCount; ++i) {
         const ImpactRow& row = kImpacts[i];
         if (a->ID != row.kinds[0] && a->ID != row.kinds[1] && a->ID != row.kinds[2])
             continue;
@@ -202,16 +232,8 @@ int32_t CQORGame::JudgeContact(const CPhysicsContact* c)
             sound->SetVolumeScale(ImpactVolumeScale(c->fPointSpeedSq));
             sound->Play(-1);
         }
-        break;
+        return;
     }
-    RulesOfB(c, b, strong);
-    if ((eb->ID == kKindExplosive || ea->ID == kKindExplosive) && CombinedSpeed(c) > kExplosiveSpeed) {
-        for (MO* e : {eb, ea})
-            if (e->ID == kKindExplosive)
-                e->VALN = 1;
-        return 1;
-    }
-    return CutBalloons(c, a, b, ea, eb);
 }
 
 // The robot's switch button: pressed by a touch against it near its "Button" tag, at most once a second.

@@ -1,5 +1,5 @@
 // CQORGame: the operations on the selected elements (turn, flip, switch, lock, goal), the check after
-// each and the restore of a refused one, and the re-laying of a turned fuze.
+// each and the restore of a refused one.
 #include "game/Game.h"
 
 #include <cmath>
@@ -417,35 +417,6 @@ void CQORGame::TurnWall(MO* e)
     }
     m_pWallBeingStretched = nullptr;
     m_nZoneHandle = 0;
-}
-
-void CQORGame::RelayFuze()
-{
-    M3DOManager* manager = Manager();
-    if (!manager || !m_pSelection)
-        return;
-    m_pFuzeBeingLaid = nullptr;
-    MO* barRoot = m_bGameMode ? m_pLevel->m_pBarRoot : m_pElementBars;
-    MO* dummyTemplate = manager->GetTemplateWorld()->FindMO("tmo_fuze_dummy");
-    if (!barRoot || (m_bGameMode && !dummyTemplate)) {
-        Log(3, "\tA fuze is laid anew from 'tmo_fuze_dummy' of the bar, which is missing");
-        return;
-    }
-    if (m_bGameMode) {
-        MO* entry = manager->CloneMO(dummyTemplate, manager->GetSceneWorld());
-        entry->COUNT = 1;
-        barRoot->AddChild(entry);
-        manager->GetSceneWorld()->GetObjectList()->SetShadowDirty(1);
-        m_pLevel->RebuildBar();
-    }
-    if (m_pContextMenu)
-        m_pContextMenu->SetVisible(0);
-    m_pLevel->RemoveElements(m_pSelection);
-    m_pPickedObject = nullptr;
-    m_pHoveredElement = nullptr;
-    m_pDragOrigin = barRoot;
-    m_pDragBarEntry = barRoot->FindByName("tmo_fuze_dummy", 0);
-    TakeFromBar(m_pDragBarEntry, barRoot);
 }
 
 void CQORGame::FlipElement(MO* e)

@@ -1,4 +1,5 @@
-// CQORGame: taking a copy of a bar entry onto the cursor and putting the selection down.
+// CQORGame: taking a copy of a bar entry onto the cursor, putting the selection down, and laying a turned
+// fuze anew.
 #include "game/Game.h"
 
 #include <cstring>
@@ -74,4 +75,33 @@ MO* CQORGame::TakeFromBar(MO* entry, MO* barRoot)
     m_pLevel->CreateElementEffects(m_pSelection);
     m_bDummyFromBar = 0;
     return copy;
+}
+
+void CQORGame::RelayFuze()
+{
+    M3DOManager* manager = Manager();
+    if (!manager || !m_pSelection)
+        return;
+    m_pFuzeBeingLaid = nullptr;
+    MO* barRoot = m_bGameMode ? m_pLevel->m_pBarRoot : m_pElementBars;
+    MO* dummyTemplate = manager->GetTemplateWorld()->FindMO("tmo_fuze_dummy");
+    if (!barRoot || (m_bGameMode && !dummyTemplate)) {
+        Log(3, "\tA fuze is laid anew from 'tmo_fuze_dummy' of the bar, which is missing");
+        return;
+    }
+    if (m_bGameMode) {
+        MO* entry = manager->CloneMO(dummyTemplate, manager->GetSceneWorld());
+        entry->COUNT = 1;
+        barRoot->AddChild(entry);
+        manager->GetSceneWorld()->GetObjectList()->SetShadowDirty(1);
+        m_pLevel->RebuildBar();
+    }
+    if (m_pContextMenu)
+        m_pContextMenu->SetVisible(0);
+    m_pLevel->RemoveElements(m_pSelection);
+    m_pPickedObject = nullptr;
+    m_pHoveredElement = nullptr;
+    m_pDragOrigin = barRoot;
+    m_pDragBarEntry = barRoot->FindByName("tmo_fuze_dummy", 0);
+    TakeFromBar(m_pDragBarEntry, barRoot);
 }

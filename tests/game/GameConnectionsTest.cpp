@@ -5,9 +5,14 @@
 
 #include <cmath>
 
+#include "DeviceFixture.h"
+#include "ModelBytes.h"
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
+#include "engine/render/GfxResource.h"
+#include "engine/render/Nolt3D.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsRope.h"
 #include "scene/physics/PhysicsWorld.h"
 
@@ -309,6 +314,47 @@ TEST_F(GameConnectionsTest, TheRunsWorldHasTheGravityOfTheTypeAndARopePerComplet
     EXPECT_EQ(game->m_pBarsPult->m_pPhysicsBody, nullptr);
     EXPECT_NE(Log().find("'tmo_element_bars_signal' has no model"), std::string::npos);
     EXPECT_NE(Log().find("Gravity type 3 is unknown"), std::string::npos);
+}
+
+TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
+{
+    HiddenWindow window(64, 64);
+    Nolt3D renderer;
+    ASSERT_EQ(
+        renderer.Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr, FALSE, FALSE),
+        S_OK);
+    CGfxHandler gfx;
+    gfx.Init(&renderer);
+    ModelBytes shape;
+    shape.frames = 1;
+    shape.tags = 0;
+    shape.weights = 0;
+    shape.boxes = 0;
+    shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
+    shape.sphereValues = {0, 0, 0, 0.5f};
+    WriteModelFile("m_desk", shape);
+    CGfxResource* model = gfx.GetOrLoad("m_desk", 1);
+    ASSERT_NE(model, nullptr);
+    M3DObject* desk = Object(game->m_pBarsPult, "desk");
+    M3DObject* lamp = game->m_pBarsSignal->GetO(1);
+    ASSERT_NE(lamp, nullptr);
+    desk->m_pModel = model;
+    lamp->m_pModel = model;
+    world->Refresh(nullptr);
+    game->BuildPhysicsWorld();
+    for (MO* mo : {game->m_pBarsPult, game->m_pBarsSignal}) {
+        ASSERT_NE(mo->m_pPhysicsBody, nullptr) << mo->NAME;
+        EXPECT_EQ(mo->m_pPhysicsBody->GetOwner(), mo);
+        EXPECT_EQ(mo->m_pPhysicsBody->IsStatic(), 1);
+    }
+    EXPECT_EQ(game->m_pPhysicsWorld->GetBodies()->GetCount(), 2);
+    game->m_pPhysicsWorld->Clear();
+    game->m_pBarsPult->m_pPhysicsBody = nullptr;
+    game->m_pBarsSignal->m_pPhysicsBody = nullptr;
+    desk->m_pModel = nullptr;
+    lamp->m_pModel = nullptr;
+    gfx.Clear();
+    renderer.ReleaseDeviceObjects();
 }
 
 TEST_F(GameConnectionsTest, TheLightningArcRunsFromItsLowToItsHighFormWithOneShakeForItsInnerPoints)
