@@ -8,6 +8,7 @@
 
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
+#include "engine/core/VectorMath.h"
 #include "engine/sound/SoundObject.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMTagTypeList.h"
@@ -320,7 +321,7 @@ void CQORGame::LimitConnectorLength()
     if (m_pConnection && m_pSelection->GetChildCount() == 1) {
         const D3DXVECTOR3& a = m_pConnection->m_vLastA;
         const D3DXVECTOR3 v(m_pConnection->m_vLastB.x - a.x, m_pConnection->m_vLastB.y - a.y, 0.0f);
-        const float length = D3DXVec3Length(&v);
+        const float length = vec3::Length(v);
         if (length > kMaxConnection) {
             const D3DXVECTOR3 held = a + v * (kMaxConnection / length);
             m_pSelection->POSREL = D3DXVECTOR3(held.x - m_pCursor->POS.x, held.y - m_pCursor->POS.y, 0.0f);
@@ -340,7 +341,7 @@ void CQORGame::LimitConnectorLength()
                     continue;
                 const D3DXVECTOR3 to(tag->connected->position.x - tag->position.x,
                                      tag->connected->position.y - tag->position.y, 0.0f);
-                const float d = D3DXVec3Length(&to);
+                const float d = vec3::Length(to);
                 if (d <= kMaxConnection)
                     continue;
                 m_pSelection->POSREL += to * ((d - kMaxConnection) / d);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/QORApp.h"
+#include "engine/core/VectorMath.h"
 #include "engine/sound/SoundObject.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMTagTypeList.h"
@@ -89,8 +90,7 @@ bool Within(const CPhysicsContact* c, const CTag* tag, float reach)
 {
     if (!tag)
         return false;
-    const D3DXVECTOR3 d = tag->position - c->vPoint;
-    return D3DXVec3Length(&d) < reach;
+    return vec3::Distance(tag->position, c->vPoint) < reach;
 }
 
 bool NearNamedTag(const CPhysicsContact* c, MO* mo, const char* name, float reach)
@@ -100,11 +100,7 @@ bool NearNamedTag(const CPhysicsContact* c, MO* mo, const char* name, float reac
 
 // The speed of the two bodies against each other (the same as the first body's own speed when the
 // second does not move).
-float CombinedSpeed(const CPhysicsContact* c)
-{
-    const D3DXVECTOR3 relative = c->vVelocity1 - c->vVelocity2;
-    return D3DXVec3Length(&relative);
-}
+float CombinedSpeed(const CPhysicsContact* c) { return vec3::Distance(c->vVelocity1, c->vVelocity2); }
 
 // The loudness tests: audible when every enabled test passes its low bar, strong when every one passes
 // its high bar. Arrows skip both; a seesaw lever against a push switch, pump or power lever skips the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/QORApp.h"
+#include "engine/core/VectorMath.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/ParticleSystem.h"
 #include "scene/level/Level.h"
@@ -21,7 +22,6 @@ namespace {
 
 const float kHalfPi = 1.5707964f;
 const float kPi = 3.1415927f;
-const float kTwoPi = 6.2831855f;
 const float kExcludedDesk = 5.0f;
 const float kExcludedElements = 3.0f;
 const BYTE kMayFlip = 0x80;
@@ -406,8 +406,7 @@ void CQORGame::TurnWall(MO* e)
     e->POSREL.z = 0.0f;
     if (Manager())
         Manager()->GetSceneWorld()->Refresh(e);
-    const D3DXVECTOR3 span = l - f;
-    float start = -D3DXVec3Length(&span) / 2.0f;
+    float start = -vec3::Distance(l, f) / 2.0f;
     const bool upright = e->VALN == 0;
     e->VALN = upright ? 1 : 0;
     for (int i = 0; i < n; ++i, start += 0.2f) {
