@@ -347,6 +347,7 @@ private:
     MO* MakePlug(CTag* tag);
     void ShowPlugDummy(BYTE visible);
     void UseUpBarEntry(CConnector* connector);
+    void EndCarry();
     // GameElementOps.cpp
     void ApplyOnce(int32_t code, BYTE direction);
     bool OperationRefused();

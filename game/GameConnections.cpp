@@ -218,13 +218,8 @@ int32_t CQORGame::CompleteConnection(CTag* tag)
     }
     m_pConnection = nullptr;
     m_pContextConnector = nullptr;
-    if (m_bDummyFromBar) {
-        m_pLevel->RemoveElements(m_pSelection);
-        ReleaseSelection();
-        m_pDragOrigin = m_pLevel->m_pElementsRoot;
-        m_bRectSelect = 0;
-        m_pHeldElement = nullptr;
-    }
+    if (m_bDummyFromBar)
+        EndCarry();
     m_pContextElement = nullptr;
     ShowPlugDummy(1);
     return 1;
@@ -270,15 +265,20 @@ void CQORGame::AbortConnection()
     }
     if (m_pConnectorList)
         m_pConnectorList->Remove(r);
-    if (!m_pDragOrigin) {
-        m_pLevel->RemoveElements(m_pSelection);
-        ReleaseSelection();
-        m_pDragOrigin = m_pLevel->m_pElementsRoot;
-        m_bRectSelect = 0;
-        m_pHeldElement = nullptr;
-    }
+    if (!m_pDragOrigin)
+        EndCarry();
     m_pConnection = nullptr;
     m_pContextConnector = nullptr;
+}
+
+// The carried dummy is done with: it goes, and the carrying ends.
+void CQORGame::EndCarry()
+{
+    m_pLevel->RemoveElements(m_pSelection);
+    ReleaseSelection();
+    m_pDragOrigin = m_pLevel->m_pElementsRoot;
+    m_bRectSelect = 0;
+    m_pHeldElement = nullptr;
 }
 
 // A copy of the plug template at the power tag, below the hovered MO (the tag's own MO without one) and
