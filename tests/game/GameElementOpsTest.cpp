@@ -273,8 +273,9 @@ TEST_F(GameElementOpsTest, ARefusedOperationRestoresTheStateOfEveryElementItTouc
          [](MO* e, MO*) { return e->GOAL == 0 && e->UNLOCKED == 1; }},
         {"tmo_gravity_switch", 44, 3, 0, [](MO* e, MO*) { e->VALF = 1.0f; },
          [](MO* e, MO*) { return e->VALF == 1.0f; }},
-        {"tmo_heat_rocket", 46, 1, 1, [](MO* e, MO*) { e->ROT.z = 3 * kSixteenth; },
-         [](MO* e, MO*) { return e->ROT.z == 3 * kSixteenth; }},
+        // At 0.7 a further counter-clockwise step lies beyond pi/4: nothing turns, and turning back would not
+        // undo that nothing.
+        {"tmo_heat_rocket", 46, 1, 1, [](MO* e, MO*) { e->ROT.z = 0.7f; }, [](MO* e, MO*) { return e->ROT.z == 0.7f; }},
         {"tmo_crate", 1, 1, 0, [](MO* e, MO*) { e->ROT.z = 0.5f; }, [](MO* e, MO*) { return e->ROT.z == 0.5f; }},
         {"tmo_force", 62, 2, 0,
          [](MO* e, MO*) {
