@@ -51,7 +51,7 @@ UvMode ParseUvMode(const std::string& word, bool& ok)
     return UvMode::Auto;
 }
 
-const char* const kShapes[] = {"box", "cylinder", "cone", "sphere", "torus", "gear", "extrude"};
+const char* const kShapes[] = {"box", "cylinder", "cone", "sphere", "torus", "gear", "extrude", "helix", "tube"};
 
 class DescriptionReader {
 public:
@@ -106,7 +106,8 @@ private:
         PartDesc part;
         part.line = line;
         if (!p.Word(part.shape) || std::find(std::begin(kShapes), std::end(kShapes), part.shape) == std::end(kShapes))
-            return p.Fail(error, "part needs a shape: box, cylinder, cone, sphere, torus, gear or extrude");
+            return p.Fail(error,
+                          "part needs a shape: box, cylinder, cone, sphere, torus, gear, extrude, helix or tube");
         float value = 0;
         while (p.Float(value))
             part.args.push_back(value);

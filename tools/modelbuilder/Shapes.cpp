@@ -129,6 +129,63 @@ void Torus(ShapeMesh& mesh, float major, float minor, int segments, int sides)
         }
 }
 
+// A wire of radius |wire| wound |turns| times around the y axis at |radius|, rising over |height|.
+void Helix(ShapeMesh& mesh, float radius, float wire, float height, float turns, int segments, int sides)
+{
+    const int steps = std::max(2, static_cast<int>(std::ceil(turns * segments)));
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    const float rise = height / (2 * kPi * turns);
+    for (int i = 0; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / steps;
+        const float a = 2 * kPi * turns * t;
+        const Vec3 centre{radius * std::cos(a), -height * 0.5f + height * t, radius * std::sin(a)};
+        const Vec3 tangent = Normalized({-radius * std::sin(a), rise, radius * std::cos(a)});
+        const Vec3 inward{-std::cos(a), 0, -std::sin(a)};
+        const Vec3 side = Normalized(Cross(tangent, inward));
+        for (int j = 0; j <= sides; ++j) {
+            const float b = 2 * kPi * j / sides;
+            const Vec3 n = inward * std::cos(b) + side * std::sin(b);
+            Add(mesh, centre + n * wire, n, t * turns, static_cast<float>(j) / sides);
+        }
+    }
+    const uint32_t row = sides + 1;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < sides; ++j) {
+            const uint32_t a = first + i * row + j;
+            Quad(mesh, a, a + 1, a + row + 1, a + row);
+        }
+}
+
+// A flat ring at height y between two radii, facing |up|.
+void Annulus(ShapeMesh& mesh, float inner, float outer, float y, float up, int segments)
+{
+    const Vec3 n{0, up, 0};
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * kPi * i / segments;
+        const float c = std::cos(a), s = std::sin(a);
+        Add(mesh, {inner * c, y, inner * s}, n, static_cast<float>(i) / segments, 0);
+        Add(mesh, {outer * c, y, outer * s}, n, static_cast<float>(i) / segments, 1);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const uint32_t b = first + 2 * i;
+        Quad(mesh, b, b + 1, b + 3, b + 2);
+    }
+}
+
+// A hollow cylinder around the y axis: outer and inner walls and the two rings between them.
+void Tube(ShapeMesh& mesh, float outer, float inner, float height, int segments)
+{
+    const float h = height * 0.5f;
+    Mantle(mesh, outer, outer, -h, h, segments);
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    Mantle(mesh, inner, inner, -h, h, segments);
+    for (size_t i = first; i < mesh.vertices.size(); ++i)
+        mesh.vertices[i].normal = mesh.vertices[i].normal * -1.0f;
+    Annulus(mesh, inner, outer, h, 1, segments);
+    Annulus(mesh, inner, outer, -h, -1, segments);
+}
+
 struct Point2 {
     float x, y;
 };
@@ -317,6 +374,28 @@ bool BuildShape(const std::string& shape, const std::vector<float>& args, ShapeM
         if (!counts({teeth}))
             return false;
         return Extrude(out, GearOutline(args[0], args[1], teeth), args[2], error);
+    } else if (shape == "helix") {
+        if (!needs(4, 6, "positive radius, wire radius, height and turns, and optionally segment and side counts"))
+            return false;
+        const int seg = Count(a, 4, 16, 3), sides = Count(a, 5, 8, 3);
+        if (!counts({seg, sides}))
+            return false;
+        if (args[3] > 100) {
+            error = "helix: at most 100 turns";
+            return false;
+        }
+        Helix(out, args[0], args[1], args[2], args[3], seg, sides);
+    } else if (shape == "tube") {
+        if (!needs(3, 4, "positive outer and inner radii and height, and optionally a segment count"))
+            return false;
+        if (args[1] >= args[0]) {
+            error = "tube: the inner radius must be below the outer radius";
+            return false;
+        }
+        const int seg = Count(a, 3, 16, 3);
+        if (!counts({seg}))
+            return false;
+        Tube(out, args[0], args[1], args[2], seg);
     } else if (shape == "extrude") {
         if (args.size() < 7 || args.size() % 2 == 0 || !(args[0] > 0)) {
             error = "extrude needs a positive depth and at least three x y points";
