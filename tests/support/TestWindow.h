@@ -1,11 +1,10 @@
-// A shown top-level window for tests of the input and the GUI, with the input state and keyboard layout
-// reset; destroyed with its messages at the end.
+// A shown top-level window for tests of the input and the GUI, with the input state reset and the US keyboard
+// layout for its lifetime; destroyed with its messages at the end, then the input state is reset again.
 #pragma once
 
 #include <windows.h>
 
-#include "testing/InputTesting.h"
-#include "testing/Win32Testing.h"
+#include "TestSwitches.h"
 
 class TestWindow {
 public:
@@ -21,8 +20,7 @@ public:
         m_hWnd = CreateWindowExA(0, "EngineTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr, nullptr,
                                  nullptr);
         ShowWindow(m_hWnd, SW_SHOW);
-        platform::testing::ResetInputState();
-        platform::testing::SetKeyboardLayout(platform::testing::LayoutUS());
+        platform::testing::ResetInputState();  // what showing the window left behind
     }
     ~TestWindow()
     {
@@ -30,12 +28,13 @@ public:
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        platform::testing::ResetInputState();
     }
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
     HWND Get() const { return m_hWnd; }
 
 private:
+    ScopedInputState m_Input;
+    ScopedKeyboardLayout m_Layout{platform::testing::LayoutUS()};
     HWND m_hWnd;
 };

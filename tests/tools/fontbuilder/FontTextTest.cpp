@@ -11,13 +11,13 @@
 
 #include <cstring>
 
+#include "DeviceFixture.h"
 #include "FontAtlas.h"
 #include "TestFiles.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/TextureHandle.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TEST(FontText, BuiltFontDrawsItsText)
     ASSERT_TRUE(
         stbi_write_png((dir / "menu.png").c_str(), atlas.width, atlas.height, 4, atlas.rgba.data(), atlas.width * 4));
 
-    D3DTesting::ResetAll();
-    HWND window = D3DTesting::CreateHiddenWindow(kWidth, kHeight);
+    HiddenWindow window(kWidth, kHeight);
     Nolt3D renderer;
     ASSERT_EQ(S_OK, renderer.Create(window, kWidth, kHeight, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 1024,
                                     nullptr, FALSE, FALSE));
@@ -80,7 +79,6 @@ TEST(FontText, BuiltFontDrawsItsText)
         d->SetTexture(0, nullptr);
     }
     renderer.ReleaseDeviceObjects();
-    D3DTesting::DestroyHiddenWindow(window);
 }
 
 }  // namespace

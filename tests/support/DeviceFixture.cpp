@@ -1,4 +1,4 @@
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -48,11 +48,9 @@ D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf)
 
 void DeviceTest::SetUp()
 {
-    D3DTesting::ResetAll();
+    ASSERT_NE(static_cast<HWND>(window_), nullptr);
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    window_ = D3DTesting::CreateHiddenWindow(kSize, kSize);
-    ASSERT_NE(window_, nullptr);
 }
 
 void DeviceTest::TearDown()
@@ -61,11 +59,8 @@ void DeviceTest::TearDown()
         texture->Release();
     if (device_)
         device_->Release();
-    if (window_)
-        D3DTesting::DestroyHiddenWindow(window_);
     if (d3d_)
         d3d_->Release();
-    D3DTesting::ResetAll();
 }
 
 void DeviceTest::CreateDevice(D3DFORMAT depthFormat)

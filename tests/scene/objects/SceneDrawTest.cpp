@@ -4,11 +4,12 @@
 #include <d3d8.h>
 #include <d3dx8math.h>
 
+#include "DeviceFixture.h"
 #include "ModelBench.h"
+#include "SceneWorldFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
-#include "platform/d3d8/DeviceFixture.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -18,12 +19,9 @@
 
 namespace {
 
-class SceneDrawTest : public ::testing::Test {
+class SceneDrawTest : public RenderedWorldTest {
 protected:
-    SceneDrawTest()
-        : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
-          list(*world.GetObjectList()), camera(0, 0, -2, 0, 0, 0, 1, 0.1f, 10, 2, 0.7853982f, 1.0f, 0),
-          unlit(bench.Renderer())
+    SceneDrawTest() : camera(0, 0, -2, 0, 0, 0, 1, 0.1f, 10, 2, 0.7853982f, 1.0f, 0), unlit(bench.Renderer())
     {
         bench.Model("m_triangle", {});
         camera.SetTarget(D3DXVECTOR3(0, 0, 0));
@@ -65,13 +63,6 @@ protected:
         return pixels;
     }
 
-    ModelBench bench;
-    double frameTime = 0.01;
-    double totalTime = 0.0;
-    M3DOMTagTypeList tagTypes;
-    M3DOMParticleList particles;
-    M3DOMWorld world;
-    M3DObjectList& list;
     CCamera camera;
     CShader unlit;
 };

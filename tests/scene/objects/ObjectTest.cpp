@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ModelBench.h"
+#include "SceneWorldFixture.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -19,11 +20,9 @@ const D3DXVECTOR3 ORIGIN(0, 0, 0);
 const D3DXVECTOR3 UP_Z(0, 0, 1);
 const D3DXVECTOR3 DOWN_Z(0, 0, -1);
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public RenderedWorldTest {
 protected:
     ObjectTest()
-        : world(bench.Gfx(), nullptr, bench.Renderer(), nullptr, &frameTime, &totalTime, &tagTypes, &particles),
-          list(*world.GetObjectList())
     {
         pipe = tagTypes.Add("Pipe", 1, 0);
         tagTypes.Add("Gear", 5, 0);
@@ -31,12 +30,6 @@ protected:
         tagTypes.Add("Magnet", 11, 1);
     }
 
-    MO* Add(const char* name, MO* parent = nullptr)
-    {
-        MO* mo = world.CreateMO(name);
-        (parent ? parent : world.GetRoot())->AddChild(mo);
-        return mo;
-    }
     // A 3DO of the model on the MO, with its tags loaded.
     M3DObject* Part(MO* mo, const char* model)
     {
@@ -55,13 +48,6 @@ protected:
         return mo;
     }
 
-    ModelBench bench;
-    double frameTime = 0.01;
-    double totalTime = 0.0;
-    M3DOMTagTypeList tagTypes;
-    M3DOMParticleList particles;
-    M3DOMWorld world;
-    M3DObjectList& list;
     M3DOMTagType* pipe;
 };
 

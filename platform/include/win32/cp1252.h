@@ -1,4 +1,5 @@
-// Windows-1252, the game's one code page, and its conversion to what SDL takes (UTF-8).
+// Windows-1252, the game's one code page: the code point of each byte (the font builder draws its glyphs
+// by them) and the conversion to UTF-8, what SDL takes.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// A hidden 64 x 64 window with a Direct3D device on it, and small helpers that draw the test scenes.
+// The device fixture of every suite: HiddenWindow (a hidden window a Direct3D device accepts), DeviceTest (a
+// 64 x 64 one with a device on it and small helpers that draw the test scenes), and the comparison of drawn
+// pixels with reference images.
 #pragma once
 
 #include <d3d8.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSwitches.h"
 #include "testing/D3DTesting.h"
 
 constexpr DWORD kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
@@ -32,6 +35,25 @@ D3DMATRIX IdentityMatrix();
 D3DMATRIX TranslationMatrix(float x, float y, float z);
 // Left-handed perspective with clip z in [0, w].
 D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf);
+
+// A hidden window of the given client size that CreateDevice accepts, with the Direct3D layer's test switches
+// reset while it lives. It stands for its handle; null when the window could not be made.
+class HiddenWindow {
+public:
+    HiddenWindow(int width, int height) : m_hWnd(D3DTesting::CreateHiddenWindow(width, height)) {}
+    ~HiddenWindow()
+    {
+        if (m_hWnd)
+            D3DTesting::DestroyHiddenWindow(m_hWnd);
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+    operator HWND() const { return m_hWnd; }
+
+private:
+    ScopedD3DSwitches m_Switches;  // first: reset before the window is made and after it is gone
+    HWND m_hWnd;
+};
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -58,8 +80,8 @@ protected:
     uint32_t Pixel(int x, int y);
     void ExpectReference(const std::string& name, int tolerance = 0);
 
+    HiddenWindow window_{kSize, kSize};
     IDirect3D8* d3d_ = nullptr;
-    HWND window_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
     std::vector<IDirect3DTexture8*> textures_;
 };
