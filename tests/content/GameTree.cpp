@@ -6,7 +6,6 @@
 #include "TestFiles.h"
 #include "scene/objects/M3DOMScripter.h"
 #include "scene/objects/M3DOMTagTypeList.h"
-#include "testing/D3DTesting.h"
 
 const char* const GameTree::kElementScript = "scripts/elements/elements.fsc";
 const char* const GameTree::kGfxScript = "scripts/gfx/gfx.vsc";
@@ -14,20 +13,19 @@ const char* const GameTree::kShaderScript = "scripts/shaders/shaders.shd";
 const char* const GameTree::kSoundScript = "scripts/sound/soundfx.vsc";
 const char* const GameTree::kStringTable = "scripts/strings/main.txt";
 
-GameTree::GameTree(int windowSize)
+GameTree::GameTree(int windowSize) : m_Window(windowSize, windowSize)
 {
     m_PreviousFolder = std::filesystem::current_path();
     m_LogPath = (m_PreviousFolder / ("game_tree_" + std::to_string(windowSize) + ".log")).string();
     m_Log.Open(m_LogPath.c_str());
     std::filesystem::current_path(NOLT_GAME_TREE);
-    m_Window = D3DTesting::CreateHiddenWindow(windowSize, windowSize);
     EXPECT_EQ(m_Renderer.Create(m_Window, windowSize, windowSize, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16384, 8192,
                                 4096, &m_Log, FALSE, FALSE),
               S_OK);
     m_Gfx.Init(&m_Renderer);
     m_Shaders.SetRenderer(&m_Renderer);
     m_Shaders.SetLog(&m_Log);
-    m_pManager = new M3DOManager(&m_Gfx, &m_Shaders, &m_Renderer, &m_Log, &m_FrameTime, &m_TotalTime);
+    m_pManager = new M3DOManager(&m_Gfx, &m_Shaders, &m_Renderer, &m_Log, &m_dFrameTime, &m_dTotalTime);
     // The connection-point types in the order the game registers them: a tag is typed by the first one
     // its name contains.
     const struct {
@@ -45,7 +43,6 @@ GameTree::~GameTree()
     delete m_pManager;
     m_Gfx.Clear();
     m_Renderer.ReleaseDeviceObjects();
-    D3DTesting::DestroyHiddenWindow(m_Window);
     std::filesystem::current_path(m_PreviousFolder);
 }
 

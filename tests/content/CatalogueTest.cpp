@@ -85,14 +85,14 @@ RgbaImage ToImage(const std::vector<uint32_t>& argb, int width, int height)
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    CatalogueTest() : tree(kCell) {}
+    CatalogueTest() : m_Tree(kCell) {}
 
     // The template drawn on the floor, seen from the front, a little from above and from the right, with
-    // the stencil shadows the scene casts; without a template the floor alone at the last camera.
+    // the stencil shadows the scene casts; without a template the floor alone at the last m_Camera.
     RgbaImage Draw(MO* element)
     {
-        M3DOMWorld* scene = tree.Manager().GetSceneWorld();
-        MO* clone = element ? tree.Manager().CloneMO(element, scene) : nullptr;
+        M3DOMWorld* scene = m_Tree.Manager().GetSceneWorld();
+        MO* clone = element ? m_Tree.Manager().CloneMO(element, scene) : nullptr;
         if (clone) {
             scene->GetRoot()->AddChild(clone);
             scene->Update();
@@ -103,15 +103,15 @@ protected:
             Bounds(clone, low, high);
             const D3DXVECTOR3 centre = (low + high) * 0.5f;
             const float size = std::max({high.x - low.x, high.y - low.y, 0.6f * (high.z - low.z), 0.1f});
-            camera.SetPosition(centre + D3DXVECTOR3(0.5f * size, 0.55f * size, -2.1f * size));
-            camera.SetTarget(centre);
+            m_Camera.SetPosition(centre + D3DXVECTOR3(0.5f * size, 0.55f * size, -2.1f * size));
+            m_Camera.SetTarget(centre);
         }
-        IDirect3DDevice8* device = tree.Renderer().GetDevice();
-        camera.Apply(&tree.Renderer());
+        IDirect3DDevice8* device = m_Tree.Renderer().GetDevice();
+        m_Camera.Apply(&m_Tree.Renderer());
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0);
         device->BeginScene();
         SetLights(device);
-        floorMO->GetO(0)->Render(0, 0.0);
+        m_pFloor->GetO(0)->Render(0, 0.0);
         if (clone) {
             ForEachO(clone, [](M3DObject* o) {
                 if (o->VISIBLE)
@@ -141,7 +141,7 @@ protected:
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         device->SetTexture(0, nullptr);
-        tree.Renderer().DrawQuad2D(D3DXVECTOR3(0, 0, 0), kCell, kCell, 0x70000000, 0, 0, 1, 1);
+        m_Tree.Renderer().DrawQuad2D(D3DXVECTOR3(0, 0, 0), kCell, kCell, 0x70000000, 0, 0, 1, 1);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -151,31 +151,31 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(tree.Load(error)) << error;
-        M3DOMWorld* scene = tree.Manager().GetSceneWorld();
-        CGfxResource* plane = tree.Gfx().GetOrLoad("data/models/test_plane.ukv", CGfxResource::kModel);
+        ASSERT_TRUE(m_Tree.Load(error)) << error;
+        M3DOMWorld* scene = m_Tree.Manager().GetSceneWorld();
+        CGfxResource* plane = m_Tree.Gfx().GetOrLoad("data/models/test_plane.ukv", CGfxResource::kModel);
         ASSERT_NE(plane, nullptr);
-        floorMO = scene->CreateMO("mo_catalogue_floor");
-        scene->GetRoot()->AddChild(floorMO);
-        M3DObject* floor = floorMO->AddO("to_catalogue_floor", "data/models/test_plane.ukv", D3DXVECTOR3(0, 0, 0));
+        m_pFloor = scene->CreateMO("mo_catalogue_floor");
+        scene->GetRoot()->AddChild(m_pFloor);
+        M3DObject* floor = m_pFloor->AddO("to_catalogue_floor", "data/models/test_plane.ukv", D3DXVECTOR3(0, 0, 0));
         ASSERT_NE(floor, nullptr);
-        floor->m_pShader = tree.Shaders().FindShader("plank");
+        floor->m_pShader = m_Tree.Shaders().FindShader("plank");
         floor->m_bCastsShadow = 0;
         // The desk and the rest of the game scene stay out of the picture and cast no shadow into it.
         for (int i = 0; i < scene->GetObjectList()->GetCount(); ++i)
             scene->GetObjectList()->GetAt(i)->m_bCastsShadow = 0;
-        tree.Renderer().SetCamera(&camera);
+        m_Tree.Renderer().SetCamera(&m_Camera);
     }
 
-    GameTree tree;
-    CCamera camera{0, 0, -2, 0, 0, 0, 1, 0.02f, 60, 2, 0.6f, 1.0f, 0};
-    MO* floorMO = nullptr;
+    GameTree m_Tree;
+    CCamera m_Camera{0, 0, -2, 0, 0, 0, 1, 0.02f, 60, 2, 0.6f, 1.0f, 0};
+    MO* m_pFloor = nullptr;
 };
 
 TEST_F(CatalogueTest, EveryElementTemplateDrawsIntoTheContactSheet)
 {
     CContactSheet sheet(kCell, 7);
-    M3DOMWorld* templates = tree.Manager().GetTemplateWorld();
+    M3DOMWorld* templates = m_Tree.Manager().GetTemplateWorld();
     int drawn = 0;
     for (int i = 0; i < templates->GetRoot()->GetChildCount(); ++i) {
         MO* element = templates->GetRoot()->GetChild(i);
@@ -188,7 +188,7 @@ TEST_F(CatalogueTest, EveryElementTemplateDrawsIntoTheContactSheet)
         const RgbaImage floorAlone = Draw(nullptr);
         ASSERT_EQ(image.width, kCell);
         ASSERT_EQ(floorAlone.pixels.size(), image.pixels.size());
-        // The element is what differs from the floor drawn alone from the same camera.
+        // The element is what differs from the floor drawn alone from the same m_Camera.
         int shown = 0;
         for (size_t p = 0; p < image.pixels.size(); ++p)
             shown += std::abs(image.pixels[p] - floorAlone.pixels[p]) > 24;

@@ -3,11 +3,10 @@
 // and the element script through the scene scripter into the template and scene worlds.
 #pragma once
 
-#include <windows.h>
-
 #include <filesystem>
 #include <string>
 
+#include "DeviceFixture.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
@@ -17,7 +16,7 @@
 class GameTree {
 public:
     // A renderer drawing into a hidden window of the given size; the working folder becomes the game tree
-    // until the object goes.
+    // until the object goes (the log stays in the folder before).
     explicit GameTree(int windowSize = 64);
     ~GameTree();
     GameTree(const GameTree&) = delete;
@@ -43,11 +42,11 @@ private:
     std::filesystem::path m_PreviousFolder;
     std::string m_LogPath;
     CProto m_Log;
-    HWND m_Window = nullptr;
+    HiddenWindow m_Window;
     Nolt3D m_Renderer;
     CGfxHandler m_Gfx;
     CShaderScriptLoader m_Shaders;
-    double m_FrameTime = 0.01;
-    double m_TotalTime = 0.0;
+    double m_dFrameTime = 0.01;
+    double m_dTotalTime = 0.0;
     M3DOManager* m_pManager = nullptr;
 };

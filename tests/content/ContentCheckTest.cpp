@@ -127,15 +127,15 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(tree.Load(error)) << error;
-        templates = tree.Manager().GetTemplateWorld();
-        scene = tree.Manager().GetSceneWorld();
+        ASSERT_TRUE(m_Tree.Load(error)) << error;
+        m_pTemplates = m_Tree.Manager().GetTemplateWorld();
+        m_pScene = m_Tree.Manager().GetSceneWorld();
         CPointerList sections(1);
         CValueScript::LoadAll(GameTree::kSoundScript, &sections);
         for (POSITION p = sections.GetHeadPosition(); p;) {
             CValueScript* s = static_cast<CValueScript*>(sections.GetNext(p));
-            sounds[s->GetName().GetBuffer()] = {s->GetString("File", "").GetBuffer(), s->GetFloat("Loop", 0),
-                                                s->GetFloat("MultiStatic", 0)};
+            m_Sounds[s->GetName().GetBuffer()] = {s->GetString("File", "").GetBuffer(), s->GetFloat("Loop", 0),
+                                                  s->GetFloat("MultiStatic", 0)};
             delete s;
         }
         sections.RemoveAll();
@@ -173,8 +173,8 @@ protected:
             case Need::NameHas:
                 return std::strstr(element->NAME, need.text) ? "" : std::string("a name containing ") + need.text;
             case Need::Sound: {
-                auto it = sounds.find(need.text);
-                if (it == sounds.end())
+                auto it = m_Sounds.find(need.text);
+                if (it == m_Sounds.end())
                     return std::string("sound ") + need.text;
                 if (!std::filesystem::exists(it->second.file))
                     return std::string("the file of sound ") + need.text + " (" + it->second.file + ")";
@@ -219,15 +219,15 @@ protected:
         float multiStatic;
     };
 
-    GameTree tree;
-    M3DOMWorld* templates = nullptr;
-    M3DOMWorld* scene = nullptr;
-    std::map<std::string, SoundEntry> sounds;
+    GameTree m_Tree;
+    M3DOMWorld* m_pTemplates = nullptr;
+    M3DOMWorld* m_pScene = nullptr;
+    std::map<std::string, SoundEntry> m_Sounds;
 };
 
 TEST_F(ContentCheckTest, TheScriptsLoadWithoutALoggedFault)
 {
-    const std::string log = tree.LogText();
+    const std::string log = m_Tree.LogText();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
     EXPECT_NE(log.find("...ok."), std::string::npos) << "the shader script was read";
@@ -237,7 +237,7 @@ TEST_F(ContentCheckTest, EveryKindsTemplateHasWhatItsRuleLooksUp)
 {
     for (const KindCheck& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
-        MO* element = templates->FindMO(kind.name);
+        MO* element = m_pTemplates->FindMO(kind.name);
         ASSERT_NE(element, nullptr) << kind.name << ": no template";
         EXPECT_EQ(element->ID, kind.id) << kind.name << ": ID";
         EXPECT_EQ(element->BKS, 1) << kind.name << ": BKS 1 on the element";
@@ -258,7 +258,7 @@ TEST_F(ContentCheckTest, EveryKindsTemplateHasWhatItsRuleLooksUp)
 
 TEST_F(ContentCheckTest, TheGoalZoneIsTestedForOverlapAndHasNoBody)
 {
-    MO* zone = templates->FindMO("tmo_zone");
+    MO* zone = m_pTemplates->FindMO("tmo_zone");
     ASSERT_NE(zone, nullptr);
     ASSERT_GT(zone->GetOCount(), 0);
     const float value = zone->GetO(0)->VALUE;
@@ -270,26 +270,26 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
 {
     for (const char* name : {"tmo_power_plug", "tmo_fuze", "tmo_fuze_dummy", "tmo_power_plug_dummy", "tmo_belt_dummy",
                              "tmo_rope_dummy", "tmo_arrow", "tmo_hammer"}) {
-        MO* mo = templates->FindMO(name);
+        MO* mo = m_pTemplates->FindMO(name);
         EXPECT_NE(mo, nullptr) << "template " << name;
         if (mo) {
             std::set<std::string> names;
             CheckParts(mo, name, names);
         }
     }
-    MO* plugDummy = templates->FindMO("tmo_power_plug_dummy");
+    MO* plugDummy = m_pTemplates->FindMO("tmo_power_plug_dummy");
     ASSERT_NE(plugDummy, nullptr);
     EXPECT_GE(plugDummy->GetChildCount(), 2) << "hidden and shown plug";
     EXPECT_NE(plugDummy->FindTagByName("Wire"), nullptr);
-    EXPECT_GE(templates->FindMO("tmo_fuze")->GetChildCount(), 2) << "the fuze's curve keys";
-    EXPECT_NE(templates->GetObjectList()->FindByName("to_level_bar_board"), nullptr);
+    EXPECT_GE(m_pTemplates->FindMO("tmo_fuze")->GetChildCount(), 2) << "the fuze's curve keys";
+    EXPECT_NE(m_pTemplates->GetObjectList()->FindByName("to_level_bar_board"), nullptr);
 
-    MO* game = scene->FindMO("mo_game");
+    MO* game = m_pScene->FindMO("mo_game");
     ASSERT_NE(game, nullptr);
     for (const char* name : {"level", "level_elements", "level_bar", "mo_background", "element_bars",
                              "tmo_element_bars_pult", "tmo_element_bars_signal", "cursor", "selection"})
-        EXPECT_NE(scene->FindMO(name), nullptr) << name;
-    MO* bars = scene->FindMO("element_bars");
+        EXPECT_NE(m_pScene->FindMO(name), nullptr) << name;
+    MO* bars = m_pScene->FindMO("element_bars");
     ASSERT_NE(bars, nullptr);
     for (const char* dummy : {"tmo_fuze_dummy", "tmo_power_plug_dummy", "tmo_belt_dummy", "tmo_rope_dummy"}) {
         bool found = false;
@@ -304,11 +304,11 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         }
         EXPECT_TRUE(found) << dummy << " in the bars";
     }
-    EXPECT_EQ(scene->FindMO("cursor")->GetChild(0), scene->FindMO("selection"));
-    MO* pult = scene->FindMO("tmo_element_bars_pult");
+    EXPECT_EQ(m_pScene->FindMO("cursor")->GetChild(0), m_pScene->FindMO("selection"));
+    MO* pult = m_pScene->FindMO("tmo_element_bars_pult");
     ASSERT_GE(pult->GetOCount(), 1);
     EXPECT_GT(pult->GetO(0)->GetModel()->GetBoxCount(), 0u) << "the desk gets a static body";
-    MO* signal = scene->FindMO("tmo_element_bars_signal");
+    MO* signal = m_pScene->FindMO("tmo_element_bars_signal");
     ASSERT_GE(signal->GetOCount(), 3);
     EXPECT_NE(signal->GetChild(0), nullptr) << "the turning cap";
     EXPECT_GT(signal->GetO(1)->GetModel()->GetBoxCount(), 0u) << "the signal's base gets a static body";
@@ -317,7 +317,7 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
     ASSERT_GT(lamp->GetPasses().GetCount(), 0);
     const CShaderPass& pass = lamp->GetPasses().GetAt(lamp->GetPasses().GetHeadPosition());
     EXPECT_NE(pass.m_Emissive[0].m_pFunction, &CShaderWave::Constant) << "the lamp's first pass blinks";
-    MO* hammer = templates->FindMO("tmo_hammer");
+    MO* hammer = m_pTemplates->FindMO("tmo_hammer");
     MO* arm = hammer ? hammer->FindByName("tmo_hammer_hammer", 0) : nullptr;
     ASSERT_NE(arm, nullptr);
     EXPECT_NE(arm->FindTagByName("Mechanic02"), nullptr);
@@ -350,7 +350,7 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
                              "element_bars_gravity_earth",
                              "element_bars_gravity_moon",
                              "element_bars_gravity_non"})
-        EXPECT_NE(tree.Shaders().FindShader(name), nullptr) << "material " << name;
+        EXPECT_NE(m_Tree.Shaders().FindShader(name), nullptr) << "material " << name;
     // A stage's texture item stands first on its line.
     std::istringstream script(test_files::Read(GameTree::kShaderScript));
     std::string line;
@@ -364,7 +364,7 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
     for (const char* sprite : {"TEXTURE_SPARKLE", "TEXTURE_ROCKET_EFFECT", "TEXTURE_FUZE", "TEXTURE_STEAM_EFFECT",
                                "TEXTURE_FLAME2", "TEXTURE_EXPLOSION_EFFECT", "TEXTURE_WIND_EFFECT",
                                "TEXTURE_BALLOON_EXPLODE_EFFECT", "TEXTURE_BRICK_EXPL_EFFECT", "TEXTURE_CONTACT"}) {
-        CGfxResource* r = tree.Gfx().FindByName(sprite);
+        CGfxResource* r = m_Tree.Gfx().FindByName(sprite);
         EXPECT_TRUE(r && r->GetTexture()) << sprite;
     }
 }
@@ -372,8 +372,8 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
 TEST_F(ContentCheckTest, LoopingSoundsKeepAVoiceAndEveryElementHasAHoverHint)
 {
     for (const char* name : kLoopingSounds) {
-        auto it = sounds.find(name);
-        ASSERT_NE(it, sounds.end()) << name;
+        auto it = m_Sounds.find(name);
+        ASSERT_NE(it, m_Sounds.end()) << name;
         EXPECT_EQ(it->second.loop, 1.0f) << name << " loops";
         EXPECT_EQ(it->second.multiStatic, 1.0f) << name << " hands out a voice handle";
     }
