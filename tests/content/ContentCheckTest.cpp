@@ -317,6 +317,39 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
     ASSERT_GT(lamp->GetPasses().GetCount(), 0);
     const CShaderPass& pass = lamp->GetPasses().GetAt(lamp->GetPasses().GetHeadPosition());
     EXPECT_NE(pass.m_Emissive[0].m_pFunction, &CShaderWave::Constant) << "the lamp's first pass blinks";
+    for (const char* name :
+         {"mo_switch_start_stop", "mo_switch_editor_game", "mo_button_scroll_up", "mo_button_scroll_down",
+          "mo_button_reset", "mo_button_exit_game", "mo_button_clear", "mo_button_save", "mo_tab_0"}) {
+        MO* button = m_pScene->FindMO(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->BKS, 5) << name << " is clickable";
+        for (MO* up = button->GetParent(); up; up = up->GetParent())
+            EXPECT_NE(up->BKS, 1) << name << " lies below an element";
+    }
+    for (const char* name : {"mo_switch_start_stop", "mo_switch_editor_game"})
+        EXPECT_NE(m_pScene->FindMO(name)->GetChild(0), nullptr) << name << ": the lever";
+    MO* board = m_pScene->FindMO("tmo_pult_buttonboard");
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(board->FindByName("mo_buttons_mode_game", 0), nullptr);
+    EXPECT_NE(board->FindByName("mo_buttons_mode_editor", 0), nullptr);
+    for (const char* name :
+         {"mo_gui_menu_context", "mo_element_symbol", "element_bars_tabs", "tmo_element_bars_oscillator",
+          "mo_element_bars_plank_bottom", "mo_level_bar_plank", "mo_dummy_borders", "mo_prof", "mo_certificate",
+          "mo_highscore", "mo_score_level", "mo_score_level_bonus", "mo_score", "mo_element_count", "camera_look_at"})
+        EXPECT_NE(m_pScene->FindMO(name), nullptr) << name;
+    EXPECT_GE(m_pScene->FindMO("mo_element_symbol")->GetOCount(), 1);
+    MO* context = m_pScene->FindMO("mo_gui_menu_context");
+    for (const char* name : {"mo_button_context_delete", "mo_button_context_flip", "mo_button_context_lock",
+                             "mo_button_context_turn_cc", "mo_button_context_turn_cw", "mo_button_context_goal",
+                             "mo_button_context_target", "mo_button_context_on_off"}) {
+        MO* button = context->FindByName(name, 0);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->GetParent(), context) << name << " is a direct child of the menu";
+        ASSERT_GE(button->GetOCount(), 1) << name;
+        CShader* shader = button->GetO(0)->m_pShader;
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_GE(shader->GetPasses().GetCount(), 3) << name << ": the passes whose emissive the menu lights";
+    }
     MO* hammer = m_pTemplates->FindMO("tmo_hammer");
     MO* arm = hammer ? hammer->FindByName("tmo_hammer_hammer", 0) : nullptr;
     ASSERT_NE(arm, nullptr);
