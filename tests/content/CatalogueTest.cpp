@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -201,6 +202,49 @@ TEST_F(CatalogueTest, EveryElementTemplateDrawsIntoTheContactSheet)
     EXPECT_GT(drawn, 30);
     const std::string path = (std::filesystem::path(NOLT_GAME_TREE).parent_path() / "element_catalogue.png").string();
     EXPECT_TRUE(WritePng(path, sheet.Build())) << path;
+}
+
+}  // namespace
+
+namespace {
+
+// The game scene as the game's camera sees it at start (eye 12.8 in front of the origin, 30 degrees
+// field of view, 4:3, squeezed into a square picture): game_scene.png beside the game tree. Every part of the scene
+// must lie in the picture.
+TEST(GameSceneTest, TheSceneObjectsAreLaidOutInTheGamesView)
+{
+    constexpr int kSize = 512;
+    GameTree tree(kSize);
+    std::string error;
+    ASSERT_TRUE(tree.Load(error)) << error;
+    M3DOMWorld* scene = tree.Manager().GetSceneWorld();
+    scene->Update();
+    CCamera camera(0, 0, -12.8f, 0, 0, 0, 1, 0.1f, 1000, 40, 0.5235988f, 1.3333334f, 0);
+    camera.SetTarget(D3DXVECTOR3(0, 0, 0));
+    tree.Renderer().SetCamera(&camera);
+    IDirect3DDevice8* device = tree.Renderer().GetDevice();
+    camera.Apply(&tree.Renderer());
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0);
+    device->BeginScene();
+    SetLights(device);
+    int parts = 0;
+    ForEachO(scene->GetRoot(), [&](M3DObject* o) {
+        if (!o->VISIBLE || !o->GetModel())
+            return;
+        ++parts;
+        o->Render(0, 0.0);
+        D3DXVECTOR3 low(0, 0, 0), high(0, 0, 0);
+        o->GetBoundingBox(&low, &high);
+        EXPECT_TRUE(std::fabs(low.x) < 5.0f && std::fabs(high.x) < 5.0f && std::fabs(low.y) < 3.8f &&
+                    std::fabs(high.y) < 3.8f)
+            << o->m_szName << " lies outside the view";
+    });
+    device->EndScene();
+    EXPECT_GT(parts, 20);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+    const std::string path = (std::filesystem::path(NOLT_GAME_TREE).parent_path() / "game_scene.png").string();
+    EXPECT_TRUE(WritePng(path, ToImage(pixels, width, height))) << path;
 }
 
 }  // namespace

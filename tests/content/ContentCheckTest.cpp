@@ -350,6 +350,12 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_GE(shader->GetPasses().GetCount(), 3) << name << ": the passes whose emissive the menu lights";
     }
+    // Every part of the scene has its model and its material.
+    for (int i = 0; i < m_pScene->GetObjectList()->GetCount(); ++i) {
+        M3DObject* o = m_pScene->GetObjectList()->GetAt(i);
+        EXPECT_NE(o->GetModel(), nullptr) << "scene 3DO " << o->m_szName << " has no model";
+        EXPECT_NE(o->m_pShader, nullptr) << "scene 3DO " << o->m_szName << " has no material";
+    }
     MO* hammer = m_pTemplates->FindMO("tmo_hammer");
     MO* arm = hammer ? hammer->FindByName("tmo_hammer_hammer", 0) : nullptr;
     ASSERT_NE(arm, nullptr);
