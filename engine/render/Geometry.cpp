@@ -60,6 +60,19 @@ int32_t IntersectSphereRect2D(const OrientedBox& box, float radius, const D3DXVE
     return distanceSq <= radius * radius ? 1 : 0;
 }
 
+OrientedBox AxisAlignedBox(const D3DXVECTOR3& centre, float hx, float hy, float hz)
+{
+    OrientedBox box;
+    box.vCenter = centre;
+    box.fHalfX = hx;
+    box.fHalfY = hy;
+    box.fHalfZ = hz;
+    box.vAxis[0] = D3DXVECTOR3(1, 0, 0);
+    box.vAxis[1] = D3DXVECTOR3(0, 1, 0);
+    box.vAxis[2] = D3DXVECTOR3(0, 0, 1);
+    return box;
+}
+
 OrientedBox* TransformOrientedBox(OrientedBox* out, const OrientedBox& box, const D3DXMATRIX& matrix)
 {
     D3DXVec3TransformCoord(&out->vCenter, &box.vCenter, &matrix);

@@ -20,6 +20,8 @@ int32_t IntersectRaySphereTransformed(float radius, const D3DXVECTOR3& centre, c
 // The circle (radius, centre) against the box's rectangle (axes 0 and 1, hx and hy) in the X-Y plane;
 // touching counts.
 int32_t IntersectSphereRect2D(const OrientedBox& box, float radius, const D3DXVECTOR3& centre);
+// The box with these half extents along the world axes around the centre.
+OrientedBox AxisAlignedBox(const D3DXVECTOR3& centre, float hx, float hy, float hz);
 // Centre as a point, axes by the 3x3 part; the axes come out of unit length and the extents carry the scale.
 // out must not be the input box.
 OrientedBox* TransformOrientedBox(OrientedBox* out, const OrientedBox& box, const D3DXMATRIX& matrix);

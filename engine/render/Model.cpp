@@ -262,3 +262,9 @@ const CCollisionSphere* CModel::GetSphere(uint32_t index) const
 }
 
 const OrientedBox* CModel::GetBox(uint32_t index) const { return index < m_Boxes.size() ? &m_Boxes[index] : nullptr; }
+
+void CModel::SetCollisionShapes(const std::vector<CCollisionSphere>& spheres, const std::vector<OrientedBox>& boxes)
+{
+    m_Spheres = spheres;
+    m_Boxes = boxes;
+}

@@ -52,6 +52,8 @@ public:
     uint32_t GetBoxCount() const { return static_cast<uint32_t>(m_Boxes.size()); }
     const CCollisionSphere* GetSphere(uint32_t index) const;
     const OrientedBox* GetBox(uint32_t index) const;
+    // Replaces the collision shapes alone, for tools and tests that need them without a device.
+    void SetCollisionShapes(const std::vector<CCollisionSphere>& spheres, const std::vector<OrientedBox>& boxes);
     IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVB; }
     IDirect3DIndexBuffer8* GetIndexBuffer() const { return m_pIB; }
     const std::string& GetLoadError() const { return m_LoadError; }

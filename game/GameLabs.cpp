@@ -1,0 +1,305 @@
+// CQORGame: labs and experiments: loading and saving the labs, the lists of the dialogs, deleting,
+// exporting and importing experiments, and the two level-text tools.
+#include "game/Game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/QORApp.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/gui/NoltListBox.h"
+#include "engine/script/ScriptFile.h"
+#include "scene/level/Level.h"
+
+namespace {
+
+const char* const kWrongFormat = "Laboratory '%s' has wrong format: %s !!!";
+const char* const kLabPattern = "data/labs/*.kvl";
+const uint32_t kOwnerSize = sizeof(CLabOwnerBlock);
+
+// The format field of an owner block read from a file, terminated within its field.
+std::string FormatOf(const CLabOwnerBlock& owner)
+{
+    return std::string(owner.szLabFormat, strnlen(owner.szLabFormat, sizeof owner.szLabFormat));
+}
+
+// The three length-prefixed blocks of a level stream (scene text, connection table, level text) and the
+// two values behind them, as offsets into the stream; false when a length runs past the bytes present.
+struct StreamParts {
+    uint32_t textOffset = 0;  // where the level text's length field starts
+    uint32_t textLength = 0;
+    uint32_t tailOffset = 0;  // the two int32 values
+};
+
+bool SplitStream(const uint8_t* data, uint32_t length, StreamParts& parts)
+{
+    uint32_t at = 0;
+    uint32_t lengths[3];
+    for (int block = 0; block < 3; ++block) {
+        if (block == 2)
+            parts.textOffset = at;
+        if (length - at < 4)
+            return false;
+        lengths[block] = GetUint32(data + at);
+        at += 4;
+        if (lengths[block] > length - at)
+            return false;
+        at += lengths[block];
+    }
+    if (length - at < 8)
+        return false;
+    parts.textLength = lengths[2];
+    parts.tailOffset = at;
+    return true;
+}
+
+// The level text of a stream: its stored bytes up to the first zero byte.
+std::string LevelText(const uint8_t* data, const StreamParts& parts)
+{
+    const char* text = reinterpret_cast<const char*>(data + parts.textOffset + 4);
+    return std::string(text, strnlen(text, parts.textLength));
+}
+
+std::string Format(const char* format, const char* a, const char* b)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+}  // namespace
+
+const char* CQORGame::GameLabName() const { return m_pApp ? m_pApp->LabNameGame : ""; }
+
+const char* CQORGame::EditorLabName() const { return m_pApp ? m_pApp->LabNameEditor : ""; }
+
+void CQORGame::LoadLab()
+{
+    const char* name = GameLabName();
+    const char* key = GetLoaderKey();
+    if (!CLab::IsPlainName(name))
+        Log(3, "\tLab name '%s' is not a plain file name", name);
+    if (!CLab::IsPlainName(name) || m_pLab->Load(name, &m_OwnerLab, kOwnerSize, key) == 0) {
+        ShowMessage(Format("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
+        return;
+    }
+    const std::string format = FormatOf(m_OwnerLab);
+    if (format != kLabFormat) {
+        ShowMessage(Format(kWrongFormat, name, format.c_str()).c_str(), 0);
+        m_pLab->Clear();
+        m_RefusedLab = name;
+        return;
+    }
+    if (m_RefusedLab == name)
+        m_RefusedLab.clear();
+}
+
+// A lab refused for its format stays on disk as it is: the emptied store is not saved over it.
+bool CQORGame::MaySaveLab(const char* name) const
+{
+    if (m_RefusedLab.empty() || m_RefusedLab != name)
+        return true;
+    Log(3, "\tLab '%s' of another format is not saved over", name);
+    return false;
+}
+
+uint32_t CQORGame::SaveEditorLab()
+{
+    const char* name = EditorLabName();
+    if (!MaySaveLab(name))
+        return 0;
+    return m_pLab->Save(name, &m_OwnerUser, kOwnerSize, GetLoaderKey());
+}
+
+int32_t CQORGame::SaveGameLab()
+{
+    const char* name = GameLabName();
+    if (!MaySaveLab(name))
+        return 0;
+    return static_cast<int32_t>(m_pLab->Save(name, &m_OwnerLab, kOwnerSize, GetLoaderKey()));
+}
+
+void CQORGame::ListLabs(CNoltListBox* list)
+{
+    if (!list)
+        return;
+    list->Clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(kLabPattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = found.cFileName;
+        list->AddItemTail(CListBoxItem{CNoltString(name.substr(0, name.find('.')).c_str()), 0, 0});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+int32_t CQORGame::ListUnlockedExperiments(CNoltListBox* list)
+{
+    if (m_pLab->GetExperimentCount() > 0)
+        m_pLab->GetExperiment(0)->SetFlag(1);
+    if (!list)
+        return 0;
+    list->Clear();
+    int32_t items = 0;
+    for (int32_t i = 0; i < m_pLab->GetExperimentCount(); ++i) {
+        CMemoryChunk* experiment = m_pLab->GetExperiment(i);
+        if (!experiment->GetFlag())
+            continue;
+        char text[CMemoryChunk::kNameSize + 16];
+        std::snprintf(text, sizeof text, "%d. %s", i + 1, experiment->GetName());
+        list->AddItemTail(CListBoxItem{CNoltString(text), reinterpret_cast<intptr_t>(experiment), 0});
+        ++items;
+    }
+    return items;
+}
+
+void CQORGame::FillExperimentList(CNoltListBox* list)
+{
+    if (!list)
+        return;
+    list->Clear();
+    for (int32_t i = 0; i < m_pLab->GetExperimentCount(); ++i) {
+        CMemoryChunk* experiment = m_pLab->GetExperiment(i);
+        char text[CMemoryChunk::kNameSize + 16];
+        std::snprintf(text, sizeof text, "%d. %s", i + 1, experiment->GetName());
+        list->AddItemTail(CListBoxItem{CNoltString(text), reinterpret_cast<intptr_t>(experiment), 0});
+    }
+}
+
+void CQORGame::LoadExperiment(CMemoryChunk* experiment)
+{
+    if (m_pLevel && experiment)
+        m_pLevel->LoadCurrent(experiment);
+}
+
+void CQORGame::DeleteExperiment(CMemoryChunk* experiment)
+{
+    if (!experiment || m_pLab->IndexOf(experiment) < 0)
+        return;
+    m_pLab->DeleteExperiment(experiment);
+    SaveEditorLab();
+    ShowMessage(Text("experiment_deleted"), 0);
+}
+
+void CQORGame::ExportExperiment(CMemoryChunk* experiment, const char* name, const char* key)
+{
+    if (!experiment || !name)
+        return;
+    const std::string path = std::string(name) + ".kve";
+    const bool saved = m_pLab->SaveExperimentFile(path.c_str(), experiment, &m_OwnerUser, kOwnerSize, key) != 0;
+    const char* result = Text(saved ? "successfully_exported" : "exporting_failed");
+    ShowMessage(Format("'%s' %s", experiment->GetName(), result).c_str(), 0);
+}
+
+// The file is read into a scratch store first, so that a file that is damaged or of another format
+// changes nothing: no experiment of the lab is replaced and the game lab's owner block stays.
+bool CQORGame::ImportedFormatOk(const char* path, const char* key)
+{
+    CLab scratch;
+    CMemoryChunk* experiment = nullptr;
+    CLabOwnerBlock owner{};
+    if (scratch.LoadExperimentFile(path, experiment, &owner, kOwnerSize, key, false) == 0 || !experiment)
+        return false;
+    const std::string format = FormatOf(owner);
+    if (format == kLabFormat)
+        return true;
+    ShowMessage(Format(kWrongFormat, experiment->GetName(), format.c_str()).c_str(), 0);
+    return false;
+}
+
+void CQORGame::ImportExperiment(const char* name, const char* key)
+{
+    if (!name)
+        return;
+    const std::string path = std::string(name) + ".kve";
+    CMemoryChunk* experiment = nullptr;
+    CLabOwnerBlock owner{};
+    if (ImportedFormatOk(path.c_str(), key) &&
+        m_pLab->LoadExperimentFile(path.c_str(), experiment, &owner, kOwnerSize, key, true) != 0 && experiment) {
+        ShowMessage(Format("'%s' %s", experiment->GetName(), Text("successfully_imported")).c_str(), 0);
+        SaveEditorLab();
+    } else {
+        ShowMessage(Format("'%s' %s", name, Text("importing_failed")).c_str(), 0);
+    }
+    m_pLab->SetCurrentExperiment(nullptr);
+}
+
+void CQORGame::ExportLevelTexts(const char* path)
+{
+    FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file)
+        return;
+    size_t written = 0;
+    for (int32_t i = 0; i < m_pLab->GetExperimentCount(); ++i) {
+        const CMemoryChunk* experiment = m_pLab->GetExperiment(i);
+        StreamParts parts;
+        std::string text;
+        if (SplitStream(experiment->GetData(), experiment->GetLength(), parts))
+            text = LevelText(experiment->GetData(), parts);
+        else
+            Log(3, "\tExperiment '%s' holds no readable level stream", experiment->GetName());
+        const int n = std::fprintf(file, "%03d: NAME %s\n{\n%s\n}\n\n", i + 1, experiment->GetName(), text.c_str());
+        written += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    std::fclose(file);
+    char message[64];
+    std::snprintf(message, sizeof message, "%zu text chars written", written);
+    ShowMessage(message, 1);
+}
+
+// Reads every record before it changes anything: a file that lacks a record or a brace block leaves
+// every experiment as it was.
+void CQORGame::ReplaceLevelTexts(const char* path)
+{
+    CScriptFile script;
+    if (!path || script.LoadScript(path, nullptr, 0) == 0)
+        return;
+    const char* cursor = script.GetText();
+    const char* end = script.GetTextEnd();
+    const int32_t count = m_pLab->GetExperimentCount();
+    std::vector<std::pair<std::string, std::string>> records;
+    for (int32_t i = 0; i < count; ++i) {
+        char name[CMemoryChunk::kNameSize];
+        const char* open = nullptr;
+        const char* close = nullptr;
+        if (script.FindToken("NAME", cursor, end) && script.GetToken(name, cursor, end))
+            open = static_cast<const char*>(std::memchr(cursor, '{', static_cast<size_t>(end - cursor)));
+        if (open)
+            close = static_cast<const char*>(std::memchr(open + 1, '}', static_cast<size_t>(end - open - 1)));
+        if (!close) {
+            ShowMessage("error while replacing", 0);
+            return;
+        }
+        records.emplace_back(name, std::string(open + 1, close));
+        cursor = close + 1;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        ReplaceLevelText(m_pLab->GetExperiment(i), records[i].first, records[i].second);
+    ShowMessage("successfully replaced", 1);
+    SaveEditorLab();
+}
+
+void CQORGame::ReplaceLevelText(CMemoryChunk* experiment, const std::string& name, const std::string& text)
+{
+    experiment->SetName(name.c_str());
+    StreamParts parts;
+    if (!SplitStream(experiment->GetData(), experiment->GetLength(), parts)) {
+        Log(3, "\tExperiment '%s' holds no readable level stream; its text stays", experiment->GetName());
+        return;
+    }
+    const uint8_t* data = experiment->GetData();
+    std::vector<uint8_t> stream(data, data + parts.textOffset);
+    uint8_t length[4];
+    PutUint32(length, static_cast<uint32_t>(text.size() + 1));
+    stream.insert(stream.end(), length, length + 4);
+    stream.insert(stream.end(), text.begin(), text.end());
+    stream.push_back(0);
+    stream.insert(stream.end(), data + parts.tailOffset, data + parts.tailOffset + 8);
+    experiment->Clear();
+    experiment->Write(stream.data(), static_cast<uint32_t>(stream.size()));
+}

@@ -1,0 +1,197 @@
+// Helpers shared by the level's source files: tag codes and names the level tests, walks over element
+// lists and over the connection points of a subtree, and the level's log line. Nothing outside
+// scene/level includes this header.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/frame/Proto.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/script/StringTable.h"
+#include "scene/level/Level.h"
+#include "scene/level/LevelHost.h"
+#include "scene/objects/ListWalk.h"
+#include "scene/objects/M3DOMParticleList.h"
+#include "scene/objects/M3DOMTagTypeList.h"
+#include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
+#include "scene/objects/M3DObject.h"
+#include "scene/objects/MO.h"
+
+class CFuzeHost;
+
+namespace levelinternal {
+
+// Connection codes of the registered tag types.
+constexpr int kCodeNone = -1;
+constexpr int kCodePipe = 1;
+constexpr int kCodeLight = 2;
+constexpr int kCodeHeat = 3;
+constexpr int kCodeWind = 4;
+constexpr int kCodeGear = 5;
+constexpr int kCodeRope = 253;
+constexpr int kCodePower = 254;
+constexpr int kCodeBelt = 255;
+
+// Element kinds the level's own operations look at.
+constexpr int kKindGoalZone = 8;
+constexpr int kKindPulsingMarker = 9;
+constexpr int kKindZeppelin = 62;
+
+constexpr const char* kFuzeName = "tmo_fuze";
+constexpr const char* kPlugName = "tmo_power_plug";
+constexpr const char* kBoardName = "to_level_bar_board";
+
+// A float of the scene or a stream as a whole number, truncated; anything that is no number in the
+// range of an int is 0.
+inline int TruncateValue(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<int>(value) : 0;
+}
+
+// Bar counts come from streams: sums of them saturate instead of overflowing.
+inline int AddCount(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum));
+}
+
+// The bonus for the parts left in the bar.
+inline int32_t BarBonus(uint32_t parts)
+{
+    const long long bonus = static_cast<long long>(CQORLevel::kBonusPerPart) * parts;
+    return bonus > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bonus);
+}
+
+inline int TagCode(const CTag* tag) { return tag && tag->type ? tag->type->code : kCodeNone; }
+inline bool IsConnectorCode(int code) { return code == kCodeRope || code == kCodePower || code == kCodeBelt; }
+inline bool IsNamed(const MO* mo, const char* name) { return mo && std::strcmp(mo->NAME, name) == 0; }
+inline bool NameContains(const MO* mo, const char* text) { return mo && std::strstr(mo->NAME, text) != nullptr; }
+inline MO* OwnerMO(const CTag* tag) { return tag && tag->owner ? tag->owner->m_pOwner : nullptr; }
+
+// The direct children of an MO, copied, so that the caller may remove them while walking.
+inline std::vector<MO*> Children(MO* mo)
+{
+    std::vector<MO*> out;
+    if (mo)
+        listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { out.push_back(c); });
+    return out;
+}
+
+// Every connection point of a subtree in depth-first order: the MO's own 3DOs in order, each 3DO's
+// points in index order, then the children. visit returns true to stop.
+template <class F>
+bool AnyTag(MO* mo, F&& visit)
+{
+    if (!mo)
+        return false;
+    bool stop = listwalk::Any<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+        for (int i = 0; i < o->GetTagCount(); ++i)
+            if (visit(o->GetTag(i)))
+                return true;
+        return false;
+    });
+    return stop || listwalk::Any<MO>(mo->GetChildren(), [&](MO* c) { return AnyTag(c, visit); });
+}
+
+template <class F>
+void EachTag(MO* mo, F&& visit)
+{
+    AnyTag(mo, [&](CTag* t) {
+        visit(t);
+        return false;
+    });
+}
+
+// Every MO of a subtree, the MO first.
+template <class F>
+void EachMO(MO* mo, F&& visit)
+{
+    if (!mo)
+        return;
+    visit(mo);
+    listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { EachMO(c, visit); });
+}
+
+// The taken-from-bar flag of the connector a rope, cable or belt point holds, as the connection table
+// carries it; 0 for any other point (LevelLinks.cpp).
+float TakenFromBarValue(const CTag* point);
+
+// The host the level's fuze curves are made with (LevelLinks.cpp).
+CFuzeHost* NewFuzeHost(CQORLevel* level);
+
+// Takes the plug element off a power point and deletes it (LevelLinks.cpp).
+void DeletePlug(CTag* point);
+
+// Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
+// and the timed bombs.
+inline bool HoldsFlame(const MO* e)
+{
+    switch (e->ID) {
+        case 48:
+        case 49:
+        case 51:
+        case 52:
+        case 76:
+        case 77:
+        case 78:
+            return true;
+        default:
+            return NameContains(e, "tmo_candle");
+    }
+}
+
+// The particle system of a particle-list entry (its box or its cone emitter).
+inline CParticleSystem* EntrySystem(void* slot)
+{
+    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
+    if (!entry)
+        return nullptr;
+    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
+}
+
+// One line in the scene world's log; nothing when there is no log.
+inline void Log(M3DOMWorld* world, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+inline void Log(M3DOMWorld* world, int level, const char* format, ...)
+{
+    CProto* log = world ? world->GetLog() : nullptr;
+    if (!log)
+        return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    log->Log(level, "%s", line);
+}
+
+constexpr int kLogProgress = 1;
+constexpr int kLogError = 3;
+
+// The string-table text of a key; the key itself when the table has none, so that a missing entry
+// still shows something readable.
+inline const char* Text(CLevelHost* host, const char* key)
+{
+    CStringTable* table = host ? host->GetStringTable() : nullptr;
+    const char* text = table ? table->Lookup(key) : nullptr;
+    return text ? text : key;
+}
+
+inline M3DOMWorld* SceneWorld(CLevelHost* host)
+{
+    M3DOManager* manager = host ? host->GetManager() : nullptr;
+    return manager ? manager->GetSceneWorld() : nullptr;
+}
+
+inline M3DOMWorld* TemplateWorld(CLevelHost* host)
+{
+    M3DOManager* manager = host ? host->GetManager() : nullptr;
+    return manager ? manager->GetTemplateWorld() : nullptr;
+}
+
+}  // namespace levelinternal
