@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTagTypes.h"
 #include "NoltKeys.h"
 #include "TestFiles.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -26,16 +27,7 @@ GameTree::GameTree(int windowSize) : m_Window(windowSize, windowSize)
     m_Shaders.SetRenderer(&m_Renderer);
     m_Shaders.SetLog(&m_Log);
     m_pManager = new M3DOManager(&m_Gfx, &m_Shaders, &m_Renderer, &m_Log, &m_dFrameTime, &m_dTotalTime);
-    // The connection-point types in the order the game registers them: a tag is typed by the first one
-    // its name contains.
-    const struct {
-        const char* name;
-        BYTE code;
-    } types[] = {{"Pipe", 1},   {"Pipe", 1},    {"Gear", 5},   {"Mechanic", 10}, {"Magnetic", 11},
-                 {"Fire", 253}, {"Power", 254}, {"Rope", 253}, {"Wheel", 255},   {"Light", 2},
-                 {"Heat", 3},   {"Wind", 4},    {"Force", 12}};
-    for (const auto& t : types)
-        m_pManager->GetTagTypes()->Add(t.name, t.code, 0);
+    RegisterGameTagTypes(*m_pManager->GetTagTypes());
 }
 
 GameTree::~GameTree()
