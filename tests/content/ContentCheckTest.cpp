@@ -408,6 +408,17 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
     }
 }
 
+TEST_F(ContentCheckTest, TheMenuGraphicsLoad)
+{
+    CGfxHandler gui;
+    gui.Init(&m_Tree.Renderer());
+    ASSERT_EQ(gui.LoadScript("scripts/gfx/gui.vsc", nullptr), S_OK);
+    EXPECT_TRUE(gui.FindByName("FONT_MENU_FONT") && gui.FindByName("FONT_MENU_FONT")->GetFont());
+    EXPECT_TRUE(gui.FindByName("FONT_MENU_TEXTURE") && gui.FindByName("FONT_MENU_TEXTURE")->GetTexture());
+    EXPECT_TRUE(gui.FindByName("MOUSE_POINTER_TEXTURE") && gui.FindByName("MOUSE_POINTER_TEXTURE")->GetTexture());
+    gui.Clear();
+}
+
 TEST_F(ContentCheckTest, LoopingSoundsKeepAVoiceAndEveryElementHasAHoverHint)
 {
     for (const char* name : kLoopingSounds) {

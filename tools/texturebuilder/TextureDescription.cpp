@@ -29,6 +29,7 @@ const LayerSpec kLayers[] = {
     {"diagonal", 5, 5, "COUNT WIDTH R G B"},
     {"rect", 8, 8, "U0 V0 U1 V1 R G B A"},
     {"disc", 8, 8, "U V RADIUS SOFTNESS R G B A"},
+    {"triangle", 10, 10, "U0 V0 U1 V1 U2 V2 R G B A"},
     {"ring", 8, 8, "U V RADIUS WIDTH R G B A"},
     {"edge", 2, 2, "WIDTH AMOUNT"},
     {"radial", 2, 2, "INNER OUTER"},

@@ -154,6 +154,8 @@ private:
             return Over(c, (u >= A(0) && u < A(2) && v >= A(1) && v < A(3)) ? 1.0f : 0.0f, 4);
         if (op == "disc")
             return Over(c, 1 - SmoothStep(A(2) - A(3), A(2), std::hypot(u - A(0), v - A(1))), 4);
+        if (op == "triangle")
+            return Over(c, Triangle(u, v), 6);
         if (op == "ring")
             return Over(c, Band(std::fabs(std::hypot(u - A(0), v - A(1)) - A(2)), A(3), Px()), 4);
         if (op == "edge") {
@@ -230,6 +232,24 @@ private:
         const float shade = std::sin(kPi * Fract((across ? v : u) * n));
         const float k = A(1) * (1 - shade);
         return {c.r * (1 - k), c.g * (1 - k), c.b * (1 - k), c.a};
+    }
+
+    // Coverage of the triangle of the first six arguments, softened over about a pixel at its edges.
+    float Triangle(float u, float v) const
+    {
+        float inside = 1;
+        const float area = (A(2) - A(0)) * (A(5) - A(1)) - (A(3) - A(1)) * (A(4) - A(0));
+        for (int e = 0; e < 3; ++e) {
+            const float ax = A(2 * e), ay = A(2 * e + 1), bx = A((2 * e + 2) % 6), by = A((2 * e + 3) % 6);
+            const float length = std::hypot(bx - ax, by - ay);
+            if (length <= 0)
+                return 0;
+            float side = ((bx - ax) * (v - ay) - (by - ay) * (u - ax)) / length;
+            if (area < 0)
+                side = -side;
+            inside = std::min(inside, std::clamp(side / Px() + 0.5f, 0.0f, 1.0f));
+        }
+        return inside;
     }
 
     Rgba Star(Rgba c, float u, float v) const

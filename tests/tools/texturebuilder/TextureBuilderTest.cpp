@@ -77,6 +77,18 @@ TEST(TexturePainterTest, NoiseWrapsAtTheEdgesSoThatTexturesTile)
     EXPECT_LT(worst, 24) << "the columns on both edges are neighbours once the texture repeats";
 }
 
+TEST(TexturePainterTest, ShapesCoverTheirAreaWhateverTheWindingOfATriangle)
+{
+    for (const char* triangle : {"triangle 0 0 0 1 1 1 1 0 0 1\n", "triangle 1 1 0 1 0 0 1 0 0 1\n"}) {
+        SCOPED_TRACE(triangle);
+        const RgbaImage image = Paint(std::string("size 16 16\nfill 0 0 0 0\n") + triangle);
+        auto alpha = [&](int x, int y) { return image.pixels[(y * 16 + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(2, 13), 255) << "below the diagonal";
+        EXPECT_EQ(image.pixels[(13 * 16 + 2) * 4], 255) << "red";
+        EXPECT_EQ(alpha(13, 2), 0) << "above the diagonal";
+    }
+}
+
 std::vector<std::filesystem::path> Shipped()
 {
     std::vector<std::filesystem::path> files;
