@@ -123,7 +123,7 @@ protected:
         }
         device->EndScene();
         int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+        const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
         if (clone)
             scene->GetRoot()->RemoveChild(clone, 1);
         return ToImage(pixels, width, height);
@@ -242,7 +242,7 @@ TEST(GameSceneTest, TheSceneObjectsAreLaidOutInTheGamesView)
     device->EndScene();
     EXPECT_GT(parts, 20);
     int width = 0, height = 0;
-    const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+    const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
     const std::string path = (std::filesystem::path(NOLT_GAME_TREE).parent_path() / "game_scene.png").string();
     EXPECT_TRUE(WritePng(path, ToImage(pixels, width, height))) << path;
 }

@@ -27,7 +27,7 @@ namespace {
 
 // One thing a kind's template must have. |at| is a child index (-1 the element itself) or a 3DO index.
 struct Need {
-    enum What { Child, ChildBodied, Point, Typed, Frames, Os, NameHas, Sound } what;
+    enum What { kChild, kChildBodied, kPoint, kTyped, kFrames, kOs, kNameHas, kSound } what;
     int at;
     const char* text;
     int count;
@@ -39,16 +39,16 @@ struct KindCheck {
     std::vector<Need> needs;
 };
 
-Need ChildNamed(int k, const char* name) { return {Need::Child, k, name, 0}; }
-Need ChildAny(int k) { return {Need::Child, k, nullptr, 0}; }
-Need Bodied(int k) { return {Need::ChildBodied, k, nullptr, 0}; }
-Need PointOn(int k, const char* name) { return {Need::Point, k, name, 0}; }
-Need Point(const char* name) { return {Need::Point, -1, name, 0}; }
-Need TypedPoints(int code, int count) { return {Need::Typed, code, nullptr, count}; }
-Need FramesOf(int o, int count) { return {Need::Frames, o, nullptr, count}; }
-Need OwnOs(int count) { return {Need::Os, -1, nullptr, count}; }
-Need NameHas(const char* text) { return {Need::NameHas, -1, text, 0}; }
-Need SoundFx(const char* name) { return {Need::Sound, -1, name, 0}; }
+Need ChildNamed(int k, const char* name) { return {Need::kChild, k, name, 0}; }
+Need ChildAny(int k) { return {Need::kChild, k, nullptr, 0}; }
+Need Bodied(int k) { return {Need::kChildBodied, k, nullptr, 0}; }
+Need PointOn(int k, const char* name) { return {Need::kPoint, k, name, 0}; }
+Need Point(const char* name) { return {Need::kPoint, -1, name, 0}; }
+Need TypedPoints(int code, int count) { return {Need::kTyped, code, nullptr, count}; }
+Need FramesOf(int o, int count) { return {Need::kFrames, o, nullptr, count}; }
+Need OwnOs(int count) { return {Need::kOs, -1, nullptr, count}; }
+Need NameHas(const char* text) { return {Need::kNameHas, -1, text, 0}; }
+Need SoundFx(const char* name) { return {Need::kSound, -1, name, 0}; }
 
 // The authoring table of the mechanical kinds: what each rule finds by index, by name and by type.
 const std::vector<KindCheck>& Kinds()
@@ -147,32 +147,32 @@ protected:
         MO* at = need.at >= 0 ? element->GetChild(need.at) : element;
         const std::string where = need.at >= 0 ? "child " + std::to_string(need.at) : "the element";
         switch (need.what) {
-            case Need::Child:
+            case Need::kChild:
                 if (!at)
                     return "child " + std::to_string(need.at);
                 if (need.text && std::strcmp(at->NAME, need.text) != 0)
                     return "child " + std::to_string(need.at) + " named " + need.text + " (it is " + at->NAME + ")";
                 return "";
-            case Need::ChildBodied:
+            case Need::kChildBodied:
                 return at && HasBodiedPart(at) ? "" : "a bodied 3DO on " + where;
-            case Need::Point:
+            case Need::kPoint:
                 return FindPoint(at, need.text) ? "" : std::string("point \"") + need.text + "\" on " + where;
-            case Need::Typed:
+            case Need::kTyped:
                 return element->CountTagsOfType(need.at) >= need.count
                            ? ""
                            : std::to_string(need.count) + " points of type " + std::to_string(need.at);
-            case Need::Frames: {
+            case Need::kFrames: {
                 M3DObject* o = element->GetO(need.at);
                 CModel* model = o ? o->GetModel() : nullptr;
                 return model && static_cast<int>(model->GetFrameCount()) >= need.count
                            ? ""
                            : "3DO " + std::to_string(need.at) + " with " + std::to_string(need.count) + " frames";
             }
-            case Need::Os:
+            case Need::kOs:
                 return element->GetOCount() >= need.count ? "" : std::to_string(need.count) + " own 3DOs";
-            case Need::NameHas:
+            case Need::kNameHas:
                 return std::strstr(element->NAME, need.text) ? "" : std::string("a name containing ") + need.text;
-            case Need::Sound: {
+            case Need::kSound: {
                 auto it = m_Sounds.find(need.text);
                 if (it == m_Sounds.end())
                     return std::string("sound ") + need.text;
