@@ -270,4 +270,40 @@ TEST_F(GameDropTest, ADropTouchingAnythingButValueThreeGoesBackWhereItWasTakenUp
     }
 }
 
+// A refused drop puts a stretched wall back to the segments it had when the stretch began, whether the
+// stretch grew or shrank it.
+TEST_F(GameDropTest, ARefusedStretchRestoresTheWall)
+{
+    for (const float to : {-0.45f, 0.5f}) {
+        level->m_pElementsRoot->DeleteChildren();
+        game->m_pSelection->DeleteChildren();
+        shaped.clear();
+        MO* wall = Element("tmo_wall", 5, 0);
+        for (int i = 0; i < 5; ++i) {
+            MO* s = Part(wall, "segment");
+            s->m_bRelativePosition = 1;
+            s->POSREL.x = 0.2f * static_cast<float>(i);
+            s->SyncTarget();
+        }
+        Round(wall->GetChild(0), 0.0f);
+        Round(Element("tmo_post", 1, 0, 0, 0.3f), 0.0f);
+        world->Refresh(nullptr);
+        CursorAt(0.8f, 0);
+        game->m_pHoveredElement = wall;
+        game->m_pHoveredMO = wall->GetChild(4);
+        game->OnMouseInLevel(0);
+        game->m_abButtonDown[0] = 1;
+        world->Refresh(nullptr);
+        CursorAt(0.8f + to, 0);
+        game->OnMouseDrag(0);
+        EXPECT_EQ(wall->GetChildCount(), to < 0 ? 3 : 7) << to;
+        Release();
+        ASSERT_EQ(wall->GetChildCount(), 5) << to;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(wall->GetChild(i)->POSREL.x, 0.2f * static_cast<float>(i), 1e-5f) << to << " " << i;
+        game->ReleaseSelection();
+        level->AddSelectionToLevel();
+    }
+}
+
 }  // namespace
