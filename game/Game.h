@@ -12,6 +12,7 @@
 //                     import, ExportLevelTexts, ReplaceLevelTexts
 //   GameContact.cpp   OnContact, the physics world's contact callback
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
+//   GameFrame.cpp     the application frame's calls: Update, StepScene and the drawing passes
 #pragma once
 
 #include <windows.h>
@@ -123,6 +124,17 @@ public:
     // The lab name of the game lab or of the editor lab, as the settings hold it.
     const char* GameLabName() const;
     const char* EditorLabName() const;
+
+    // ---- GameFrame.cpp ----
+    // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
+    void Update(double frameTime);
+    void StepScene();
+    // The game's drawing between the application's render passes.
+    void PreRender();
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderOverlay();
+    void RenderHoverHint();
 
     // ---- GameContact.cpp ----
     static int32_t OnContact(CPhysicsContact* contact);
