@@ -1,5 +1,5 @@
-// CQORApp: the frame's update with its fixed simulation steps, the pause key, the cursor hook, the CD
-// track advance and the question boxes.
+// CQORApp: the frame's update with its fixed simulation steps, the pause key, the cursor hook and the CD
+// track advance.
 #include <crtrand.h>
 
 #include "app/QORApp.h"
@@ -96,23 +96,4 @@ void CQORApp::OnMCINotify(WPARAM code, LPARAM)
         m_nCDTrack = crt_rand() % tracks + 1;
     }
     m_CDAudio.Play(m_nCDTrack, 0);
-}
-
-// The message and input boxes are not part of this build yet: no box opens and no answer comes.
-int32_t CQORApp::ShowMessageBox(const char* text, const char*, CNoltWnd* owner, uint32_t)
-{
-    if (!text || !owner)
-        return 0;
-    Log(3, "\tNo message box for '%s'", text);
-    return 0;
-}
-
-int32_t CQORApp::ShowInputBox(const char* caption, const char* text, CNoltString* result, int32_t, CNoltWnd* owner,
-                              uint32_t, const char* initialText, const char* allowed)
-{
-    if (!caption || !text || !result || !owner || !initialText || !allowed)
-        return 0;
-    *result = initialText;
-    Log(3, "\tNo input box for '%s'", caption);
-    return 0;
 }

@@ -32,16 +32,18 @@ bool FileExists(const char* path)
 }  // namespace
 
 const CQORApp::DialogRow CQORApp::kDialogs[] = {
-    {&CQORApp::m_DlgOptionMenu, "scripts/gui/optionmenu.vsc", "OptionMenu", 1},
-    {&CQORApp::m_DlgCreditsMenu, "scripts/gui/creditsmenu.vsc", "Credits", 3},
-    {&CQORApp::m_DlgChooseLevel, "scripts/gui/chooselevel.vsc", "ChooseLevel", 5},
-    {&CQORApp::m_DlgLabChoose, "scripts/gui/labchoose.vsc", "LabChoose", 6},
-    {&CQORApp::m_DlgFileOpen, "scripts/gui/fileopen.vsc", "FileOpen", 9},
-    {&CQORApp::m_DlgMemoBox, "scripts/gui/memobox.vsc", "Memobox", 7},
-    {&CQORApp::m_DlgLevelProperty, "scripts/gui/levelproperty.vsc", "LevelProperty", 8},
-    {&CQORApp::m_DlgLevelDone, "scripts/gui/leveldone.vsc", "LevelDone", 10},
-    {&CQORApp::m_DlgStartLevel, "scripts/gui/startlevel.vsc", "StartLevel", 2},
+    {&CQORApp::m_DlgOptionMenu, &CNoltDlg::GetThisClass, "scripts/gui/optionmenu.vsc", "OptionMenu", 1},
+    {&CQORApp::m_DlgCreditsMenu, &CNoltDlg::GetThisClass, "scripts/gui/creditsmenu.vsc", "Credits", 3},
+    {&CQORApp::m_DlgChooseLevel, &CNoltDlg::GetThisClass, "scripts/gui/chooselevel.vsc", "ChooseLevel", 5},
+    {&CQORApp::m_DlgLabChoose, &CNoltDlg::GetThisClass, "scripts/gui/labchoose.vsc", "LabChoose", 6},
+    {&CQORApp::m_DlgFileOpen, &CNoltDlg::GetThisClass, "scripts/gui/fileopen.vsc", "FileOpen", 9},
+    {&CQORApp::m_DlgMemoBox, &CNoltDlg::GetThisClass, "scripts/gui/memobox.vsc", "Memobox", 7},
+    {&CQORApp::m_DlgLevelProperty, &CNoltDlg::GetThisClass, "scripts/gui/levelproperty.vsc", "LevelProperty", 8},
+    {nullptr, &CDlgLevelDone::GetThisClass, "scripts/gui/leveldone.vsc", "LevelDone", 10},
+    {&CQORApp::m_DlgStartLevel, &CNoltDlg::GetThisClass, "scripts/gui/startlevel.vsc", "StartLevel", 2},
 };
+
+CNoltDlg& CQORApp::Dialog(const DialogRow& row) { return row.dialog ? this->*row.dialog : m_DlgLevelDone; }
 
 // A step that fails ends the start-up at once; nothing after it runs and nothing is saved at exit.
 HRESULT CQORApp::GameInit()
@@ -212,8 +214,8 @@ HRESULT CQORApp::LoadDialogs()
 {
     Log(1, "\tInit GameGUI");
     for (const DialogRow& row : kDialogs) {
-        CNoltDlg& dialog = this->*row.dialog;
-        dialog.SetRuntimeClass(CNoltDlg::GetThisClass());
+        CNoltDlg& dialog = Dialog(row);
+        dialog.SetRuntimeClass(row.record());
         dialog.AttachGame(this);
         if (!FileExists(row.layout) || FAILED(dialog.LoadLayout(row.layout))) {
             Log(3, "\tFAILED (%s)", row.name);
@@ -234,7 +236,7 @@ void CQORApp::CreateDesktop()
     CNoltWnd::SetFocus(&m_Desktop);
     m_RootWnd.SetGame(this);
     for (const DialogRow& row : kDialogs)
-        m_Desktop.AddChild(&(this->*row.dialog), row.desktopId);
+        m_Desktop.AddChild(&Dialog(row), row.desktopId);
 }
 
 // Music themes are opened by the game's music; with the CD as the source, track 1 starts unless the CD

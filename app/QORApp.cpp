@@ -61,6 +61,7 @@ CQORApp::CQORApp()
 {
     m_pM3DOManager = new M3DOManager(&m_GfxGame, &m_ShaderLoader, GetRenderer(), GetLog(), &m_dStepTime, &m_dMainTime);
     m_pGame = new CQORGame(this);
+    GetGUIClasses(nullptr);
 }
 
 // The game logic goes before the scene graph: its level, connectors, cloths and bodies point into it. The

@@ -8,16 +8,19 @@
 //   AppStartUp.cpp     GameInit and its steps: InitGfx, InitSoundFX, BuildDisplayModeList, the dialogs and the
 //                      desktop, the sound settings
 //   LoadingScreen.cpp  DrawLoadingScreen and LoadingProgress
-//   AppFrame.cpp       Update, StepFrame, the pause key, the cursor hook, the CD track advance, the boxes
+//   AppFrame.cpp       Update, StepFrame, the pause key, the cursor hook, the CD track advance
 //   AppRender.cpp      Render, RestoreRenderStates
 //   AppSettings.cpp    ReadConfig, ReadLabs, SaveConfig and the settings fields
+//   AppDialogs.cpp     ShowMessageBox, ShowInputBox and the registry of the game's GUI classes
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "app/DlgLevelDone.h"
 #include "app/StepAccumulator.h"
+#include "app/WndDesktop.h"
 #include "engine/core/PointerList.h"
 #include "engine/frame/Nolt3DGame.h"
 #include "engine/gui/NoltDlg.h"
@@ -27,7 +30,10 @@
 #include "engine/sound/CDAudio.h"
 #include "engine/sound/SoundObject.h"
 
+class CBitmapFont;
 class CCamera;
+class CNoltClass;
+class CNoltString;
 class CQORGame;
 class M3DOManager;
 
@@ -74,7 +80,6 @@ public:
     // The 4:3 modes of the adapter, each size once, in the order of first appearance.
     void BuildDisplayModeList();
     CDisplayModeRecordList* GetDisplayModes() const { return m_pDisplayModes; }
-    CNoltWnd& GetDesktop() { return m_Desktop; }
 
     // ---- LoadingScreen.cpp ----
     // Draws one frame of the loading screen, presents it and turns the gears one step.
@@ -88,11 +93,6 @@ public:
     HRESULT StepFrame(double step);
     LRESULT OnSetCursor() override;
     void OnMCINotify(WPARAM code, LPARAM device) override;
-    // Opens a message box or an input box owned by the window; the box's window id, 0 when nothing was
-    // opened (a missing argument, or a build without the box).
-    int32_t ShowMessageBox(const char* text, const char* caption, CNoltWnd* owner, uint32_t buttons);
-    int32_t ShowInputBox(const char* caption, const char* text, CNoltString* result, int32_t maxLength, CNoltWnd* owner,
-                         uint32_t buttons, const char* initialText, const char* allowed);
     const CStepAccumulator& GetStepAccumulator() const { return m_Steps; }
 
     // ---- AppRender.cpp ----
@@ -109,6 +109,22 @@ public:
     // True once every start-up step succeeded; only then are the settings saved at exit.
     bool IsStartedUp() const { return m_bStartedUp; }
     CSoundFXHandler& GetSoundFXHandler() { return m_SoundFX; }
+    CWndDesktop* GetDesktop() { return &m_Desktop; }
+    CGfxHandler* GetGuiGfx() { return &m_GfxGUI; }
+    CGfxHandler* GetGameGfx() { return &m_GfxGame; }
+    // The menu font and its texture as the GUI graphics script holds them; null when it lacks them.
+    CGfxResource* GetMenuFont() const { return m_pMenuFont; }
+    CGfxResource* GetMenuFontTexture() const { return m_pMenuFontTexture; }
+
+    // ---- AppDialogs.cpp ----
+    // Opens a modal message box over the owner and returns its window ID at once (0 when nothing was
+    // opened); the owner later receives OnNotify(ID, button flag | 0x80000000).
+    int32_t ShowMessageBox(const char* text, const char* caption, CNoltWnd* owner, uint32_t flags);
+    // Opens a modal input box for a name over the owner; the bound string follows what is typed.
+    int32_t ShowInputBox(const char* caption, const char* text, CNoltString* bound, uint32_t maxLength, CNoltWnd* owner,
+                         uint32_t flags, const char* initialText, const char* allowedChars);
+    // The class records of the game's windows and controls, which dialog layouts name.
+    static CNoltClass* const* GetGUIClasses(int* count);
 
     // ---- AppSettings.cpp ----
     // Reads section "Config" of the settings into the fields; the load's negative result is returned.
@@ -121,13 +137,13 @@ public:
     CDisplayModeRecordList* m_pDisplayModes;
     CGfxHandler m_GfxGUI;
     // The desktop window, parent of the dialogs.
-    CNoltWnd m_Desktop;
+    CWndDesktop m_Desktop;
     // The nine dialogs that live for the whole run, each laid out by its layout script.
     CNoltDlg m_DlgOptionMenu;
     CNoltDlg m_DlgCreditsMenu;
     CNoltDlg m_DlgMemoBox;
     CNoltDlg m_DlgLevelProperty;
-    CNoltDlg m_DlgLevelDone;
+    CDlgLevelDone m_DlgLevelDone;
     CNoltDlg m_DlgFileOpen;
     CNoltDlg m_DlgStartLevel;
     CGfxHandler m_GfxGame;
@@ -174,14 +190,17 @@ public:
     BYTE m_bPaused;
 
 private:
-    // A dialog's layout and its desktop id, in the order of loading.
+    // A dialog with its class record, layout and desktop id, in the order of loading. The level-done
+    // dialog, a member of its own class, stands as a null member.
     struct DialogRow {
         CNoltDlg CQORApp::*dialog;
+        CNoltClass* (*record)();
         const char* layout;
         const char* name;
         int32_t desktopId;
     };
     static const DialogRow kDialogs[];
+    CNoltDlg& Dialog(const DialogRow& row);
 
     HRESULT LoadLoadingGfx();
     HRESULT LoadGfxScript(CGfxHandler& handler, const char* initText, const char* loadText, const char* path);

@@ -11,6 +11,7 @@
 //   GameLabs.cpp      labs and experiments: LoadLab, SaveEditorLab, SaveGameLab, lists, delete, export,
 //                     import, ExportLevelTexts, ReplaceLevelTexts
 //   GameContact.cpp   OnContact, the physics world's contact callback
+//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 //   GameFrame.cpp     the application frame's calls: Update, StepScene and the drawing passes
 #pragma once
@@ -138,6 +139,13 @@ public:
 
     // ---- GameContact.cpp ----
     static int32_t OnContact(CPhysicsContact* contact);
+
+    // ---- GameLevelFlow.cpp ----
+    void ShowStartScreen();
+    // The level-done dialog's next button: on to the next experiment of the lab.
+    void NextLevel();
+    // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
+    void OnQuestionAnswer(int32_t yes);
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
