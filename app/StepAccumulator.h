@@ -1,7 +1,7 @@
-// The frame time not yet run as fixed simulation steps. Each frame adds its time; a step of 0.01 s runs for
-// every full step the sum holds beyond the first (the sum must exceed one step), at most kMaxSteps in one
-// frame, and the time of the steps beyond that is dropped, so that one long frame cannot make the next ones
-// longer and longer.
+// The frame time not yet run as fixed simulation steps. Each frame adds its time; once the sum exceeds one
+// step of 0.01 s, a step runs for every whole step it holds (a sum of exactly one step waits for the next
+// frame), at most kMaxSteps in one frame, and the time beyond those is dropped, so that one long frame
+// cannot make the next ones longer and longer.
 #pragma once
 
 class CStepAccumulator {
