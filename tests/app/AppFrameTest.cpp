@@ -2,10 +2,13 @@
 // device and the frames after its reset.
 #include <dinput.h>
 
+#include <algorithm>
+
 #include "DeviceFixture.h"
 #include "RealGameTree.h"
 #include "app/StepAccumulator.h"
 #include "game/Game.h"
+#include "game/GameTree.h"
 
 namespace {
 
@@ -104,6 +107,48 @@ TEST_F(RealGameTreeTest, ADeviceLostDuringAFrameIsResetAndDrawingResumes)
     // The backdrop in the bottom left corner, far from the gears.
     const uint32_t corner = pixels[static_cast<size_t>(700) * width + 40];
     EXPECT_GT(Channel(corner, 0), Channel(corner, 2) + 40) << std::hex << corner;
+}
+
+}  // namespace
+
+namespace {
+
+using game_tree::GameTreeTest;
+
+bool Sent(const std::string& command)
+{
+    const std::vector<std::string> sent = SoundTesting::MciCommands();
+    return std::find(sent.begin(), sent.end(), command) != sent.end();
+}
+
+// A track that played to its end is followed by the next one, the first after the last; a shuffled order
+// draws a track of the CD; a notification of another kind, or a machine without a CD, starts nothing.
+TEST_F(GameTreeTest, TheCDGoesOnWithTheNextTrackWhenOneHasPlayedToItsEnd)
+{
+    ScopedWinMM winmm;
+    SoundTesting::SetMciReply("status cdaudio number of tracks", "12");
+    CQORApp& app = App();
+    app.m_nCDTrack = 12;
+    app.OnMCINotify(2, 0);
+    EXPECT_EQ(app.m_nCDTrack, 12);
+    app.OnMCINotify(1, 0);
+    EXPECT_EQ(app.m_nCDTrack, 1);
+    EXPECT_TRUE(Sent("play cdaudio from 1 to 2 notify"));
+    app.OnMCINotify(1, 0);
+    EXPECT_EQ(app.m_nCDTrack, 2);
+    app.MusicCDOrder = 1;
+    for (int i = 0; i < 20; ++i) {
+        app.OnMCINotify(1, 0);
+        EXPECT_GE(app.m_nCDTrack, 1);
+        EXPECT_LE(app.m_nCDTrack, 12);
+    }
+    SoundTesting::ResetWinMM();
+    app.MusicCDOrder = 0;
+    app.m_nCDTrack = 5;
+    app.OnMCINotify(1, 0);
+    EXPECT_EQ(app.m_nCDTrack, 5);
+    for (const std::string& command : SoundTesting::MciCommands())
+        EXPECT_NE(command.rfind("play", 0), 0u) << command;
 }
 
 }  // namespace

@@ -83,3 +83,23 @@ TEST_F(GameTreeTest, TheDisplayModesAreTheFourToThreeSizesOnceEach)
 }
 
 }  // namespace
+
+namespace {
+
+using game_tree::GameTreeTest;
+
+// A sound-effect script that cannot be loaded (an entry without its type) leaves the game without sound effects, not
+// without a start.
+TEST_F(GameTreeTest, StartUpGoesOnWithoutSoundEffectsWhenTheirScriptFails)
+{
+    Write("scripts/sound/soundfx.vsc",
+          std::string(game_tree::kValueHeader) + "[SOUND_FX_CLICK]\r\nFile = \"data/sounds/click.wav\"\r\n");
+    PostQuitMessage(0);
+    ASSERT_EQ(App().Run(nullptr, "ab123456", ""), 0);
+    EXPECT_TRUE(App().IsStartedUp());
+    const std::string log = Read("Test.log");
+    EXPECT_NE(log.find("\tFAILED, the game goes on without sound effects"), std::string::npos);
+    EXPECT_LT(log.find("\tInit Sound"), log.find("\tInit GameGUI"));
+}
+
+}  // namespace
