@@ -42,7 +42,7 @@ void CQORApp::HandlePauseKey()
 {
     for (POSITION pos = m_Input.GetEvents().GetHeadPosition(); pos;) {
         const CInputEvent event = m_Input.GetEvents().GetNext(pos);
-        if (event.type != CInputEvent::KeyUp || event.code != kPauseKey || m_pGame->m_bStartScreen)
+        if (event.type != CInputEvent::kKeyUp || event.code != kPauseKey || m_pGame->m_bStartScreen)
             continue;
         m_bPaused = m_bPaused ? 0 : 1;
         m_SoundFX.SetVolume(m_bPaused ? kSilent : SoundFXVol);

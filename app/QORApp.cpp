@@ -91,12 +91,10 @@ void CQORApp::SetScreenshotPath(const char* path) { m_ScreenshotPath = path ? pa
 
 void CQORApp::Log(int level, const char* format, ...)
 {
-    char text[CProto::kMaxMessage + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    GetLog()->LogV(level, format, args);
     va_end(args);
-    GetLog()->Log(level, "%s", text);
 }
 
 // "--frames N" ends the run after N frames, "--screenshot FILE" writes the last frame as a PNG picture.

@@ -1,6 +1,8 @@
 // CQORGame: fields, construction, destruction and the one-time set-up Init.
 #include "game/Game.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <crtrand.h>
 
 #include <cmath>
@@ -36,7 +38,6 @@ const char* const kLabDirectory = "data/labs/";
 const char* const kLabExtension = ".kvl";
 const char* const kTraineeStatus = "certificate_status_trainee";
 const float kStartGravity = -9.81f;
-const float kTwoPi = 6.2831855f;
 const float kGearSpeeds[2] = {2.0f, -1.0f};
 const float kElementCountVelocity = 10.0f;
 
@@ -108,8 +109,9 @@ CQORGame::CQORGame(CQORApp* app)
       m_pLevelTimeCounter(nullptr), m_pBonusCounter(nullptr), m_pElementCounter(nullptr), m_bFileDialogImport(0),
       m_pHoveredConnector(nullptr), m_pContextConnector(nullptr), m_szCertificateStatus{}, m_nElementCount(0),
       m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1), m_LevelHost(this),
-      m_bInitialised(false)
+      m_bInitialised(false), m_apSounds{}, m_abSoundLooked{}
 {
+    s_pContactGame = this;
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
     m_pLevel = new CQORLevel(&m_LevelHost);
     m_pLab = new CLab();
@@ -129,6 +131,8 @@ CQORGame::CQORGame(CQORApp* app)
 // The level goes first: its elements hold connectors, cloths and bodies of the lists deleted after it.
 CQORGame::~CQORGame()
 {
+    if (s_pContactGame == this)
+        s_pContactGame = nullptr;
     DeleteOwned(m_pLevel);
     DeleteOwned(m_pLab);
     DeleteOwned(m_pMessageList);
@@ -155,12 +159,10 @@ void CQORGame::Log(int level, const char* format, ...) const
     CProto* log = m_pApp ? m_pApp->GetLog() : nullptr;
     if (!log)
         return;
-    char text[CProto::kMaxMessage + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    log->LogV(level, format, args);
     va_end(args);
-    log->Log(level, "%s", text);
 }
 
 void CQORGame::ShowMessage(const char* text, BYTE noDuplicate)
@@ -256,8 +258,7 @@ void CQORGame::SetUpHammer()
         Log(3, "\tTemplate 'tmo_hammer' lacks 'tmo_hammer_hammer' with the tags 'Mechanic02' and 'Nail'");
         return;
     }
-    const D3DXVECTOR3 d = mechanic->position - nail->position;
-    m_fHammerReach = D3DXVec3Length(&d);
+    m_fHammerReach = vec3::Distance(mechanic->position, nail->position);
 }
 
 void CQORGame::CreateFlipCounters()

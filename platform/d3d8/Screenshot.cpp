@@ -21,7 +21,7 @@ std::vector<uint32_t> D3D8ReadBackBuffer(IDirect3DDevice8* device, int* width, i
     *height = 0;
     if (!device)
         return {};
-    auto* ours = static_cast<d3d8gl::Device*>(device);
+    auto* ours = static_cast<d3d8::Device*>(device);
     ours->MakeCurrent();
     SDL_GL_GetDrawableSize(ours->Window(), width, height);
     std::vector<uint32_t> bottomUp(static_cast<size_t>(*width) * *height);

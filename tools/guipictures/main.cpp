@@ -1,6 +1,5 @@
-// guipictures FONT.ttf OUTDIR: paints loading.png (the loading screen's picture, 512 x 512), gear_big.png
-// (128 x 128), gear_small.png (64 x 64, drawn additively, so on black) and mouse_pointer.png (64 x 64, its
-// tip at texel (5, 5)) into OUTDIR.
+// guipictures FONT.ttf OUTDIR: paints the loading screen's loading.png (its picture, 512 x 512), gear_big.png
+// (128 x 128) and gear_small.png (64 x 64, drawn additively, so on black) into OUTDIR.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -136,43 +135,6 @@ void PaintLoadingPicture(Canvas& canvas, const char* font)
                      Rgba{0.9f, 0.95f, 1.0f, 1.0f});
 }
 
-// Distance from the point to the segment a-b.
-float SegmentDistance(float x, float y, float ax, float ay, float bx, float by)
-{
-    const float vx = bx - ax, vy = by - ay;
-    float t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
-    t = std::fmax(0.0f, std::fmin(1.0f, t));
-    return std::hypot(x - ax - t * vx, y - ay - t * vy);
-}
-
-void PaintPointer(Canvas& canvas)
-{
-    const float px[] = {5, 5, 15, 22, 28, 21, 34};
-    const float py[] = {5, 45, 36, 51, 48, 34, 34};
-    const int n = 7;
-    auto inside = [&](float x, float y) {
-        bool in = false;
-        for (int i = 0, j = n - 1; i < n; j = i++)
-            if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
-                in = !in;
-        return in;
-    };
-    auto edge = [&](float x, float y) {
-        float d = 1e9f;
-        for (int i = 0, j = n - 1; i < n; j = i++)
-            d = std::fmin(d, SegmentDistance(x, y, px[j], py[j], px[i], py[i]));
-        return d;
-    };
-    canvas.Paint([&](float x, float y) { return inside(x, y) || edge(x, y) < 1.6f; },
-                 [](float, float) {
-                     return Rgba{0, 0, 0, 1};
-                 });
-    canvas.Paint([&](float x, float y) { return inside(x, y) && edge(x, y) > 1.6f; },
-                 [](float, float) {
-                     return Rgba{1, 1, 1, 1};
-                 });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,13 +144,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[2];
-    Canvas loading(512, 512), big(128, 128), small(64, 64), pointer(64, 64);
+    Canvas loading(512, 512), big(128, 128), small(64, 64);
     PaintLoadingPicture(loading, argv[1]);
     PaintGear(big, 14, false);
     PaintGear(small, 9, true);
-    PaintPointer(pointer);
     bool ok = loading.WritePng(dir + "/loading.png") && big.WritePng(dir + "/gear_big.png") &&
-              small.WritePng(dir + "/gear_small.png") && pointer.WritePng(dir + "/mouse_pointer.png");
+              small.WritePng(dir + "/gear_small.png");
     if (!ok) {
         std::fprintf(stderr, "guipictures: cannot write into %s\n", dir.c_str());
         return 1;
