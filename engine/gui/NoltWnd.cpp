@@ -8,14 +8,13 @@
 CNoltWnd* CNoltWnd::s_pFocus = nullptr;
 CNoltWnd* CNoltWnd::s_pCapture = nullptr;
 int32_t CNoltWnd::s_nModalDepth = 0;
-std::vector<CNoltWnd*> CNoltWnd::s_ModalShown;
 float CNoltWnd::s_fDragRest[2] = {0.0f, 0.0f};
 
 namespace {
 
 bool IsMotion(const CInputEvent* event)
 {
-    return event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    return event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
 }
 
 bool IsLeft(const CInputEvent* event, uint32_t type) { return event->type == type && event->code == 0; }
@@ -25,6 +24,12 @@ int32_t Scaled(int32_t value, float scale) { return static_cast<int32_t>(static_
 }  // namespace
 
 int ScanCodeToAscii(int scanCode, WORD* buffer) { return NoltMiniInput::TranslateKey(scanCode, buffer); }
+
+std::vector<CNoltWnd*>& CNoltWnd::ModalShown()
+{
+    static std::vector<CNoltWnd*>* const shown = new std::vector<CNoltWnd*>;
+    return *shown;
+}
 
 CNoltWnd::CNoltWnd()
     : m_pGame(nullptr), m_Children(1), m_rcScreen{0, 0, 0, 0}, m_rcDesign{0, 0, 0, 0}, m_nID(0), m_pParent(nullptr),
@@ -52,7 +57,7 @@ void CNoltWnd::ForgetSubtree()
     if (s_pCapture && Contains(s_pCapture))
         s_pCapture = nullptr;
     // A modal window still shown would hand the focus back to a window that is gone.
-    for (CNoltWnd* modal : s_ModalShown) {
+    for (CNoltWnd* modal : ModalShown()) {
         if (modal->m_pSavedFocus && Contains(modal->m_pSavedFocus))
             modal->m_pSavedFocus = nullptr;
     }
@@ -80,8 +85,7 @@ CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id)
 
 CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child->m_nID == id)
             return child;
     }
@@ -90,8 +94,7 @@ CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 
 void CNoltWnd::RemoveChildLinks()
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         child->RemoveChildLinks();
         child->m_pParent = nullptr;
         child->m_OwnNode = nullptr;
@@ -113,8 +116,8 @@ void CNoltWnd::RemoveChildNode(POSITION node)
 void CNoltWnd::SetGame(CNoltGame* game)
 {
     m_pGame = game;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetGame(game);
+    for (auto* item : m_Children)
+        item->SetGame(game);
 }
 
 void CNoltWnd::SetScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -133,16 +136,15 @@ void CNoltWnd::Move(int32_t dx, int32_t dy)
     m_rcDesign.right += dx;
     m_rcDesign.top += dy;
     m_rcDesign.bottom += dy;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->Move(dx, dy);
+    for (auto* item : m_Children)
+        item->Move(dx, dy);
 }
 
 HRESULT CNoltWnd::Update(double dt)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (FAILED(m_Children.GetNext(pos)->Update(dt)))
+    for (CNoltWnd* child : m_Children)
+        if (FAILED(child->Update(dt)))
             return E_FAIL;
-    }
     return 0;
 }
 
@@ -167,15 +169,15 @@ void CNoltWnd::SetScale(float scaleX, float scaleY)
     m_rcScreen = RECT{Scaled(m_rcDesign.left, scaleX), Scaled(m_rcDesign.top, scaleY), Scaled(m_rcDesign.right, scaleX),
                       Scaled(m_rcDesign.bottom, scaleY)};
     OnSize(scaleX, scaleY);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetScale(scaleX, scaleY);
+    for (auto* item : m_Children)
+        item->SetScale(scaleX, scaleY);
 }
 
 void CNoltWnd::BringChildToFront(CNoltWnd* child)
 {
     if (!child || child->m_pParent != this || !child->m_OwnNode)
         return;
-    if ((m_dwStyle & STYLE_KEEP_ORDER) && !(child->m_dwStyle & STYLE_MODAL))
+    if ((m_dwStyle & kStyleKeepOrder) && !(child->m_dwStyle & kStyleModal))
         return;
     m_Children.RemoveAt(child->m_OwnNode);
     child->m_OwnNode = m_Children.AddHead(child);
@@ -190,7 +192,7 @@ void CNoltWnd::BringToTop()
 
 bool CNoltWnd::IsFocusCandidate() const
 {
-    const uint32_t wanted = STYLE_VISIBLE | STYLE_FOCUSABLE;
+    const uint32_t wanted = kStyleVisible | kStyleFocusable;
     return (m_dwStyle & wanted) == wanted;
 }
 
@@ -199,10 +201,11 @@ void CNoltWnd::FocusFirstChild()
     if (m_Children.IsEmpty())
         return;
     s_pFocus = nullptr;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos && !s_pFocus;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->IsFocusCandidate())
+    for (CNoltWnd* child : m_Children) {
+        if (child->IsFocusCandidate()) {
             s_pFocus = child;
+            break;
+        }
     }
 }
 
@@ -261,8 +264,7 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
     m_bActive = active;
     if (propagate && m_pParent)
         m_pParent->SetActive(0, this, propagate);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child != skipChild)
             child->SetActive(active, nullptr, false);
     }
@@ -270,19 +272,19 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
 
 void CNoltWnd::SetVisibleTree(bool visible)
 {
-    ModifyStyle(STYLE_VISIBLE, visible ? static_cast<uint32_t>(STYLE_VISIBLE) : 0u);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetVisibleTree(visible);
+    ModifyStyle(kStyleVisible, visible ? static_cast<uint32_t>(kStyleVisible) : 0u);
+    for (auto* item : m_Children)
+        item->SetVisibleTree(visible);
 }
 
 // A modal window that is already shown is not counted again, so one Hide always undoes one Show.
 void CNoltWnd::Show()
 {
     SetVisibleTree(true);
-    if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown)
+    if (!(m_dwStyle & kStyleModal) || m_bModalShown)
         return;
     m_bModalShown = true;
-    s_ModalShown.push_back(this);
+    ModalShown().push_back(this);
     m_pSavedFocus = s_pFocus;
     ++s_nModalDepth;
     if (m_pParent)
@@ -304,7 +306,8 @@ void CNoltWnd::LeaveModalState()
     if (!m_bModalShown)
         return;
     m_bModalShown = false;
-    s_ModalShown.erase(std::find(s_ModalShown.begin(), s_ModalShown.end(), this));
+    std::vector<CNoltWnd*>& shown = ModalShown();
+    shown.erase(std::find(shown.begin(), shown.end(), this));
     const bool othersOpen = s_nModalDepth > 1;
     if (s_nModalDepth > 0)
         --s_nModalDepth;
@@ -321,7 +324,7 @@ void CNoltWnd::LeaveModalState()
 
 void CNoltWnd::ProcessInput(CInputEvent* event)
 {
-    const bool key = event->type <= CInputEvent::Character;
+    const bool key = event->type <= CInputEvent::kCharacter;
     CNoltWnd* target = s_pCapture ? s_pCapture : (key ? s_pFocus : FindWindowAt());
     if (!target)
         return;
@@ -345,17 +348,16 @@ CNoltWnd* CNoltWnd::FindWindowAt()
 
 CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (CNoltWnd* found = m_Children.GetNext(pos)->FindWindowAt(cursor))
+    for (CNoltWnd* child : m_Children)
+        if (CNoltWnd* found = child->FindWindowAt(cursor))
             return found;
-    }
     const bool reachable = s_nModalDepth == 0 || m_bActive;
     return reachable && IsVisible() && HitTest(cursor.x, cursor.y) != 1 ? this : nullptr;
 }
 
 void CNoltWnd::PreHandleKey(CInputEvent* event)
 {
-    if (event->type != CInputEvent::KeyUp || !m_pGame || !m_pParent)
+    if (event->type != CInputEvent::kKeyUp || !m_pGame || !m_pParent)
         return;
     if (m_pGame->GetInput()->GetKeyState(DIK_TAB) < 0)
         m_pParent->FocusNextChild();
@@ -363,21 +365,21 @@ void CNoltWnd::PreHandleKey(CInputEvent* event)
 
 void CNoltWnd::PreHandleMouse(CInputEvent* event)
 {
-    if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if (IsLeft(event, CInputEvent::kButtonDown)) {
         BringToTop();
         s_pFocus = this;
     }
-    if ((m_dwStyle & STYLE_DRAGGABLE) && event->type >= CInputEvent::ButtonDown &&
-        event->type <= CInputEvent::MotionY) {
-        if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if ((m_dwStyle & kStyleDraggable) && event->type >= CInputEvent::kButtonDown &&
+        event->type <= CInputEvent::kMotionY) {
+        if (IsLeft(event, CInputEvent::kButtonDown)) {
             SetCapture(this);
-        } else if (IsLeft(event, CInputEvent::ButtonUp)) {
+        } else if (IsLeft(event, CInputEvent::kButtonUp)) {
             SetCapture(nullptr);
         } else if (IsMotion(event) && !DragStep(event)) {
             return;
         }
     }
-    if (!(m_dwStyle & STYLE_NO_CURSOR_CHANGE) && IsMotion(event) && m_pGame)
+    if (!(m_dwStyle & kStyleNoCursorChange) && IsMotion(event) && m_pGame)
         m_pGame->SetCursorShape(m_nCursorShape);
 }
 
@@ -391,7 +393,7 @@ bool CNoltWnd::DragStep(const CInputEvent* event)
     }
     CGUIScale scale;
     m_pGame->GetGUIScale(&scale);
-    const int axis = event->type == CInputEvent::MotionX ? 0 : 1;
+    const int axis = event->type == CInputEvent::kMotionX ? 0 : 1;
     const float factor = axis == 0 ? scale.fScaleX : scale.fScaleY;
     const float units = s_fDragRest[axis] + static_cast<float>(event->code) / factor;
     const int32_t step = static_cast<int32_t>(units);

@@ -46,6 +46,7 @@ public:
     const D3DDISPLAYMODE* FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const;
 
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
+    CProto* GetLog() const { return m_pLog; }
     ID3DXMatrixStack* GetMatrixStack() const { return m_pMatrixStack; }
     CCamera* GetCamera() const { return m_pCamera; }
     void SetCamera(CCamera* camera) { m_pCamera = camera; }
@@ -129,7 +130,6 @@ private:
     // A new object loaded by load(object); null in *out and the code on failure.
     template <class T, class Load>
     HRESULT LoadObject(const char* file, T** out, Load load);
-    void Log(int level, const char* text);
 
     CProto* m_pLog;
     IDirect3D8* m_pD3D;

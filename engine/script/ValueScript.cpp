@@ -5,11 +5,13 @@
 #include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 const char* const CValueScript::kHeader = "# NOLT Software Value Script";
@@ -21,22 +23,17 @@ CProto* g_pScriptLog = nullptr;
 
 const char kNewFile[] = "# NOLT Software Value Script\r\n\r\n";
 
-void Report(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void Report(const char* format, ...) NOLT_PRINTF(1, 2);
 void Report(const char* format, ...)
 {
-    char message[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    const std::string message = FormatStringV(format, args);
     va_end(args);
     if (g_pScriptLog)
-        g_pScriptLog->Log(3, "%s", message);
+        NoltLog(g_pScriptLog, LogLevel::kError, "%s", message.c_str());
     else
-        std::fprintf(stderr, "%s\n", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 // A value script's text as read from disk.
@@ -117,7 +114,7 @@ size_t FindSection(const std::string& text, const std::string& header)
 // and a single quote.
 std::string Writable(const CNoltString& value)
 {
-    std::string out(value.GetBuffer() ? value.GetBuffer() : "");
+    std::string out(value.Text());
     for (char& c : out) {
         if (c == '\r' || c == '\n')
             c = ' ';
@@ -163,17 +160,49 @@ HRESULT CValueScript::LoadSection(const CNoltString& text, const char* section)
     return S_OK;
 }
 
+namespace {
+
+// One pass over the text: every '[' with no '=' between it and the line feed before it, in text order.
+std::vector<size_t> SectionStarts(const std::string& text)
+{
+    std::vector<size_t> starts;
+    bool afterEquals = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            afterEquals = false;
+        else if (text[i] == '=')
+            afterEquals = true;
+        else if (text[i] == '[' && !afterEquals)
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+}  // namespace
+
 HRESULT CValueScript::LoadAll(const char* path, CPointerList* scripts)
 {
     CNoltString text;
     ReadFile(path, text);
-    std::string all(text.GetBuffer() ? text.GetBuffer() : "");
-    for (size_t open = NextSectionStart(all, 0); open != std::string::npos; open = NextSectionStart(all, open + 1)) {
-        size_t close = all.find(']', open + 1);
+    const std::string all(text.Text());
+    // Each section reads the body of the first section of its name, as Load does; the starts and the first
+    // section of every name are found once, so that loading stays linear in the sections.
+    const std::vector<size_t> starts = SectionStarts(all);
+    std::unordered_map<std::string, size_t> firstOfName;
+    size_t close = 0;
+    for (size_t open : starts) {
+        if (close <= open)
+            close = all.find(']', open + 1);
         if (close == std::string::npos)
             break;
+        std::string name = all.substr(open + 1, close - open - 1);
+        const size_t first = firstOfName.emplace(name, open).first->second;
+        const size_t bodyStart = first + name.size() + 2;
+        const auto next = std::lower_bound(starts.begin(), starts.end(), bodyStart);
         CValueScript* script = new CValueScript;
-        script->LoadSection(text, all.substr(open + 1, close - open - 1).c_str());
+        script->m_Name = name.c_str();
+        script->ParseBody(text, static_cast<uint32_t>(bodyStart),
+                          static_cast<uint32_t>(next == starts.end() ? all.size() : *next));
         scripts->AddTail(script);
     }
     return S_OK;
@@ -199,15 +228,20 @@ bool CValueScript::IsSectionStart(const char* text, uint32_t index)
 
 void CValueScript::ParseSection(const CNoltString& text)
 {
-    std::string all(text.GetBuffer() ? text.GetBuffer() : "");
-    std::string header = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]";
+    std::string all(text.Text());
+    std::string header = std::string("[") + m_Name.Text() + "]";
     size_t at = FindSection(all, header);
     if (at == std::string::npos)
         return;
     size_t bodyStart = at + header.size();
     size_t bodyEnd = NextSectionStart(all, bodyStart);
-    CNoltString body = text.Mid(static_cast<uint32_t>(bodyStart),
-                                static_cast<uint32_t>(bodyEnd == std::string::npos ? all.size() : bodyEnd));
+    ParseBody(text, static_cast<uint32_t>(bodyStart),
+              static_cast<uint32_t>(bodyEnd == std::string::npos ? all.size() : bodyEnd));
+}
+
+void CValueScript::ParseBody(const CNoltString& text, uint32_t start, uint32_t end)
+{
+    CNoltString body = text.Mid(start, end);
     CNoltString line;
     for (int32_t next = body.Tokenize(line, 0, "\r\n"); next >= 0; next = body.Tokenize(line, next, "\r\n")) {
         CNoltString key;
@@ -230,12 +264,10 @@ void CValueScript::ParseSection(const CNoltString& text)
 
 std::string CValueScript::BuildSection() const
 {
-    std::string section = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]\r\n";
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;) {
-        const CValueScriptEntry* entry = m_pEntries->GetNext(pos);
+    std::string section = std::string("[") + m_Name.Text() + "]\r\n";
+    for (const CValueScriptEntry* entry : *m_pEntries) {
         std::string value = Writable(entry->m_Value);
-        section += std::string(entry->m_Key.GetBuffer() ? entry->m_Key.GetBuffer() : "") + " = " +
-                   (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
+        section += std::string(entry->m_Key.Text()) + " = " + (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
     }
     return section + "\r\n";
 }
@@ -249,7 +281,7 @@ HRESULT CValueScript::Save(const char* path)
     // A plain file that is empty gets its header first, so that it is still read as plain afterwards.
     if (!file.scrambled && text.empty())
         text = kNewFile;
-    std::string header = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]";
+    std::string header = std::string("[") + m_Name.Text() + "]";
     size_t at = FindSection(text, header);
     if (at != std::string::npos) {
         size_t end = NextSectionStart(text, at + header.size());
@@ -332,7 +364,7 @@ void CValueScript::SetString(const char* key, const char* text)
 
 void CValueScript::Clear()
 {
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;)
-        delete m_pEntries->GetNext(pos);
+    for (auto* item : *m_pEntries)
+        delete item;
     m_pEntries->RemoveAll();
 }

@@ -1,3 +1,4 @@
+// Classes: CValueScript, CValueScriptEntry.
 // Value scripts: text files of named sections ("[name]") whose lines give keys a number or a "text". A
 // CValueScript holds one section. Reading a key the section lacks adds it with the caller's default, so
 // that saving writes every key the program asked for. Files are plain (they hold the header line) or
@@ -68,6 +69,8 @@ public:
     static bool IsSectionStart(const char* text, uint32_t index);
     // Adds the entries of the named section of the text.
     void ParseSection(const CNoltString& text);
+    // Adds the entries of the lines of text from start up to end.
+    void ParseBody(const CNoltString& text, uint32_t start, uint32_t end);
 
 private:
     CValueScriptEntry* Entry(const char* key) const;

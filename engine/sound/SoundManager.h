@@ -1,3 +1,4 @@
+// Classes: SoundManager, CSoundEntry, CSoundEntryMap.
 // The sound manager: owns the DirectSound device and hands out static buffers filled from WAVE files. One
 // base buffer is loaded per file (and per 2D/3D kind); later requests get duplicates of it; a multistatic
 // set is N duplicates played in turn. Where duplicating fails, a second software-mixed copy of the file is
@@ -7,7 +8,7 @@
 #include <windows.h>
 
 #include "engine/core/PointerList.h"
-#include "engine/sound/Sound.h"
+#include "engine/sound/NoltSound.h"
 #include "engine/sound/StaticSoundbuffer.h"
 
 class CProto;
@@ -45,8 +46,8 @@ public:
     template <class F>
     void ForEach(F f) const
     {
-        for (POSITION pos = m_Nodes.GetHeadPosition(); pos;)
-            f(*static_cast<Node*>(m_Nodes.GetNext(pos))->entry);
+        for (Node* item : PointersAs<Node>(m_Nodes))
+            f(*item->entry);
     }
 
 private:
@@ -59,6 +60,9 @@ private:
 
 class SoundManager {
 public:
+    // The most copies one multi-voice effect may have; the game's effects use a handful.
+    static constexpr int kMaxCopies = 32;
+
     SoundManager();
     virtual ~SoundManager();
     SoundManager(const SoundManager&) = delete;
@@ -68,6 +72,8 @@ public:
     int Init(int use3D, HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample,
              CProto* log);
     CStaticSoundbuffer* GetStaticSoundbuffer(const char* file, int use3D);
+    // A set of count copies of the file's buffer; counts above kMaxCopies are cut to it (logged), counts
+    // below 1 give none.
     MultiStaticSoundbuffer* GetMultiStaticSoundbuffer(int count, const char* file, int use3D);
     void ReleaseStaticSoundbuffer(CStaticSoundbuffer* buffer, int deleteWhenUnused);
     void ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, int deleteWhenUnused);

@@ -2,6 +2,9 @@
 
 #include <dsound.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/script/ValueScript.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/StaticSoundbuffer.h"
@@ -13,9 +16,18 @@ namespace {
 constexpr float kMusicSeconds = 2.0f;
 constexpr int kMusicSegments = 30;
 
+// The key's number as an int: values beyond the int range are clamped to it and a value that is no number
+// gives the fallback, so that no script value can make the conversion undefined.
 int ReadInt(CValueScript& section, const char* key, float fallback)
 {
-    return static_cast<int>(section.GetFloat(key, fallback));
+    const float value = section.GetFloat(key, fallback);
+    if (std::isnan(value))
+        return static_cast<int>(fallback);
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -289,8 +301,7 @@ HRESULT CSoundFXHandler::Load(const char* path)
     if (FAILED(CValueScript::LoadAll(path, &sections)))
         return E_FAIL;
     HRESULT result = S_OK;
-    for (POSITION pos = sections.GetHeadPosition(); pos;) {
-        auto* section = static_cast<CValueScript*>(sections.GetNext(pos));
+    for (CValueScript* section : PointersAs<CValueScript>(sections)) {
         m_pSections->AddTail(section);
         if (FAILED(result))
             continue;  // the sections after a failing one are kept but make no object
@@ -309,8 +320,7 @@ CSoundObject* CSoundFXHandler::Find(const char* name) const
 {
     if (!m_pSoundObjects || !name)
         return nullptr;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;) {
-        auto* object = static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+    for (CSoundObject* object : PointersAs<CSoundObject>(*m_pSoundObjects)) {
         if (object->GetName() == name)
             return object;
     }
@@ -322,8 +332,7 @@ void CSoundFXHandler::SetVolume(LONG masterVolume)
     m_nMasterVolume = masterVolume;
     if (!m_pSoundObjects)
         return;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;) {
-        auto* object = static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+    for (CSoundObject* object : PointersAs<CSoundObject>(*m_pSoundObjects)) {
         if (object->IsCreated())
             object->ApplyVolume();
     }
@@ -333,8 +342,8 @@ void CSoundFXHandler::StopAll()
 {
     if (!m_pSoundObjects)
         return;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;)
-        static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos))->Stop(-1);
+    for (CSoundObject* item : PointersAs<CSoundObject>(*m_pSoundObjects))
+        item->Stop(-1);
 }
 
 void CSoundFXHandler::Enable(int on) { m_bEnabled = on; }
@@ -342,13 +351,13 @@ void CSoundFXHandler::Enable(int on) { m_bEnabled = on; }
 void CSoundFXHandler::Clear()
 {
     if (m_pSoundObjects) {
-        for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;)
-            delete static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+        for (CSoundObject* item : PointersAs<CSoundObject>(*m_pSoundObjects))
+            delete item;
         m_pSoundObjects->RemoveAll();
     }
     if (m_pSections) {
-        for (POSITION pos = m_pSections->GetHeadPosition(); pos;)
-            delete static_cast<CValueScript*>(m_pSections->GetNext(pos));
+        for (CValueScript* item : PointersAs<CValueScript>(*m_pSections))
+            delete item;
         m_pSections->RemoveAll();
     }
 }

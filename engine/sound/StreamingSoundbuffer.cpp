@@ -1,5 +1,7 @@
 #include "engine/sound/StreamingSoundbuffer.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 #include <vector>
 
@@ -50,10 +52,8 @@ void CStreamingSoundbuffer::Close()
 {
     Stop();
     ScopedLock lock(m_Lock);
-    if (m_pNotify)
-        m_pNotify->Release();
-    if (m_pBuffer)
-        m_pBuffer->Release();
+    SafeRelease(m_pNotify);
+    SafeRelease(m_pBuffer);
     for (HANDLE* event : {&m_hSegmentEvent, &m_hStopEvent}) {
         if (*event)
             CloseHandle(*event);
@@ -63,8 +63,6 @@ void CStreamingSoundbuffer::Close()
         ov_clear(&m_Decoder);  // closes the file too
     else if (m_pFile)
         std::fclose(m_pFile);
-    m_pNotify = nullptr;
-    m_pBuffer = nullptr;
     m_pFile = nullptr;
     m_bDecoderOpen = false;
     m_bSilent = false;
@@ -106,7 +104,9 @@ HRESULT CStreamingSoundbuffer::Open(LPDIRECTSOUND device, const char* path, floa
     m_bDecoderOpen = true;
 
     const vorbis_info* info = ov_info(&m_Decoder, -1);
-    if (!info || info->channels < 1 || info->channels > 2)
+    // The rate comes from the file: one that no sound buffer plays is refused before it enters any size.
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < DSBFREQUENCY_MIN ||
+        info->rate > DSBFREQUENCY_MAX)
         return Fail(E_FAIL);
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;

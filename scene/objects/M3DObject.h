@@ -1,3 +1,4 @@
+// Classes: M3DObject, CTag.
 // M3DObject (3DO): one drawable thing of the scene, a placed model or a camera-facing billboard, with
 // the connection points (tags) of its model. Its owner MO gives it its pose; the 3DO list of the MO's
 // world owns, updates, draws, picks and shadows it.
@@ -5,6 +6,8 @@
 
 #include <d3dx8math.h>
 #include <windows.h>
+
+#include <string>
 
 class Nolt3D;
 class MO;
@@ -36,8 +39,8 @@ struct CTag {
 
 class M3DObject {
 public:
-    static constexpr int NAME_SIZE = 80;
-    static constexpr float NO_DISTANCE = 99999.0f;
+    static constexpr int kNameSize = 80;
+    static constexpr float kNoDistance = 99999.0f;
 
     M3DObject(Nolt3D* renderer, MO* owner);
     ~M3DObject();
@@ -54,7 +57,9 @@ public:
     float FindNearestTag(CTag** outTag, const CTag* other);
     void DisconnectTags();
     M3DObject* Clone(MO* owner, M3DOMTagTypeList* tagTypes);
+    // Appends the "3DO" block to a heap text, or to a string.
     void Write(char*& text, int indent);
+    void Write(std::string& text, int indent);
     void UpdateWorldMatrix();
     void SetFrame(int frame);
     int IntersectRay(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction);
@@ -71,7 +76,7 @@ public:
 
     Nolt3D* m_pRenderer;
     int ID = -1;
-    char m_szName[NAME_SIZE] = {};
+    char m_szName[kNameSize] = {};
     CGfxResource* m_pModel = nullptr;
     int m_bBillboard = 0;
     DWORD m_dwRenderPass = 0;

@@ -1,3 +1,4 @@
+// Classes: MO, MOParticleRecord.
 // MO: a node of the scene graph. It has a pose (position, rotation, scale), child MOs, the 3DOs it
 // places and the particle systems it registered in its world's particle list. The game's element
 // rules keep their data in its fields.
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 #include "engine/core/PointerList.h"
+
+#include <string>
 
 class M3DOMWorld;
 class M3DObject;
@@ -25,7 +28,7 @@ struct MOParticleRecord {
 
 class MO {
 public:
-    static constexpr int NAME_SIZE = 80;
+    static constexpr int kNameSize = 80;
 
     explicit MO(M3DOMWorld* world);
     ~MO();
@@ -100,12 +103,13 @@ public:
     MO* Clone(M3DOMWorld* world, MO* parent);
     // Appends the MO's scene-script block, with its 3DOs and children, to a heap text.
     void Write(char*& text, int indent);
+    void Write(std::string& text, int indent);
 
     // Fields the game's rules and the scene scripts read and write.
     int ID = 0;
     int VALN = 0;
     int m_nVoiceHandle = 0;
-    char NAME[NAME_SIZE] = {};
+    char NAME[kNameSize] = {};
     int BKS = 0;
     int COUNT = 1;
     CFuzeCurve* m_pFuzeCurve = nullptr;

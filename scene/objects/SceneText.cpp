@@ -1,5 +1,7 @@
 #include "scene/objects/SceneText.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,14 +23,16 @@ void CopyName(char* field, size_t size, const char* name)
     field[length] = '\0';
 }
 
-void Line(char*& text, int indent, const char* format, ...)
+void Line(std::string& text, int indent, const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    const std::string line = FormatStringV(format, args);
     va_end(args);
-    CScriptFile::AppendLine(text, line, indent);
+    if (indent > 0)
+        text.append(static_cast<size_t>(indent), '\t');
+    text += line;
+    text += "\r\n";
 }
 
 std::string VecText(float x, float y, float z)

@@ -152,7 +152,7 @@ TEST_F(StreamTest, ANonLoopingStreamPlaysEverySampleInOrderThenStops)
               Silence(heard.size() - decoded.size()));
     // It stops one turn after its last sample at the latest.
     EXPECT_LE(heard.size(), decoded.size() + kBufferFrames + kSegmentFrames);
-    EXPECT_EQ(SoundTesting::Mix(100), std::vector<int16_t>(200, 0));
+    EXPECT_EQ(platform::testing::Mix(100), std::vector<int16_t>(200, 0));
 }
 
 TEST_F(StreamTest, AClipShorterThanTheBufferIsHeardOnceAndAnEndedStreamPlaysAgainInFull)
@@ -164,8 +164,8 @@ TEST_F(StreamTest, AClipShorterThanTheBufferIsHeardOnceAndAnEndedStreamPlaysAgai
         ASSERT_TRUE(stream.IsPlaying());
         const std::vector<int16_t> heard = HearUntilStopped(4 * kBufferFrames);
         EXPECT_FALSE(stream.IsPlaying());
-        EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
-        EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // a stream that ended has no worker left
+        EXPECT_TRUE(platform::testing::WaitForWorkersAtRest());
+        EXPECT_EQ(platform::testing::RunningThreadCount(), 0);  // a stream that ended has no worker left
         ASSERT_GE(heard.size(), kBufferFrames);
         EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + decoded.size()), decoded);
         EXPECT_EQ(std::vector<int16_t>(heard.begin() + decoded.size(), heard.end()),
@@ -192,12 +192,12 @@ TEST_F(StreamTest, StopRewindsSoTheNextPlayStartsAtTheBeginning)
     Open(Clip("stop.ogg", 40000));
     ASSERT_EQ(stream.Play(0), S_OK);
     MixLeft(30000);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 1);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 1);
     EXPECT_EQ(stream.Stop(), DS_OK);
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // Stop returned after the worker ended
-    EXPECT_EQ(stream.Stop(), S_OK);                    // not playing: nothing to do
-    EXPECT_EQ(SoundTesting::Mix(50), std::vector<int16_t>(100, 0));
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);  // Stop returned after the worker ended
+    EXPECT_EQ(stream.Stop(), S_OK);                         // not playing: nothing to do
+    EXPECT_EQ(platform::testing::Mix(50), std::vector<int16_t>(100, 0));
     ASSERT_EQ(stream.Play(0), S_OK);
     const std::vector<int16_t> heard = MixLeft(kBufferFrames + 5000);
     EXPECT_EQ(heard, std::vector<int16_t>(decoded.begin(), decoded.begin() + heard.size()));
@@ -209,11 +209,11 @@ TEST_F(StreamTest, CloseWhilePlayingEndsTheWorkerAndReleasesTheBuffer)
     stream.SetVolume(-10000);
     ASSERT_EQ(stream.Play(1), S_OK);
     MixLeft(5000);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 1);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 1);
     stream.Close();
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 0);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 0);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);
     EXPECT_EQ(stream.Play(1), E_FAIL);  // closed
 }
 
@@ -230,6 +230,54 @@ TEST_F(StreamTest, FilesThatDoNotOpenAreErrorsAndNoDeviceMeansSilence)
     EXPECT_EQ(stream.Stop(), S_OK);
 }
 
+// The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, no reflection, starting from 0.
+uint32_t OggCrc(const std::string& page)
+{
+    uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The Ogg file with another sample rate in its identification header (the first page, one packet), and
+// that page's checksum made good again.
+std::string WithSampleRate(std::string ogg, uint32_t rate)
+{
+    const size_t segments = static_cast<unsigned char>(ogg[26]);
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i)
+        body += static_cast<unsigned char>(ogg[27 + i]);
+    const size_t packet = 27 + segments;
+    for (int i = 0; i < 4; ++i) {
+        ogg[packet + 12 + i] = static_cast<char>(rate >> (8 * i));
+        ogg[22 + i] = 0;
+    }
+    const uint32_t crc = OggCrc(ogg.substr(0, packet + body));
+    for (int i = 0; i < 4; ++i)
+        ogg[22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+// A sample rate outside what a sound buffer can play refuses the file before the rate is used in any
+// size (4,294,967,295 Hz would overflow the conversion of the segment size).
+TEST_F(StreamTest, AnAbsurdSampleRateRefusesTheFile)
+{
+    const std::string good = test_files::Read(Clip("good.ogg", 5000));
+    ASSERT_EQ(WithSampleRate(good, 22050), good);
+    for (uint32_t rate : {0xFFFFFFFFu, 0x7FFFFFFFu, 1000000u, 50u}) {
+        SCOPED_TRACE(rate);
+        const std::string path = WriteFile("rate.ogg", WithSampleRate(good, rate));
+        EXPECT_EQ(stream.Open(manager.GetDirectSound(), path.c_str(), 1.0f, 10), E_FAIL);
+        EXPECT_EQ(stream.GetBuffer(), nullptr);
+    }
+    const std::string path = WriteFile("rate.ogg", WithSampleRate(good, 44100));
+    EXPECT_EQ(stream.Open(manager.GetDirectSound(), path.c_str(), 1.0f, 10), S_OK);
+    EXPECT_EQ(stream.GetSegmentSize(), 4410u * 2);
+}
+
 TEST_F(StreamTest, ABufferThatWillNotPlayFailsPlayAndLeavesNoWorker)
 {
     const std::string path = Clip("refused.ogg", 5000);
@@ -238,7 +286,7 @@ TEST_F(StreamTest, ABufferThatWillNotPlayFailsPlayAndLeavesNoWorker)
     // The worker has started when the buffer refuses; Play stops the stream and waits for it.
     EXPECT_EQ(stream.Play(1), DSERR_PRIOLEVELNEEDED);
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);
     stream.Close();
 }
 

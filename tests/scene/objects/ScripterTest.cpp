@@ -17,6 +17,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/MOKeywords.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(ScripterTest, MOKeywordsSetTheirFieldsAndLogBadValues)
     };
     for (const KeywordCase& c : cases) {
         SCOPED_TRACE(c.body);
-        ASSERT_GE(Parse(nullptr, std::string("mo_case\n{\n\t") + c.body + "\n}\n", M3DOMScripter::MODE_CREATE), 0);
+        ASSERT_GE(Parse(nullptr, std::string("mo_case\n{\n\t") + c.body + "\n}\n", M3DOMScripter::kModeCreate), 0);
         MO* mo = scene.GetRoot()->GetChild(scene.GetRoot()->GetChildCount() - 1);
         EXPECT_EQ(c.field(mo), c.expected);
         if (c.logged) {
@@ -167,9 +168,9 @@ TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField)
     MO* mo = Scene("mo_target");
     mo->ID = 4;
     mo->POS = D3DXVECTOR3(9, 9, 9);
-    EXPECT_EQ(Parse(mo, "ID\n", M3DOMScripter::MODE_UPDATE), 0);
+    EXPECT_EQ(Parse(mo, "ID\n", M3DOMScripter::kModeUpdate), 0);
     EXPECT_EQ(mo->ID, 4);
-    EXPECT_EQ(Parse(mo, "POS 1 2\n", M3DOMScripter::MODE_UPDATE), 0);
+    EXPECT_EQ(Parse(mo, "POS 1 2\n", M3DOMScripter::kModeUpdate), 0);
     ExpectPos(mo->POS, 1, 2, 9);
     ExpectPos(mo->m_vPosTarget, 0, 0, 0);
     std::string logged = Log();
@@ -180,7 +181,7 @@ TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField)
 TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens)
 {
     ASSERT_GE(Parse(nullptr, "mo_f\n{\n\t3DO to_f\n\t{\n\t\tFRAME 0.5\n\t\tVISIBLE 0\n\t\tZENABLE 0\n\t}\n}\n",
-                    M3DOMScripter::MODE_CREATE),
+                    M3DOMScripter::kModeCreate),
               0);
     M3DObject* o = scene.FindMO("mo_f")->GetO(0);
     ASSERT_NE(o, nullptr);
@@ -194,7 +195,7 @@ TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens)
 TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver)
 {
     ASSERT_GE(Parse(nullptr, "mo_o\n{\n\t3DO to_o\n\t{\n\t\tWOBBLE 2\n\t\t{\n\t\t\tHIT 0\n\t\t}\n\t}\n}\n",
-                    M3DOMScripter::MODE_CREATE),
+                    M3DOMScripter::kModeCreate),
               0);
     M3DObject* o = scene.FindMO("mo_o")->GetO(0);
     EXPECT_EQ(o->HIT, 0) << "braces inside a 3DO body are no structure";
@@ -206,7 +207,7 @@ TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver)
 TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode)
 {
     scripter.LoadFile(nullptr, Fixture("stray_token.fsc").c_str(), nullptr, 0);
-    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::EXIT_STRAY_TOKEN);
+    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::kExitStrayToken);
     EXPECT_NE(Log().find("M3DOMScripter::AddScriptMOs - ERROR: \"ID\" in block expected!"), std::string::npos);
     EXPECT_NE(scene.FindMO("mo_first"), nullptr);
     EXPECT_EQ(scene.FindMO("mo_second"), nullptr) << "the parse stops at the stray token";
@@ -220,27 +221,85 @@ TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram)
     for (int i = 0; i < 200; ++i)
         deep += "}\n";
     // Each text is parsed at the top level (no MO) and below a level MO.
+    const BYTE update = M3DOMScripter::kModeUpdate, create = M3DOMScripter::kModeCreate;
     const struct {
         const char* what;
         std::string text;
         bool belowLevel;
+        BYTE mode;
         const char* logged;
     } cases[] = {
-        {"a keyword at the top level", "mo_a\n{\n}\nVALF 2\n", false, "\"VALF\" in block expected!"},
-        {"a 3DO at the top level of an update", "3DO to_orphan\n{\n\tID 3\n}\n", false,
+        {"a keyword at the top level", "mo_a\n{\n}\nVALF 2\n", false, update, "\"VALF\" in block expected!"},
+        {"a 3DO at the top level of an update", "3DO to_orphan\n{\n\tID 3\n}\n", false, update,
          "\"3DO\" item outside any block!"},
-        {"a TEMPLATES block in a scene text", "TEMPLATES\n{\n\ttmo_evil\n\t{\n\t}\n}\n", true,
+        {"a 3DO at the top level of a create", "3DO to_orphan\n{\n\tID 3\n}\n", false, create,
+         "\"3DO\" item outside any block!"},
+        {"a 3DO directly in the templates", "TEMPLATES\n{\n\t3DO to_orphan\n}\n", false, create,
+         "\"3DO\" item outside any block!"},
+        {"a TEMPLATES block in a scene text", "TEMPLATES\n{\n\ttmo_evil\n\t{\n\t}\n}\n", true, update,
          "\"TEMPLATES\" block in a scene text!"},
-        {"unbounded nesting", deep, true, "blocks nested too deeply!"},
+        {"unbounded nesting", deep, true, update, "blocks nested too deeply!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MO* level = c.belowLevel ? Scene("mo_level") : nullptr;
-        EXPECT_EQ(Parse(level, c.text, M3DOMScripter::MODE_UPDATE), -1);
+        EXPECT_EQ(Parse(level, c.text, c.mode), -1);
         EXPECT_NE(Log().find(c.logged), std::string::npos);
     }
     EXPECT_EQ(scripterquit::Code(), 0);
     EXPECT_EQ(templates.FindMO("tmo_evil"), nullptr);
+    EXPECT_EQ(scene.GetObjectList()->GetCount(), 0) << "no 3DO without an owner MO";
+    EXPECT_EQ(templates.GetObjectList()->GetCount(), 0);
+
+    // In a start-up script the stray 3DO ends the program like any stray token.
+    test_files::TempDir dir;
+    const std::string path = dir / "orphan.fsc";
+    test_files::Write(path, "3DO to_orphan\n{\n}\n");
+    scripter.LoadFile(nullptr, path.c_str(), nullptr, 0);
+    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::kExitStrayToken);
+}
+
+// What one parse may make is bounded far above real scenes: blocks that clone a template into itself
+// double it at every step, and a template deeper than the clone depth is not copied.
+TEST_F(ScripterTest, ATextThatWouldMakeTooManyOrTooDeepObjectsIsRefused)
+{
+    std::string many;
+    for (int i = 0; i <= M3DOMScripter::kMaxObjects; ++i)
+        many += "m\n{\n}\n";
+    EXPECT_EQ(Parse(nullptr, many, M3DOMScripter::kModeCreate), -1);
+    EXPECT_EQ(scene.GetRoot()->GetChildCount(), M3DOMScripter::kMaxObjects);
+    EXPECT_NE(Log().find("\"m\" would make more than 100000 objects in one text!"), std::string::npos);
+    scene.Clear();
+    std::string objects = "m\n{\n";
+    for (int i = 0; i < M3DOMScripter::kMaxObjects; ++i)
+        objects += "3DO o\n";
+    EXPECT_EQ(Parse(nullptr, objects + "}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_EQ(scene.GetObjectList()->GetCount(), M3DOMScripter::kMaxObjects - 1);
+    scene.Clear();
+
+    // Each inner block copies the template as it stands, copies made before included.
+    std::string bomb = "TEMPLATES\n{\na\n{\n";
+    for (int i = 0; i < 17; ++i)
+        bomb += "a\n{\n}\n";
+    EXPECT_EQ(Parse(nullptr, bomb + "}\n}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_LE(templates.GetRoot()->CountDescendants(), M3DOMScripter::kMaxObjects);
+    templates.Clear();
+
+    // Templates of 32 and 33 levels: the first is copied, the second refused.
+    std::string deep = "TEMPLATES\n{\n";
+    for (const char* prefix : {"ok", "deep"}) {
+        const int levels = prefix[0] == 'o' ? M3DOMScripter::kMaxCloneDepth : M3DOMScripter::kMaxCloneDepth + 1;
+        for (int i = 0; i < levels; ++i)
+            deep += std::string(prefix) + std::to_string(i) + "\n{\n";
+        for (int i = 0; i < levels; ++i)
+            deep += "}\n";
+    }
+    ASSERT_GT(Parse(nullptr, deep + "}\n", M3DOMScripter::kModeCreate), 0);
+    EXPECT_EQ(Parse(nullptr, "ok0\n{\n}\n", M3DOMScripter::kModeCreate), 1);
+    EXPECT_EQ(Parse(nullptr, "deep0\n{\n}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_NE(Log().find("\"deep0\" would be a copy deeper than 32 levels"), std::string::npos);
+    EXPECT_EQ(scene.GetRoot()->CountDescendants(), M3DOMScripter::kMaxCloneDepth);
+    EXPECT_EQ(scripterquit::Code(), 0);
 }
 
 TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
@@ -274,7 +333,7 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
     handle->ROTREL = D3DXVECTOR3(0, 0, 0);
     handle->CONNECTED_TO = -1;
     handle->VALF = 0;
-    ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::MODE_UPDATE), 0);
+    ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::kModeUpdate), 0);
     EXPECT_EQ(scene.GetRoot()->CountDescendants(), mos) << "nothing is made twice";
     EXPECT_EQ(scene.GetObjectList()->GetCount(), objects);
     EXPECT_EQ(sceneRoot->GetChild(0), lever);
@@ -283,7 +342,7 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
     ExpectPos(handle->m_vPosRelTarget, 0.25f, 0, 0);
 
     // In create mode the same text makes a second copy of every block.
-    ASSERT_GT(Parse(nullptr, saved, M3DOMScripter::MODE_CREATE), 0);
+    ASSERT_GT(Parse(nullptr, saved, M3DOMScripter::kModeCreate), 0);
     ASSERT_EQ(scene.GetRoot()->GetChildCount(), 2);
     MO* second = scene.GetRoot()->GetChild(1);
     EXPECT_STREQ(second->NAME, "mo_scene");
@@ -298,7 +357,7 @@ TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates)
         "tmo_plank\n{\n\tPOS 1 0 0\n}\n"
         "tmo_lever\n{\n\tPOS 2 0 0\n\t3DO to_lever\n\t{\n\t\tID 4\n\t}\n\t3DO to_missing\n\t{\n\t\tID 9\n\t}\n}\n"
         "tmo_plank\n{\n\tPOS 3 0 0\n}\n";
-    EXPECT_EQ(Parse(level, text, M3DOMScripter::MODE_UPDATE), 3);
+    EXPECT_EQ(Parse(level, text, M3DOMScripter::kModeUpdate), 3);
     ASSERT_EQ(level->GetChildCount(), 3);
     EXPECT_FLOAT_EQ(level->GetChild(0)->POS.x, 1);
     EXPECT_EQ(level->GetChild(0)->BKS, 2);
@@ -310,7 +369,7 @@ TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates)
 
     // Applied again, the blocks find the elements by position.
     EXPECT_EQ(Parse(level, "tmo_plank\n{\n\tPOS 5 0 0\n}\ntmo_lever\n{\n}\ntmo_plank\n{\n\tPOS 6 0 0\n}\n",
-                    M3DOMScripter::MODE_UPDATE),
+                    M3DOMScripter::kModeUpdate),
               3);
     EXPECT_EQ(level->GetChildCount(), 3);
     EXPECT_FLOAT_EQ(level->GetChild(0)->POS.x, 5);
@@ -329,13 +388,28 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack)
     const std::string text = test_files::Read(path);
     EXPECT_EQ(text, Written(mo));
     MO* other = Scene("mo_other");
-    ASSERT_GT(Parse(other, text, M3DOMScripter::MODE_UPDATE), 0);
+    ASSERT_GT(Parse(other, text, M3DOMScripter::kModeUpdate), 0);
     MO* back = other->GetChild(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_bRelativePosition, 1);
     ExpectPos(back->POSREL, 1.5f, 0, -3);
     EXPECT_FLOAT_EQ(back->VALF, 0.125f);
     EXPECT_EQ(back->UNLOCKED, 1);
+}
+
+// Every integer keyword the writer writes comes back through the reader into the same field.
+TEST_F(ScripterTest, EveryIntegerKeywordLoadsBackIntoItsField)
+{
+    MO* mo = Scene("mo_ints");
+    int value = 7;
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        mo->*k.field = value++;
+    MO* other = Scene("mo_other");
+    ASSERT_GT(Parse(other, Written(mo), M3DOMScripter::kModeUpdate), 0);
+    MO* back = other->GetChild(0);
+    ASSERT_NE(back, nullptr);
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        EXPECT_EQ(back->*k.field, mo->*k.field) << k.keyword;
 }
 
 int progressCalls = 0;
@@ -347,11 +421,11 @@ TEST_F(ScripterTest, ProgressRunsAtEveryFifthBlockWhenCallbackAndContextAreSet)
     const std::string blocks = "a\n{\n}\nb\n{\n}\nc\n{\n}\nd\n{\n}\ne\n{\n}\nf\n{\n}\n";
     int context = 0;
     scripter.SetProgressCallback(CountProgress, &context);
-    Parse(nullptr, blocks, M3DOMScripter::MODE_CREATE);
+    Parse(nullptr, blocks, M3DOMScripter::kModeCreate);
     EXPECT_EQ(scripter.GetBlockCounter(), 7u) << "one call for the text and one per block";
     EXPECT_EQ(progressCalls, 2) << "at the counter values 0 and 5";
     scripter.SetProgressCallback(CountProgress, nullptr);
-    Parse(nullptr, blocks, M3DOMScripter::MODE_CREATE);
+    Parse(nullptr, blocks, M3DOMScripter::kModeCreate);
     EXPECT_EQ(progressCalls, 2) << "no context, no call";
 }
 
