@@ -216,7 +216,7 @@ std::vector<uint32_t> DialogTest::Draw(const RECT& area)
     device->EndScene();
     int width = 0;
     int height = 0;
-    const std::vector<uint32_t> all = D3DTesting::ReadBackBuffer(device, &width, &height);
+    const std::vector<uint32_t> all = platform::testing::ReadBackBuffer(device, &width, &height);
     std::vector<uint32_t> cut;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)

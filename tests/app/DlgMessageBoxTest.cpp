@@ -69,11 +69,11 @@ TEST_F(DialogTest, ABoxThatAnswersIsDeletedOnlyAfterTheInputHasLeftIt)
     ASSERT_EQ(id, 11);
     CNoltWnd* box = Desktop().GetChildByID(id);
     CNoltWnd* button = box->GetChildByID(CDlgMessageBox::kOK);
-    CInputEvent release{CInputEvent::ButtonUp, 0};
+    CInputEvent release{CInputEvent::kButtonUp, 0};
     button->OnMouse(&release);  // the box closes inside its button's handler
     EXPECT_EQ(Desktop().GetChildByID(id), nullptr);
     EXPECT_TRUE(CDeferredDestroy::IsPending(box));
-    CInputEvent motion{CInputEvent::MotionX, 3};
+    CInputEvent motion{CInputEvent::kMotionX, 3};
     button->OnMouse(&motion);  // still a live window
     Route();
     EXPECT_FALSE(CDeferredDestroy::IsPending(box));

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        m_Parent.ModifyStyle(0, CNoltWnd::STYLE_KEEP_ORDER);  // as a dialog keeps its controls' order
+        m_Parent.ModifyStyle(0, CNoltWnd::kStyleKeepOrder);  // as a dialog keeps its controls' order
         m_Parent.SetDesignRect(100, 100, 900, 300);
         m_Parent.SetScreenRect(100, 100, 900, 300);
         Desktop().AddChild(&m_Parent, 60);
