@@ -80,7 +80,7 @@ HRESULT CBtnMessageBox::Render(CNoltGame* owner)
 void CBtnMessageBox::OnMouse(CInputEvent* event)
 {
     CNoltButton::OnMouse(event);
-    const bool motion = event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    const bool motion = event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
     if (motion && !HasFocus())
         SetFocusWindow(this);
 }
@@ -88,7 +88,7 @@ void CBtnMessageBox::OnMouse(CInputEvent* event)
 void CBtnMessageBox::OnKey(CInputEvent* event)
 {
     CNoltButton::OnKey(event);
-    if (event->type != CInputEvent::KeyDown || !m_pParent)
+    if (event->type != CInputEvent::kKeyDown || !m_pParent)
         return;
     if (event->code == DIK_TAB || event->code == DIK_DOWN)
         m_pParent->FocusNextChild();

@@ -67,7 +67,7 @@ void CDlgInputBox::OnNotify(int32_t id, int32_t code)
     CQORApp* app = dynamic_cast<CQORApp*>(m_pGame);
     if (!app || !app->m_pGame)
         return;
-    if (id == static_cast<int32_t>(kYes) || (id == kEditID && code == NOLT_NOTIFY_ENTER)) {
+    if (id == static_cast<int32_t>(kYes) || (id == kEditID && code == kNotifyEnter)) {
         Accept(id);
     } else if (id == static_cast<int32_t>(kNo)) {
         if (app->m_pGame->m_nInputMode != kModeRename)

@@ -22,7 +22,7 @@ const uint32_t kExitFlags = 6;
 
 }  // namespace
 
-CDlgLevelDone::CDlgLevelDone() { ModifyStyle(0, STYLE_DRAGGABLE | STYLE_MODAL); }
+CDlgLevelDone::CDlgLevelDone() { ModifyStyle(0, kStyleDraggable | kStyleModal); }
 
 void CDlgLevelDone::OnNotify(int32_t id, int32_t code)
 {

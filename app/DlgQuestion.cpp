@@ -53,7 +53,7 @@ int CountButtons(uint32_t flags)
 CDlgQuestion::CDlgQuestion() : m_dwFlags(0), m_pTextBlock(new (std::nothrow) CTextBlock)
 {
     m_pGame = nullptr;
-    ModifyStyle(0, STYLE_MODAL);
+    ModifyStyle(0, kStyleModal);
 }
 
 CDlgQuestion::~CDlgQuestion()

@@ -15,13 +15,13 @@ CEditBound::CEditBound() : m_pBound(nullptr) { SetMaxLength(kInitialMaxLength); 
 void CEditBound::OnKey(CInputEvent* event)
 {
     CEditSkinWood::OnKey(event);
-    if (event->type == CInputEvent::KeyDown && m_pBound)
+    if (event->type == CInputEvent::kKeyDown && m_pBound)
         *m_pBound = m_EditText.GetBuffer();
 }
 
 void CEditBound::OnMouse(CInputEvent* event)
 {
-    const bool motion = event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    const bool motion = event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
     if (HasFocus() || !motion || !m_pGame)
         return;
     POINT cursor;

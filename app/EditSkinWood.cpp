@@ -64,7 +64,7 @@ HRESULT CEditSkinWood::Render(CNoltGame* owner)
 void CEditSkinWood::OnKey(CInputEvent* event)
 {
     CNoltEdit::OnKey(event);
-    if (event->type == CInputEvent::KeyDown && event->code == DIK_TAB && m_pParent)
+    if (event->type == CInputEvent::kKeyDown && event->code == DIK_TAB && m_pParent)
         m_pParent->FocusNextChild();
 }
 

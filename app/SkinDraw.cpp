@@ -57,13 +57,17 @@ void CSkinDraw::BlendAlpha() const
     m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
 }
 
+// The menu font holds its glyphs in the texture's alpha (its colour is white), so text that darkens what
+// lies beneath takes the texture's alpha as its colour.
 void CSkinDraw::BlendDarken() const
 {
     m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
 }
 
 void CSkinDraw::Address(DWORD u, DWORD v) const
@@ -74,6 +78,7 @@ void CSkinDraw::Address(DWORD u, DWORD v) const
 
 void CSkinDraw::End() const
 {
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     m_pDevice->SetTexture(0, nullptr);
 }

@@ -39,7 +39,7 @@ HRESULT CWndDesktop::Update(double dt)
 
 void CWndDesktop::OnMouse(CInputEvent* event)
 {
-    const bool motion = event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    const bool motion = event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
     if (motion && !HasFocus())
         SetFocusWindow(this);
 }

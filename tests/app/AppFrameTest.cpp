@@ -88,18 +88,18 @@ TEST_F(RealGameTreeTest, ADeviceLostDuringAFrameIsResetAndDrawingResumes)
     App().m_OnFrame = [&](WatchedApp& app, int frame, double elapsed) {
         Advance(0.5);
         if (frame == 2) {
-            D3DTesting::SetCooperativeLevel(D3DERR_DEVICELOST);
+            platform::testing::SetCooperativeLevel(D3DERR_DEVICELOST);
         } else if (frame == 3) {
             EXPECT_EQ(app.AreDeviceObjectsValid(), 0);
             EXPECT_EQ(elapsed, 0.0);
-            D3DTesting::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+            platform::testing::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
         } else if (frame == 4) {
             EXPECT_EQ(app.AreDeviceObjectsValid(), 1);
             EXPECT_EQ(app.m_nResets, 1);
         }
     };
     ASSERT_EQ(Run(("--frames 5 --screenshot " + shot).c_str()), 0);
-    D3DTesting::SetCooperativeLevel(S_OK);
+    platform::testing::SetCooperativeLevel(S_OK);
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = ReadImage(shot, &width, &height);
     ASSERT_EQ(width, 1024);
@@ -117,7 +117,7 @@ using game_tree::GameTreeTest;
 
 bool Sent(const std::string& command)
 {
-    const std::vector<std::string> sent = SoundTesting::MciCommands();
+    const std::vector<std::string> sent = platform::testing::MciCommands();
     return std::find(sent.begin(), sent.end(), command) != sent.end();
 }
 
@@ -126,7 +126,7 @@ bool Sent(const std::string& command)
 TEST_F(GameTreeTest, TheCDGoesOnWithTheNextTrackWhenOneHasPlayedToItsEnd)
 {
     ScopedWinMM winmm;
-    SoundTesting::SetMciReply("status cdaudio number of tracks", "12");
+    platform::testing::SetMciReply("status cdaudio number of tracks", "12");
     CQORApp& app = App();
     app.m_nCDTrack = 12;
     app.OnMCINotify(2, 0);
@@ -142,12 +142,12 @@ TEST_F(GameTreeTest, TheCDGoesOnWithTheNextTrackWhenOneHasPlayedToItsEnd)
         EXPECT_GE(app.m_nCDTrack, 1);
         EXPECT_LE(app.m_nCDTrack, 12);
     }
-    SoundTesting::ResetWinMM();
+    platform::testing::ResetWinMM();
     app.MusicCDOrder = 0;
     app.m_nCDTrack = 5;
     app.OnMCINotify(1, 0);
     EXPECT_EQ(app.m_nCDTrack, 5);
-    for (const std::string& command : SoundTesting::MciCommands())
+    for (const std::string& command : platform::testing::MciCommands())
         EXPECT_NE(command.rfind("play", 0), 0u) << command;
 }
 

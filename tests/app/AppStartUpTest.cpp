@@ -68,10 +68,10 @@ D3DDISPLAYMODE Mode(UINT width, UINT height, D3DFORMAT format) { return D3DDISPL
 TEST_F(GameTreeTest, TheDisplayModesAreTheFourToThreeSizesOnceEach)
 {
     ScopedD3DSwitches switches;
-    D3DTesting::SetAdapterModes({Mode(800, 600, D3DFMT_X8R8G8B8), Mode(800, 600, D3DFMT_R5G6B5),
-                                 Mode(1280, 1024, D3DFMT_X8R8G8B8), Mode(1024, 768, D3DFMT_R5G6B5),
-                                 Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(1280, 1024, D3DFMT_R5G6B5),
-                                 Mode(640, 480, D3DFMT_X8R8G8B8), Mode(1920, 1080, D3DFMT_X8R8G8B8)});
+    platform::testing::SetAdapterModes({Mode(800, 600, D3DFMT_X8R8G8B8), Mode(800, 600, D3DFMT_R5G6B5),
+                                        Mode(1280, 1024, D3DFMT_X8R8G8B8), Mode(1024, 768, D3DFMT_R5G6B5),
+                                        Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(1280, 1024, D3DFMT_R5G6B5),
+                                        Mode(640, 480, D3DFMT_X8R8G8B8), Mode(1920, 1080, D3DFMT_X8R8G8B8)});
     PostQuitMessage(0);
     ASSERT_EQ(App().Run(nullptr, "ab123456", ""), 0);
     std::vector<std::pair<uint32_t, uint32_t>> records;
