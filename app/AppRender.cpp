@@ -25,12 +25,6 @@ const float kCursorSize = 48.0f;
 const DWORD kTextureStages = 8;
 const DWORD kMaxAnisotropy = 4;
 
-IDirect3DTexture8* TextureOf(CGfxResource* resource)
-{
-    CTextureHandle* handle = resource ? resource->GetTexture() : nullptr;
-    return handle ? handle->GetTexture() : nullptr;
-}
-
 void BlendSourceAlpha(IDirect3DDevice8* device)
 {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -1,4 +1,5 @@
-// CQORApp: the loading screen of the start-up, a picture with three turning gears below it.
+// CQORApp: the loading screen of the start-up, a picture with three turning gears below it, and the
+// Direct3D texture of a picture resource.
 #include "app/QORApp.h"
 #include "engine/render/TextureHandle.h"
 
@@ -9,13 +10,13 @@ const float kBigGearStep = 0.017453f;
 const float kSmallGearStep = 0.0319913f;
 const D3DCOLOR kWhite = 0xFFFFFFFF;
 
-IDirect3DTexture8* TextureOf(CGfxResource* resource)
+}  // namespace
+
+IDirect3DTexture8* CQORApp::TextureOf(CGfxResource* resource)
 {
     CTextureHandle* handle = resource ? resource->GetTexture() : nullptr;
     return handle ? handle->GetTexture() : nullptr;
 }
-
-}  // namespace
 
 void CQORApp::LoadingProgress(void* app)
 {

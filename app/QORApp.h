@@ -7,7 +7,7 @@
 //   QORApp.cpp         construction, destruction, Run, Init, Exit, the run options
 //   AppStartUp.cpp     GameInit and its steps: InitGfx, InitSoundFX, BuildDisplayModeList, the dialogs and the
 //                      desktop, the sound settings
-//   LoadingScreen.cpp  DrawLoadingScreen and LoadingProgress
+//   LoadingScreen.cpp  DrawLoadingScreen, LoadingProgress and TextureOf
 //   AppFrame.cpp       Update, StepFrame, the pause key, the cursor hook, the CD track advance
 //   AppRender.cpp      Render, RestoreRenderStates
 //   AppSettings.cpp    ReadConfig, ReadLabs, SaveConfig and the settings fields
@@ -202,6 +202,8 @@ private:
     static const DialogRow kDialogs[];
     CNoltDlg& Dialog(const DialogRow& row);
 
+    // The Direct3D texture of a texture resource; null without one.
+    static IDirect3DTexture8* TextureOf(CGfxResource* resource);
     HRESULT LoadLoadingGfx();
     HRESULT LoadGfxScript(CGfxHandler& handler, const char* initText, const char* loadText, const char* path);
     void CreateCamera();
