@@ -152,3 +152,38 @@ TEST_F(GameTreeTest, TheCDGoesOnWithTheNextTrackWhenOneHasPlayedToItsEnd)
 }
 
 }  // namespace
+
+namespace {
+
+using real_tree::RealGameTreeTest;
+using real_tree::WatchedApp;
+
+// With the software cursor the hook hides the system's cursor while the mouse is over the client area, the
+// last column included and the column beyond it not; without it the hook gives the system's arrow.
+TEST_F(RealGameTreeTest, TheSystemCursorIsHiddenOverTheWindowWhileTheGameDrawsItsOwn)
+{
+    std::vector<LRESULT> seen;
+    App().m_OnFrame = [&](WatchedApp& app, int frame, double) {
+        if (frame == 2) {
+            app.SoftwareCursor = 1;
+            platform::testing::InjectMouseMoveTo(1023, 5);
+        } else if (frame == 3) {
+            seen.push_back(app.OnSetCursor());
+            EXPECT_FALSE(platform::testing::SystemCursorShown());
+            platform::testing::InjectMouseMoveTo(1024, 5);
+        } else if (frame == 4) {
+            POINT cursor = {0, 0};
+            app.GetInput()->GetMousePos(&cursor);
+            EXPECT_EQ(cursor.x, 1024);
+            seen.push_back(app.OnSetCursor());
+            platform::testing::InjectMouseMoveTo(500, 5);
+        } else if (frame == 5) {
+            app.SoftwareCursor = 0;
+            seen.push_back(app.OnSetCursor());
+        }
+    };
+    ASSERT_EQ(Run("--frames 5"), 0);
+    EXPECT_EQ(seen, (std::vector<LRESULT>{1, 0, 0}));
+}
+
+}  // namespace
