@@ -1,5 +1,6 @@
-// The effect attachments of elements: made once however often the level asks, the flow values of the
-// connector points reset, the flame's start state, and everything taken down with its element.
+// The effect attachments of elements: made once however often the level asks, the flame's start state,
+// the connector values reset, and removal: targets on a removed element are dropped, its connector
+// links, plugs, effects, cones and force fields go with it, and no partner keeps pointing into it.
 #include <gtest/gtest.h>
 
 #include "engine/render/ParticleEmitter.h"
@@ -20,6 +21,51 @@ CParticleSystem* FlameOf(MO* e)
     if (!entry)
         return nullptr;
     return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
+}
+
+TEST_F(LevelEffectsTest, RemovingATargetDropsItFromEveryElement)
+{
+    MO* zone = Place("tmo_zone", 0, 0);
+    MO* first = Place("tmo_block", 1, 0);
+    MO* second = Place("tmo_block", 2, 0);
+    first->m_pLinkedMO = second->m_pLinkedMO = zone;
+    first->CONNECTED_TO = second->CONNECTED_TO = 0;
+    level.RemoveElement(level.m_pElementsRoot, zone);
+    EXPECT_EQ(ElementCount(), 2);
+    for (MO* e : {first, second}) {
+        EXPECT_EQ(e->m_pLinkedMO, nullptr);
+        EXPECT_EQ(e->CONNECTED_TO, -1);
+    }
+}
+
+TEST_F(LevelEffectsTest, RemovingACableEndTakesTheCableAndItsPlugs)
+{
+    BuildExperiment();
+    const int elements = ElementCount();
+    const int32_t ends = level.m_nConnectionEnds;
+    CTag* gear = Point(Place("tmo_gear", 3, 0), "GearRim");
+    CTag* otherGear = Point(Place("tmo_gear", 3.4f, 0), "GearRim");
+    Link(gear, otherGear);
+    level.RemoveElement(level.m_pElementsRoot, hookB);
+    EXPECT_EQ(ElementCount(), elements + 2 - 1 - 2) << "the hook and both plugs";
+    EXPECT_EQ(level.m_nConnectionEnds, ends + 2 - 6) << "its rope, belt and cable";
+    EXPECT_EQ(connectorList.GetCount(), 0);
+    for (const char* name : {"RopeEnd", "PowerIn"}) {
+        EXPECT_EQ(Point(hookA, name)->connected, nullptr) << name;
+        EXPECT_EQ(Point(hookA, name)->firstSlot, nullptr) << name;
+    }
+    EXPECT_EQ(Point(hookA->GetChild(0), "WheelHub")->connected, nullptr);
+    level.RemoveElement(level.m_pElementsRoot, otherGear->owner->m_pOwner);
+    EXPECT_EQ(gear->connected, nullptr) << "a mechanical partner is let go too";
+}
+
+TEST_F(LevelEffectsTest, ConnectorValuesAreResetOnceTheConnectorsHaveThem)
+{
+    BuildExperiment();
+    ASSERT_GT(Restore(Save()), 0);
+    EXPECT_EQ(ConnectorAt(Element(0), "RopeEnd")->m_bTakenFromBar, 1);
+    for (const char* name : {"RopeEnd", "PowerIn"})
+        EXPECT_FLOAT_EQ(Point(Element(1), name)->connectorValue, 0.0f) << name;
 }
 
 TEST_F(LevelEffectsTest, EveryEffectIsMadeOnceHoweverOftenTheLevelAsks)
@@ -69,18 +115,6 @@ TEST_F(LevelEffectsTest, AFlameStartsBurningOnlyWhenTheWholeStateValueSaysSo)
     }
 }
 
-TEST_F(LevelEffectsTest, TheFlowValuesOfRopePowerAndBeltPointsAreResetOnTheBoard)
-{
-    BuildExperiment();
-    for (const char* name : {"RopeEnd", "PowerIn"})
-        Point(hookA, name)->connectorValue = 5.0f;
-    Point(hookB->GetChild(0), "WheelHub")->connectorValue = 7.0f;
-    level.CreateElementEffects(level.m_pBarRoot);
-    EXPECT_EQ(Point(hookA, "RopeEnd")->connectorValue, 0.0f);
-    EXPECT_EQ(Point(hookA, "PowerIn")->connectorValue, 0.0f);
-    EXPECT_EQ(Point(hookB->GetChild(0), "WheelHub")->connectorValue, 0.0f);
-}
-
 TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields)
 {
     MO* mill = Place("tmo_mill", 0, 0);
@@ -98,20 +132,6 @@ TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields
     EXPECT_EQ(ElementCount(), 1);
     level.RemoveElement(level.m_pElementsRoot, candle);
     EXPECT_EQ(ParticleCount(manager), particles - 2);
-}
-
-TEST_F(LevelEffectsTest, RemovingACablesEndTakesBothPlugsAndBothLinks)
-{
-    BuildExperiment();
-    const int elements = ElementCount();
-    const int32_t ends = level.m_nConnectionEnds;
-    CTag* partner = Point(hookB, "PowerIn");
-    level.RemoveElement(level.m_pElementsRoot, hookA);
-    EXPECT_EQ(ElementCount(), elements - 3);
-    EXPECT_EQ(partner->connected, nullptr);
-    EXPECT_EQ(partner->firstSlot, nullptr);
-    EXPECT_EQ(partner->secondSlot, nullptr);
-    EXPECT_EQ(level.m_nConnectionEnds, ends - 6);
 }
 
 }  // namespace

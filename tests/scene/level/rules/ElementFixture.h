@@ -112,7 +112,7 @@ public:
         bench.Model("m_flag", {{"Flag", {0, 0.5f, 0}, z}, {"WindProbe", {0, 0.5f, 0}, z}}, 0.1f);
         const std::string script = TemplateScript();
         EXPECT_GT(manager.GetScripter()->Parse(nullptr, script.c_str(), static_cast<int>(script.size()),
-                                               M3DOMScripter::MODE_CREATE),
+                                               M3DOMScripter::kModeCreate),
                   0);
         host.cloths = &cloths;
         physicsWorld.SetContactCallback([](CPhysicsContact*) -> int32_t { return 1; });

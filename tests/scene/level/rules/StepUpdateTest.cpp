@@ -198,7 +198,7 @@ TEST_F(StepUpdateTest, ALongRunOfEveryKindStaysFinite)
                   "}\n";
     script += "}\n";
     ASSERT_GT(manager.GetScripter()->Parse(nullptr, script.c_str(), static_cast<int>(script.size()),
-                                           M3DOMScripter::MODE_CREATE),
+                                           M3DOMScripter::kModeCreate),
               0);
     Place("tmo_floor", 0, -3.0f);
     for (int kind = 1; kind <= 78; ++kind) {
