@@ -149,12 +149,9 @@ void CQORLevel::RemoveSubtreeBodies(MO* mo)
     if (!world)
         return;
     std::vector<CPhysicsBody*> doomed;
-    CPointerListT<CPhysicsBody*>* bodies = world->GetBodies();
-    for (POSITION pos = bodies->GetHeadPosition(); pos;) {
-        CPhysicsBody* body = bodies->GetNext(pos);
+    for (CPhysicsBody* body : *world->GetBodies())
         if (owners.count(body->GetOwner()))
             doomed.push_back(body);
-    }
     // Destroying the ODE body detaches its hinges, which then hold nothing until the world is cleared.
     for (CPhysicsBody* body : doomed) {
         world->RemoveBody(body);

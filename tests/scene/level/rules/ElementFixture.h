@@ -173,9 +173,8 @@ public:
     {
         const std::set<const MO*> live = LiveMOs();
         int dead = 0;
-        auto* bodies = physicsWorld.GetBodies();
-        for (POSITION p = bodies->GetHeadPosition(); p;)
-            dead += live.count(bodies->GetNext(p)->GetOwner()) ? 0 : 1;
+        for (CPhysicsBody* body : *physicsWorld.GetBodies())
+            dead += live.count(body->GetOwner()) ? 0 : 1;
         return dead;
     }
 
@@ -184,11 +183,10 @@ public:
     // The n-th body of the physics world.
     CPhysicsBody* BodyAt(int n)
     {
-        auto* bodies = physicsWorld.GetBodies();
-        POSITION p = bodies->GetHeadPosition();
-        for (int i = 0; p && i < n; ++i)
-            bodies->GetNext(p);
-        return p ? bodies->GetNext(p) : nullptr;
+        for (CPhysicsBody* body : *physicsWorld.GetBodies())
+            if (n-- == 0)
+                return body;
+        return nullptr;
     }
 
     int BodyCount() { return physicsWorld.GetBodies()->GetCount(); }
