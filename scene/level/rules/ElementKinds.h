@@ -1,14 +1,14 @@
 // The element kinds the level's rules know, as one table: a row per kind 1 to 78 and a row for each
 // element the rules recognise by its model name (candles, the fuze, balls, gear and belt wheels,
 // pipes), with the kind's name, its flags and the rule it runs in every phase. The per-step update,
-// the after-physics rules, the effects update, the physics set-up and the effect attachments all
-// dispatch through this table only (RunRule). Also: the rule functions of every phase, grouped by the
+// the after-physics rules, the effects update, the physics set-up, the effect attachments and the run
+// preparation all dispatch through this table only (RunRule). Also: the rule functions of every phase, grouped by the
 // file that defines them; the sounds the rules play; the run state of the rules (kept sounds, missing
 // parts already reported, removals waiting for the end of a walk).
 //
 // Index: CElementKind, ElementKindOf, RunRule (ElementKinds.cpp); CElementRuleState, HasPart, sounds
 // (ElementKinds.cpp); rule functions by file (StepUpdate.cpp, GearsBeltsWind.cpp, SteamPowerLight.cpp,
-// FireHeatBalloons.cpp, AfterPhysics.cpp, ../LevelPhysics.cpp, ../LevelEffects.cpp).
+// FireHeatBalloons.cpp, AfterPhysics.cpp, ../LevelPhysics.cpp, ../LevelRun.cpp, ../LevelEffects.cpp).
 #pragma once
 
 #include <cstdint>
