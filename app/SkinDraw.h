@@ -22,6 +22,13 @@ struct CSkinBinding {
     Nolt3D* pRenderer = nullptr;
 };
 
+// One resource a drawer looks up by name: where it keeps it and whether it is of the game set.
+struct CSkinResourceName {
+    const char* name;
+    CGfxResource** slot;
+    bool gameSet;
+};
+
 class CSkinDraw {
 public:
     static constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
@@ -38,6 +45,13 @@ public:
     // A resource of the GUI set or of the game set, by name; null when the set lacks it.
     static CGfxResource* Gui(CQORApp* app, const char* name);
     static CGfxResource* Game(CQORApp* app, const char* name);
+    // Looks every named resource up into its slot (null when its set lacks it).
+    template <size_t N>
+    static void LookUp(CQORApp* app, const CSkinResourceName (&names)[N])
+    {
+        for (const CSkinResourceName& entry : names)
+            *entry.slot = entry.gameSet ? Game(app, entry.name) : Gui(app, entry.name);
+    }
 
     explicit CSkinDraw(const CSkinBinding& binding);
 
