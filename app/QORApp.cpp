@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/SkinDraw.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/Camera.h"
 #include "game/Game.h"
@@ -36,6 +37,7 @@ CQORApp::CQORApp()
 // The game logic goes before the scene graph: its level, connectors, cloths and bodies point into it.
 CQORApp::~CQORApp()
 {
+    CSkinDraw::ForgetApplication();
     delete m_pCamera;
     m_pCamera = nullptr;
     delete m_pGame;
