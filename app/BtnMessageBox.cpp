@@ -21,14 +21,13 @@ struct ButtonResources {
 CSkinBinding s_Binding;
 ButtonResources s_Button;
 
-void LookUp(CQORApp* app)
-{
-    s_Button.end = CSkinDraw::Gui(app, "TEXTURE_GUI_BUTTON");
-    s_Button.endPressed = CSkinDraw::Gui(app, "TEXTURE_GUI_BUTTON_PRESSED");
-    s_Button.middle = CSkinDraw::Gui(app, "TEXTURE_GUI_BUTTON_MIDDLE");
-    s_Button.middlePressed = CSkinDraw::Gui(app, "TEXTURE_GUI_BUTTON_PRESSED_MIDDLE");
-    s_Button.glow = CSkinDraw::Game(app, "data/textures/light_glow.tga");
-}
+const CSkinResourceName kButtonNames[] = {
+    {"TEXTURE_GUI_BUTTON", &s_Button.end, false},
+    {"TEXTURE_GUI_BUTTON_PRESSED", &s_Button.endPressed, false},
+    {"TEXTURE_GUI_BUTTON_MIDDLE", &s_Button.middle, false},
+    {"TEXTURE_GUI_BUTTON_PRESSED_MIDDLE", &s_Button.middlePressed, false},
+    {"data/textures/light_glow.tga", &s_Button.glow, true},
+};
 
 }  // namespace
 
@@ -52,7 +51,7 @@ HRESULT CBtnMessageBox::Render(CNoltGame* owner)
     if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
         return E_FAIL;
     if (fresh)
-        LookUp(s_Binding.pApp);
+        CSkinDraw::LookUp(s_Binding.pApp, kButtonNames);
     const CSkinDraw draw(s_Binding);
     if (!draw.MenuFont() || !draw.MenuFontTexture())
         return E_FAIL;

@@ -53,10 +53,7 @@ HRESULT CDlgInputBox::Create(const char* text, CNoltString* bound, uint32_t maxL
     edit->OnCreate();
     edit->SetGame(app);
     AddChild(edit, kEditID);
-    owner->AddChild(this);
-    CGUIScale scale;
-    app->GetGUIScale(&scale);
-    SetScale(scale.fScaleX, scale.fScaleY);
+    Attach(owner, app);
     return 0;
 }
 

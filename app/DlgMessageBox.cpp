@@ -18,10 +18,7 @@ HRESULT CDlgMessageBox::Create(const char* text, const char* caption, CNoltWnd* 
     if (!Place(text, caption, owner, flags, app, kExtraHeight))
         return E_FAIL;
     MakeButtons(app, false);
-    owner->AddChild(this);
-    CGUIScale scale;
-    app->GetGUIScale(&scale);
-    SetScale(scale.fScaleX, scale.fScaleY);
+    Attach(owner, app);
     return 0;
 }
 

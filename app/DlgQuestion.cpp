@@ -122,6 +122,14 @@ void CDlgQuestion::MakeButtons(CQORApp* app, bool translate)
     }
 }
 
+void CDlgQuestion::Attach(CNoltWnd* owner, CQORApp* app)
+{
+    owner->AddChild(this);
+    CGUIScale scale;
+    app->GetGUIScale(&scale);
+    SetScale(scale.fScaleX, scale.fScaleY);
+}
+
 void CDlgQuestion::Close(int32_t childID)
 {
     CNoltWnd* owner = m_pParent;

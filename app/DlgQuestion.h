@@ -40,6 +40,8 @@ protected:
     // were made), their tops 60 units above the box's bottom. Labels are the keys, or their string-table
     // texts when `translate` is set.
     void MakeButtons(CQORApp* app, bool translate);
+    // Appends the box to the owner's children with the owner's next child ID and scales it to the GUI.
+    void Attach(CNoltWnd* owner, CQORApp* app);
     // Hides and unlinks the box (deleted after the input routing), then answers the owner with the ID of
     // the child that closed it.
     void Close(int32_t childID);

@@ -22,18 +22,13 @@ struct FrameResources {
 CSkinBinding s_Binding;
 FrameResources s_Frame;
 
-void LookUp(CQORApp* app)
-{
-    s_Frame.background = CSkinDraw::Gui(app, "TEXTURE_GUI_TOP_BKGND");
-    s_Frame.top = CSkinDraw::Gui(app, "TEXTURE_GUI_BORDER_TOP");
-    s_Frame.bottom = CSkinDraw::Gui(app, "TEXTURE_GUI_BORDER_BOTTOM");
-    s_Frame.left = CSkinDraw::Gui(app, "TEXTURE_GUI_BORDER_LEFT");
-    s_Frame.right = CSkinDraw::Gui(app, "TEXTURE_GUI_BORDER_RIGHT");
-    s_Frame.topLeft = CSkinDraw::Gui(app, "TEXTURE_GUI_TOP_LEFT");
-    s_Frame.topRight = CSkinDraw::Gui(app, "TEXTURE_GUI_TOP_RIGHT");
-    s_Frame.caption = CSkinDraw::Gui(app, "TEXTURE_GUI_CAPTION");
-    s_Frame.captionMiddle = CSkinDraw::Gui(app, "TEXTURE_GUI_CAPTION_MIDDLE");
-}
+const CSkinResourceName kFrameNames[] = {
+    {"TEXTURE_GUI_TOP_BKGND", &s_Frame.background, false},         {"TEXTURE_GUI_BORDER_TOP", &s_Frame.top, false},
+    {"TEXTURE_GUI_BORDER_BOTTOM", &s_Frame.bottom, false},         {"TEXTURE_GUI_BORDER_LEFT", &s_Frame.left, false},
+    {"TEXTURE_GUI_BORDER_RIGHT", &s_Frame.right, false},           {"TEXTURE_GUI_TOP_LEFT", &s_Frame.topLeft, false},
+    {"TEXTURE_GUI_TOP_RIGHT", &s_Frame.topRight, false},           {"TEXTURE_GUI_CAPTION", &s_Frame.caption, false},
+    {"TEXTURE_GUI_CAPTION_MIDDLE", &s_Frame.captionMiddle, false},
+};
 
 void DrawEdgesAndCorners(const CSkinDraw& draw, float l, float t, float r, float b)
 {
@@ -85,7 +80,7 @@ HRESULT CDlgSkinWood::Render(CNoltGame* owner)
     if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
         return E_FAIL;
     if (fresh)
-        LookUp(s_Binding.pApp);
+        CSkinDraw::LookUp(s_Binding.pApp, kFrameNames);
     const CSkinDraw draw(s_Binding);
     const float l = static_cast<float>(m_rcDesign.left);
     const float t = static_cast<float>(m_rcDesign.top);

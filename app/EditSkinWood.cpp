@@ -28,6 +28,10 @@ struct EditResources {
 
 CSkinBinding s_Binding;
 EditResources s_Edit;
+const CSkinResourceName kEditNames[] = {
+    {"TEXTURE_GUI_CONTROL_BORDER", &s_Edit.border, false},
+    {"TEXTURE_GUI_CONTROL_BORDER_MIDDLE_H", &s_Edit.middle, false},
+};
 
 }  // namespace
 
@@ -41,10 +45,8 @@ HRESULT CEditSkinWood::Render(CNoltGame* owner)
     bool fresh = false;
     if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
         return E_FAIL;
-    if (fresh) {
-        s_Edit.border = CSkinDraw::Gui(s_Binding.pApp, "TEXTURE_GUI_CONTROL_BORDER");
-        s_Edit.middle = CSkinDraw::Gui(s_Binding.pApp, "TEXTURE_GUI_CONTROL_BORDER_MIDDLE_H");
-    }
+    if (fresh)
+        CSkinDraw::LookUp(s_Binding.pApp, kEditNames);
     const CSkinDraw draw(s_Binding);
     const float l = static_cast<float>(m_rcDesign.left);
     const float t = static_cast<float>(m_rcDesign.top);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SkinDraw.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/Camera.h"
 #include "game/Game.h"
@@ -68,6 +69,7 @@ CQORApp::CQORApp()
 // dialogs and the desktop leave their parents as they are destroyed, before the root window.
 CQORApp::~CQORApp()
 {
+    CSkinDraw::ForgetApplication();
     if (m_pDisplayModes) {
         for (POSITION pos = m_pDisplayModes->GetHeadPosition(); pos;)
             delete m_pDisplayModes->GetNext(pos);

@@ -9,17 +9,26 @@
 #include "engine/render/TextureHandle.h"
 #include "game/Game.h"
 
+namespace {
+
+uint32_t s_nGeneration = 1;
+
+}  // namespace
+
+void CSkinDraw::ForgetApplication() { ++s_nGeneration; }
+
 bool CSkinDraw::Bind(CNoltGame* owner, CSkinBinding* binding, bool* fresh)
 {
     *fresh = false;
     if (!owner)
         return false;
-    if (binding->pApp != owner) {
+    if (binding->pApp != owner || binding->nGeneration != s_nGeneration) {
         CQORApp* app = dynamic_cast<CQORApp*>(owner);
         if (!app)
             return false;
         binding->pApp = app;
         binding->pRenderer = app->GetRenderer();
+        binding->nGeneration = s_nGeneration;
         *fresh = true;
     }
     return binding->pRenderer && binding->pRenderer->GetDevice();

@@ -20,6 +20,14 @@ class Nolt3D;
 struct CSkinBinding {
     CQORApp* pApp = nullptr;
     Nolt3D* pRenderer = nullptr;
+    uint32_t nGeneration = 0;
+};
+
+// One resource a drawer looks up by name: where it keeps it and whether it is of the game set.
+struct CSkinResourceName {
+    const char* name;
+    CGfxResource** slot;
+    bool gameSet;
 };
 
 class CSkinDraw {
@@ -35,9 +43,19 @@ public:
     // is not the application, or no renderer with a device. *fresh is true when the class must look its
     // resources up now.
     static bool Bind(CNoltGame* owner, CSkinBinding* binding, bool* fresh);
+    // Called when an application goes: every drawer binds afresh at its next Render, so that none keeps
+    // resources of a gone application (another may be made at the same address).
+    static void ForgetApplication();
     // A resource of the GUI set or of the game set, by name; null when the set lacks it.
     static CGfxResource* Gui(CQORApp* app, const char* name);
     static CGfxResource* Game(CQORApp* app, const char* name);
+    // Looks every named resource up into its slot (null when its set lacks it).
+    template <size_t N>
+    static void LookUp(CQORApp* app, const CSkinResourceName (&names)[N])
+    {
+        for (const CSkinResourceName& entry : names)
+            *entry.slot = entry.gameSet ? Game(app, entry.name) : Gui(app, entry.name);
+    }
 
     explicit CSkinDraw(const CSkinBinding& binding);
 

@@ -1,10 +1,7 @@
 #include "DialogFixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "SkinPainter.h"
 #include "app/DeferredDestroy.h"
 #include "engine/script/ValueScript.h"
 
@@ -12,7 +9,6 @@ namespace dialogs {
 
 namespace {
 
-const char* const kDescriptions = NOLT_TEXTURE_DESCRIPTIONS;
 const char* const kBuiltTree = NOLT_GAME_TREE;
 
 // GUI resource names and the descriptions they are painted from.
@@ -51,27 +47,13 @@ const std::pair<const char*, const char*> kStrings[] = {
     {"Spoiler", "Show the solution"},
 };
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Section(const char* name, const char* type, const std::string& file)
 {
     return std::string("[") + name + "]\r\nType = \"" + type + "\"\r\nFile = \"" + file + "\"\r\n\r\n";
 }
 
-void Paint(const std::string& description, const std::string& target)
-{
-    PaintedTexture texture;
-    std::string error;
-    ASSERT_TRUE(PaintTexture(ReadText(std::string(kDescriptions) + "/" + description + ".tex"), &texture, &error))
-        << description << ": " << error;
-    ASSERT_TRUE(WriteImage(target, texture.width, texture.height, texture.argb));
-}
+// The skin as the texture builder painted it into the built game tree.
+void CopyBuilt(const std::string& file) { std::filesystem::copy_file(std::string(kBuiltTree) + "/" + file, file); }
 
 }  // namespace
 
@@ -88,15 +70,15 @@ void DialogTest::SetUp()
     std::string gui = game_tree::kValueHeader;
     for (const auto& piece : kSkin) {
         const std::string file = std::string("data/textures/") + piece.second + ".png";
-        Paint(piece.second, file);
+        CopyBuilt(file);
         gui += Section(piece.first, "NOLT3D_GFX_TEXTURE", file);
     }
-    for (const char* name : {"menu.fnt", "menu.png"})
-        std::filesystem::copy_file(std::string(kBuiltTree) + "/data/fonts/" + name, std::string("data/fonts/") + name);
+    CopyBuilt("data/fonts/menu.fnt");
+    CopyBuilt("data/fonts/menu.png");
     gui += Section("FONT_MENU_FONT", "NOLT3D_GFX_FONT", "data/fonts/menu.fnt");
     gui += Section("FONT_MENU_TEXTURE", "NOLT3D_GFX_TEXTURE", "data/fonts/menu.png");
     Write("scripts/gfx/gui.vsc", gui);
-    Paint("light_glow", "data/textures/light_glow.png");
+    CopyBuilt("data/textures/light_glow.png");
     Write("scripts/gfx/gfx.vsc",
           std::string(game_tree::kValueHeader) +
               Section("data/textures/light_glow.tga", "NOLT3D_GFX_TEXTURE", "data/textures/light_glow.png"));

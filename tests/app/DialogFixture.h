@@ -1,5 +1,5 @@
-// The application started up over a small game tree whose GUI set holds the wooden skin (painted from
-// its descriptions) and the built menu font, at the design resolution 1024 x 768 and scale 1, with the
+// The application started up over a small game tree whose GUI set holds the wooden skin and the menu
+// font as the build painted them, at the design resolution 1024 x 768 and scale 1, with the
 // desktop window on the root as start-up places it. Input is injected and routed with a fixed clock, the
 // GUI is updated and drawn, and the drawn pixels can be read back.
 #pragma once

@@ -39,6 +39,20 @@ protected:
     CDlgLevelDone m_Dialog;
 };
 
+// The level shows the dialog through its host, naming what the switch shows next; the praise line is set
+// when the layout made it.
+TEST_F(LevelDoneTest, TheLevelShowsTheDialogWithTheSwitchNamed)
+{
+    m_Dialog.Hide();
+    Game().GetLevelHost()->ShowLevelDone("Show the solution", "Well done!");
+    EXPECT_TRUE(m_Dialog.IsVisible());
+    EXPECT_TRUE(Child(CDlgLevelDone::kSwitchID)->GetText() == "Show the solution");
+    if (CNoltWnd* praise = Child(CDlgLevelDone::kPraiseID)) {
+        EXPECT_TRUE(praise->GetText() == "Well done!");
+    }
+    EXPECT_TRUE(Child(CDlgLevelDone::kNextID)->HasFocus());
+}
+
 TEST_F(LevelDoneTest, NextHidesTheDialogAndGoesOnToTheNextExperiment)
 {
     ASSERT_NE(Child(CDlgLevelDone::kNextID), nullptr);
