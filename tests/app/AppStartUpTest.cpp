@@ -1,5 +1,8 @@
 // Start-up: the first frame with the game tree the build makes, a dialog layout the tree lacks, and the
 // display modes offered.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "DeviceFixture.h"
@@ -100,6 +103,28 @@ TEST_F(GameTreeTest, StartUpGoesOnWithoutSoundEffectsWhenTheirScriptFails)
     const std::string log = Read("Test.log");
     EXPECT_NE(log.find("\tFAILED, the game goes on without sound effects"), std::string::npos);
     EXPECT_LT(log.find("\tInit Sound"), log.find("\tInit GameGUI"));
+}
+
+}  // namespace
+
+namespace {
+
+using real_tree::RealGameTreeTest;
+
+// The program as a person starts it: the options on its command line end it after the frames and leave the
+// picture of the last one.
+TEST_F(RealGameTreeTest, TheProgramQuitsAfterItsFramesAndLeavesTheirPicture)
+{
+    const std::string shot = Path("shot of the start.png");
+    const std::string command =
+        std::string("\"") + NOLT_PROGRAM + "\" --frames 3 --screenshot \"" + shot + "\" >program.out 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << test_files::Read("program.out");
+    int width = 0, height = 0;
+    EXPECT_FALSE(ReadImage(shot, &width, &height).empty());
+    EXPECT_EQ(width, 1024);
+    EXPECT_NE(Log().find("Screenshot written to " + shot), std::string::npos);
 }
 
 }  // namespace
