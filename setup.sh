@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   libsdl2-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev mesa-utils
   libode-dev

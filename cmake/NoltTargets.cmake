@@ -8,17 +8,16 @@ function(nolt_library name dir)
   endif()
 endfunction()
 
-# nolt_test_suite(NAME DIR LIBS...): one GoogleTest executable of every .cpp below tests/DIR, run by ctest
-# headless (offscreen video, dummy audio) from a scratch folder that holds a copy of tests/fixtures.
+# nolt_test_suite(NAME DIR LIBS...): one GoogleTest executable of every .cpp below tests/DIR with the test
+# support library, run by ctest headless (offscreen video, dummy audio) in the build's tests folder.
 function(nolt_test_suite name dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _src)
     return()
   endif()
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE NOLT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   # The environment goes through the executor: gtest_discover_tests of CMake 3.25 splits a list-valued
   # ENVIRONMENT property into separate properties, so only its first entry would reach the tests.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
@@ -36,8 +35,17 @@ function(nolt_fuzz_targets)
   list(FILTER _src EXCLUDE REGEX "/fuzz/ReplayMain\\.cpp$")
   foreach(_file ${_src})
     get_filename_component(_name ${_file} NAME_WE)
+    # One case for every target: CamelCase after the reader or routine it feeds, seeds in corpus/NAME.
+    if(NOT _name MATCHES "^[A-Z][A-Za-z0-9]*$")
+      message(FATAL_ERROR "fuzz target ${_name}: names of fuzz targets are CamelCase (tests/fuzz/NAME.cpp)")
+    endif()
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${_name})
+      message(FATAL_ERROR "fuzz target ${_name}: its seeds belong in tests/fuzz/corpus/${_name}/")
+    endif()
     add_executable(fuzz_${_name}_replay ${_file} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_link_libraries(fuzz_${_name}_replay PRIVATE ${ARGN})
+    target_include_directories(fuzz_${_name}_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_compile_definitions(fuzz_${_name}_replay PRIVATE NOLT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     add_test(NAME fuzz_replay.${_name}
              COMMAND fuzz_${_name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${_name})
     set_tests_properties(fuzz_replay.${_name} PROPERTIES
@@ -47,6 +55,8 @@ function(nolt_fuzz_targets)
       target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
       target_link_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)
       target_link_libraries(fuzz_${_name} PRIVATE ${ARGN})
+      target_include_directories(fuzz_${_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+      target_compile_definitions(fuzz_${_name} PRIVATE NOLT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
     endif()
   endforeach()
 endfunction()

@@ -71,6 +71,16 @@ void DestroyHiddenWindow(HWND window)
     SDL_DestroyWindow(sdl);
 }
 
+int StencilBits(IDirect3DDevice8* device)
+{
+    if (!device)
+        return 0;
+    static_cast<d3d8gl::Device*>(device)->MakeCurrent();
+    int bits = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &bits);
+    return bits;
+}
+
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height)
 {
     auto* ours = static_cast<d3d8gl::Device*>(device);

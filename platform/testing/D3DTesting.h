@@ -33,6 +33,9 @@ void HideGLExtension(const char* name);
 HWND CreateHiddenWindow(int width, int height);
 void DestroyHiddenWindow(HWND window);
 
+// The stencil bits of the drawing surface the device draws into (0 for a null device).
+int StencilBits(IDirect3DDevice8* device);
+
 // The back buffer as 0xAARRGGBB pixels, top row first.
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace platform {
 namespace testing {
 
@@ -25,6 +27,14 @@ void InjectKeymapChange(HKL desktopLayout);
 void InjectWindowClose(HWND window);
 void InjectWindowFocus(HWND window, bool active);
 void InjectWindowMove(HWND window, int x, int y);
+
+// What the system shows of a window: whether a live system window stands behind the handle, its client
+// size in pixels (false for no live window) and its title as UTF-8 (empty for no live window).
+bool HasSystemWindow(HWND window);
+bool SystemWindowSize(HWND window, int* width, int* height);
+std::string SystemWindowTitle(HWND window);
+// Whether the system shows its mouse cursor.
+bool SystemCursorShown();
 
 }  // namespace testing
 }  // namespace platform

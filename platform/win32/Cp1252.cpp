@@ -1,4 +1,4 @@
-#include "win32/Cp1252.h"
+#include "win32/cp1252.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "win32/Cp1252.h"
+#include "win32/cp1252.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Message boxes over SDL's message box, or on stderr when no display is there.
 
 #include "testing/MessageBoxTesting.h"
-#include "win32/Cp1252.h"
+#include "win32/cp1252.h"
 
 #include <SDL.h>
 

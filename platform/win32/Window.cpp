@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "win32/Cp1252.h"
 #include "win32/Events.h"
 #include "win32/SdlWindow.h"
+#include "win32/cp1252.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CPhysicsWorld: the near callback (which pairs touch, with which surface, and the contact callback's
-// say) and the hinges about Z.
+// say).
 #include "scene/physics/PhysicsWorld.h"
 
 #include <cassert>
@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "scene/physics/PhysicsBody.h"
-#include "scene/physics/PhysicsOde.h"
 
 namespace {
 
@@ -93,35 +92,4 @@ void CPhysicsWorld::FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2
         static_cast<float>(pointVel[0] * pointVel[0] + pointVel[1] * pointVel[1] + pointVel[2] * pointVel[2]);
     contact->pBody1->GetMass(&contact->mass1);
     contact->pBody2->GetMass(&contact->mass2);
-}
-
-dJointID CPhysicsWorld::AddHinge(CPhysicsBody* a, CPhysicsBody* b, const D3DXVECTOR3& anchor, float maxForce,
-                                 int32_t limited, float lowStop, float highStop)
-{
-    if (!m_bStarted)
-        return nullptr;
-    dJointID joint = dJointCreateHinge(m_World, m_JointGroup);
-    dBodyID first = a ? a->GetJointBody() : nullptr, second = b ? b->GetJointBody() : nullptr;
-    if (first && first == second) {
-        // ODE refuses a joint between a body and itself; the hinge then holds nothing.
-        physics::PhysicsLog(physics::kLogError, "physics: a hinge joins a body to itself and is left unattached");
-        first = second = nullptr;
-    }
-    dJointAttach(joint, first, second);
-    dJointSetHingeAnchor(joint, anchor.x, anchor.y, anchor.z);
-    dJointSetHingeAxis(joint, 0, 0, 1);
-    dJointSetHingeParam(joint, dParamFMax, maxForce);
-    if (limited) {
-        dJointSetHingeParam(joint, dParamLoStop, lowStop);
-        dJointSetHingeParam(joint, dParamHiStop, highStop);
-    }
-    return joint;
-}
-
-void CPhysicsWorld::SetHingeMotor(dJointID joint, float maxForce, float velocity)
-{
-    if (!joint)
-        return;
-    dJointSetHingeParam(joint, dParamFMax, maxForce);
-    dJointSetHingeParam(joint, dParamVel, velocity);
 }

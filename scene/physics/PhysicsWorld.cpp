@@ -73,14 +73,16 @@ void CPhysicsWorld::Step(double dt)
 
 void CPhysicsWorld::Simulate(float dt)
 {
+    // Poses are checked before the hash space files the geoms by them, speeds and forces (which the
+    // contact callback may have set) before the solver integrates them.
+    if (!BodiesFinite(false))
+        return Rest();
     for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
         ApplyForceField(m_ForceFields.GetNext(pos));
     dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
-    if (!BodiesFinite()) {
+    if (!BodiesFinite(true)) {
         dJointGroupEmpty(m_ContactGroup);
-        m_bFault = 1;
-        physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
-        return;
+        return Rest();
     }
     dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
     dWorldQuickStep(m_World, dt);
@@ -89,7 +91,13 @@ void CPhysicsWorld::Simulate(float dt)
         m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
 }
 
-bool CPhysicsWorld::BodiesFinite() const
+void CPhysicsWorld::Rest()
+{
+    m_bFault = 1;
+    physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+}
+
+bool CPhysicsWorld::BodiesFinite(bool motion) const
 {
     // A NaN or an infinity anywhere makes the sum non-finite (finite values that overflow the sum are
     // broken state as well).
@@ -104,8 +112,10 @@ bool CPhysicsWorld::BodiesFinite() const
         dBodyID b = body->GetBody();
         if (body->IsStatic() || body->GetGeomCount() == 0)
             continue;
-        const dReal total = sum(dBodyGetPosition(b), 3) + sum(dBodyGetQuaternion(b), 4) + sum(dBodyGetLinearVel(b), 3) +
-                            sum(dBodyGetAngularVel(b), 3) + sum(dBodyGetForce(b), 3) + sum(dBodyGetTorque(b), 3);
+        dReal total = sum(dBodyGetPosition(b), 3) + sum(dBodyGetQuaternion(b), 4);
+        if (motion)
+            total += sum(dBodyGetLinearVel(b), 3) + sum(dBodyGetAngularVel(b), 3) + sum(dBodyGetForce(b), 3) +
+                     sum(dBodyGetTorque(b), 3);
         const dReal* p = dBodyGetPosition(b);
         if (!std::isfinite(total) || std::fabs(p[0]) > kWorldBound || std::fabs(p[1]) > kWorldBound) {
             const MO* owner = body->GetOwner();

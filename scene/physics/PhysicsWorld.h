@@ -3,7 +3,7 @@
 // every touching pair. Also CForceField (one push of a cone), CPhysicsContact (the record the contact
 // callback reads) and CPhysicsContactCallback.
 // Defined in PhysicsWorld.cpp (lifetime, step, bodies, force fields, explosion), PhysicsContacts.cpp (near
-// callback, hinges) and PhysicsRender.cpp (debug view).
+// callback), PhysicsJoints.cpp (hinges) and PhysicsRender.cpp (debug view).
 #pragma once
 
 #include <d3dx8math.h>
@@ -103,8 +103,10 @@ public:
 private:
     void Collide(dGeomID g1, dGeomID g2);
     void FillContact(CPhysicsContact* contact, dGeomID g1, dGeomID g2, const dContact* points, int count) const;
-    // False, with a log line, when a body's state is no longer finite (ODE would fail on it).
-    bool BodiesFinite() const;
+    // False, with a log line, when a body has left the world or its pose (and with motion, its speeds and
+    // forces) is no longer finite: ODE would fail on it.
+    bool BodiesFinite(bool motion) const;
+    void Rest();
     void Simulate(float dt);
     void DeleteBodies();
     void CreateODE();

@@ -1,33 +1,20 @@
-// Fuzz inputs are handed to file readers through one scratch file per process.
+// Fuzz inputs are handed to file readers through one scratch folder per process.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "TestFiles.h"
 
 // The key the fuzz targets and their seed files use (of the loader key's length).
 inline const char* FuzzKey() { return "fz7-fuzz-only-key-20"; }
 
-// A folder of this process, removed again at exit.
+// The scratch folder of this process, removed again at exit.
 inline std::string FuzzFolder()
 {
-    static const struct Folder {
-        Folder()
-            : path(std::filesystem::temp_directory_path() /
-                   ("nolt_fuzz_" + std::to_string(static_cast<long>(getpid()))))
-        {
-            std::filesystem::create_directories(path);
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path;
-    } folder;
-    return folder.path.string() + "/";
+    static const test_files::TempDir folder;
+    return folder.Dir();
 }
 
 // Writes the input to FuzzFolder() + name and returns that path.

@@ -2,11 +2,13 @@
 // foreground acquisition, and bursts larger than the buffer that keep every transition.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include <dinput.h>
 #include <windows.h>
 
+#include "TestSwitches.h"
 #include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
 
@@ -26,7 +28,7 @@ protected:
                                  nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
-        platform::testing::ResetInputState();
+        inputState.emplace();
         HMODULE module = LoadLibraryA("dinput8.dll");
         auto create = reinterpret_cast<decltype(&DirectInput8Create)>(
             reinterpret_cast<void (*)()>(GetProcAddress(module, "DirectInput8Create")));
@@ -71,6 +73,7 @@ protected:
             out.push_back({data[i].dwOfs, static_cast<LONG>(data[i].dwData)});
         return out;
     }
+    std::optional<ScopedInputState> inputState;  // reset once the window is shown, and after the test
     HWND window = nullptr;
     IDirectInput8A* input = nullptr;
     IDirectInputDevice8A* keyboard = nullptr;
@@ -204,12 +207,13 @@ TEST_F(DirectInputTest, FlushingReadDiscardsTheBuffer)
 
 TEST_F(DirectInputTest, ADetachedDeviceIsReportedAndCannotBeCreated)
 {
-    platform::testing::SetDeviceAttached(GUID_SysMouse, false);
-    IDirectInputDevice8A* device = nullptr;
-    EXPECT_EQ(input->GetDeviceStatus(GUID_SysMouse), DI_NOTATTACHED);
-    EXPECT_LT(input->CreateDevice(GUID_SysMouse, &device, nullptr), 0);
-    EXPECT_EQ(device, nullptr);
-    platform::testing::SetDeviceAttached(GUID_SysMouse, true);
+    {
+        ScopedDeviceAttached detached(GUID_SysMouse, false);
+        IDirectInputDevice8A* device = nullptr;
+        EXPECT_EQ(input->GetDeviceStatus(GUID_SysMouse), DI_NOTATTACHED);
+        EXPECT_LT(input->CreateDevice(GUID_SysMouse, &device, nullptr), 0);
+        EXPECT_EQ(device, nullptr);
+    }
     EXPECT_EQ(input->GetDeviceStatus(GUID_SysMouse), DI_OK);
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "TestSwitches.h"
 #include "testing/SoundTesting.h"
 
 // Allocations through operator new on the thread that counts. The whole unaligned family is replaced, so
@@ -63,7 +64,6 @@ class DirectSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SoundTesting::SetManualMixing(true);
         ASSERT_EQ(DirectSoundCreate(nullptr, &m_ds, nullptr), DS_OK);
         ASSERT_EQ(m_ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
         DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr, {}};
@@ -110,6 +110,7 @@ protected:
         return bytes;
     }
 
+    ScopedManualMixing m_Mixing;  // first: outlives the device
     IDirectSound* m_ds = nullptr;
     IDirectSoundBuffer* m_primary = nullptr;
     std::vector<IUnknown*> m_release;
@@ -370,11 +371,10 @@ TEST_F(DirectSoundTest, Deferred3DSettingsWaitForTheCommit)
 
 TEST(DirectSoundDevice, MissingDeviceIsReportedAsNoDriver)
 {
-    SoundTesting::SetDeviceAvailable(false);
+    ScopedSoundDevice missing(false);
     IDirectSound* ds = reinterpret_cast<IDirectSound*>(1);
     EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
     EXPECT_EQ(ds, nullptr);
-    SoundTesting::SetDeviceAvailable(true);
 }
 
 TEST(DirectSoundDevice, OpensSdlOutputWhenNotMixedByTheTest)

@@ -5,6 +5,7 @@
 #include <dinput.h>
 #include <windows.h>
 
+#include "TestSwitches.h"
 #include "testing/Win32Testing.h"
 
 namespace {
@@ -59,10 +60,13 @@ TEST(KeyboardLayout, CharactersFollowLayoutAndModifiers)
 
 TEST(KeyboardLayout, TestsChooseTheCurrentLayout)
 {
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
-    EXPECT_EQ(GetKeyboardLayout(0), platform::testing::LayoutGerman());
-    EXPECT_EQ(MapVirtualKeyExA(DIK_Z, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)), static_cast<UINT>('Y'));
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutUS());
+    ScopedKeyboardLayout us(platform::testing::LayoutUS());
+    {
+        ScopedKeyboardLayout german(platform::testing::LayoutGerman());
+        EXPECT_EQ(GetKeyboardLayout(0), platform::testing::LayoutGerman());
+        EXPECT_EQ(MapVirtualKeyExA(DIK_Z, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)), static_cast<UINT>('Y'));
+    }
+    EXPECT_EQ(GetKeyboardLayout(0), platform::testing::LayoutUS());
     EXPECT_EQ(MapVirtualKeyExA(DIK_Z, MAPVK_VSC_TO_VK, GetKeyboardLayout(0)), static_cast<UINT>('Z'));
 }
 

@@ -1,3 +1,4 @@
+#include "TestSwitches.h"
 #include "testing/MessageBoxTesting.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,9 @@ int Recorder(const char* text, const char* caption, UINT type)
 
 TEST(MessageBoxes, HookSeesTheBoxAndAnswers)
 {
-    nolt_testing::SetMessageBoxHook(Recorder);
-    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDCANCEL);
-    nolt_testing::SetMessageBoxHook(nullptr);
+    {
+        ScopedMessageBoxHook hook(Recorder);
+        EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDCANCEL);
+    }
     EXPECT_EQ(g_seen, "caption|text|1");
 }

@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
+#include "TestSwitches.h"
 #include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
-#include "win32/SdlWindow.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ protected:
     MSG lastTaken = {};
 };
 
-TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
+TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndASystemWindow)
 {
     RECT client, placed;
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -100,13 +100,11 @@ TEST_F(WindowTest, WindowHasItsClientSizePositionUserDataAndAnSdlWindow)
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&frame));
     EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA)), &frame);
 
-    SDL_Window* sdl = platform::GetSdlWindow(window);
-    ASSERT_NE(sdl, nullptr);
     int w = 0, h = 0;
-    SDL_GetWindowSize(sdl, &w, &h);
+    ASSERT_TRUE(platform::testing::SystemWindowSize(window, &w, &h));
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "Titel \xC3\xA4");  // Windows-1252 to UTF-8
 
     SetWindowLongA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
@@ -125,7 +123,8 @@ TEST_F(WindowTest, ClosingSendsCloseThenDestroyAndTheQuitCodeComesLast)
     ASSERT_GE(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], static_cast<UINT>(WM_CLOSE));
     EXPECT_EQ(g_seen[1], static_cast<UINT>(WM_DESTROY));
-    EXPECT_EQ(platform::GetSdlWindow(window), nullptr);
+    EXPECT_FALSE(platform::testing::HasSystemWindow(window));
+    EXPECT_EQ(platform::testing::SystemWindowTitle(window), "");
 }
 
 TEST_F(WindowTest, PostedMessagesComeBeforeTheQuitMessage)
@@ -210,28 +209,28 @@ TEST_F(WindowTest, SetCursorHidesTheSystemCursorWithoutAShapeAndReturnsThePrevio
 {
     const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     SetCursor(arrow);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
     EXPECT_EQ(SetCursor(nullptr), arrow);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(platform::testing::SystemCursorShown());
     EXPECT_EQ(SetCursor(arrow), nullptr);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
     ShowCursor(FALSE);
     SetCursor(arrow);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_FALSE(platform::testing::SystemCursorShown());
     ShowCursor(TRUE);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_TRUE(platform::testing::SystemCursorShown());
 }
 
 TEST(Win32Counter, ReportsTheFrequencyAndValueATestSets)
 {
-    platform::testing::SetCounterFrequency(3579545);
-    platform::testing::SetCounterValue(0x123456789LL);
-    LARGE_INTEGER f, c;
-    ASSERT_TRUE(QueryPerformanceFrequency(&f));
-    ASSERT_TRUE(QueryPerformanceCounter(&c));
-    EXPECT_EQ(f.QuadPart, 3579545);
-    EXPECT_EQ(c.QuadPart, 0x123456789LL);
-    platform::testing::UseRealCounter();
+    {
+        ScopedCounter counter(3579545, 0x123456789LL);
+        LARGE_INTEGER f, c;
+        ASSERT_TRUE(QueryPerformanceFrequency(&f));
+        ASSERT_TRUE(QueryPerformanceCounter(&c));
+        EXPECT_EQ(f.QuadPart, 3579545);
+        EXPECT_EQ(c.QuadPart, 0x123456789LL);
+    }
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     QueryPerformanceCounter(&b);

@@ -1,6 +1,6 @@
 #include "FontAtlas.h"
 
-#include "win32/Cp1252.h"
+#include "win32/cp1252.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSwitches.h"
 #include "engine/frame/NoltGame.h"
 #include "testing/Win32Testing.h"
 
@@ -19,11 +20,8 @@ using platform::testing::SetCounterValue;
 class ClockTest : public ::testing::Test {
 protected:
     void SetUp() override { CNoltGame::ResetTimeState(); }
-    void TearDown() override
-    {
-        platform::testing::UseRealCounter();
-        CNoltGame::ResetTimeState();
-    }
+    void TearDown() override { CNoltGame::ResetTimeState(); }
+    ScopedCounter m_Counter;  // the tests set it; the real counter afterwards
 };
 
 TEST_F(ClockTest, FrequencyIsHalvedUntilItFitsTwoMillionTicks)

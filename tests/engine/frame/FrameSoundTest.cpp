@@ -2,13 +2,11 @@
 // goes on and the program runs silently.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 #include <string>
 
 #include "TestFiles.h"
+#include "TestSwitches.h"
 #include "engine/frame/NoltGame.h"
 #include "testing/SoundTesting.h"
 
@@ -16,29 +14,15 @@ namespace {
 
 class FrameSoundTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        m_Previous = here;
-        std::filesystem::create_directories(m_Dir.Path() / "scripts/config");
-        ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
-        SoundTesting::SetManualMixing(true);
-    }
-    void TearDown() override
-    {
-        SoundTesting::SetDeviceAvailable(true);
-        ASSERT_EQ(chdir(m_Previous.c_str()), 0);
-    }
-    test_files::TempDir m_Dir;
-    std::string m_Previous;
+    ScopedManualMixing m_Mixing;
+    test_files::WorkingFolder m_Dir{"scripts/config"};
 };
 
 TEST_F(FrameSoundTest, StartsSoundWhenThereIsADeviceAndGoesOnSilentlyWithoutOne)
 {
     for (bool device : {true, false}) {
         SCOPED_TRACE(device);
-        SoundTesting::SetDeviceAvailable(device);
+        ScopedSoundDevice available(device);
         CNoltGame game;
         ASSERT_EQ(game.Init(102), 0);
         SoundManager* manager = game.GetSoundManager();

@@ -5,10 +5,6 @@
 
 #include "TestFiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -17,7 +13,6 @@
 #include "engine/frame/NoltGame.h"
 #include "testing/InputTesting.h"
 #include "testing/Win32Testing.h"
-#include "win32/SdlWindow.h"
 
 namespace {
 
@@ -32,25 +27,13 @@ int CursorCount()
 // Runs the test inside a new folder with scripts/config/ and leaves it afterwards.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        m_Previous = here;
-        char pattern[] = "frame_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
-        mkdir("scripts", 0755);
-        mkdir("scripts/config", 0755);
-    }
-    void TearDown() override { ASSERT_EQ(chdir(m_Previous.c_str()), 0); }
     void WriteSysInit(const std::string& body)
     {
         std::ofstream("scripts/config/sysinit.vsc", std::ios::binary)
             << "# NOLT Software Value Script\r\n\r\n[System]\r\n"
             << body << "\r\n";
     }
-    std::string m_Previous;
+    test_files::WorkingFolder m_Tree{"scripts/config"};
 };
 
 // The program loop of the application: messages, then a frame per pass while running.
@@ -87,7 +70,7 @@ TEST_F(StartupTest, MissingSysInitIsCreatedAndTheDefaultsApply)
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 640);
     EXPECT_EQ(rect.bottom, 480);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Game");
+    EXPECT_STREQ(platform::testing::SystemWindowTitle(game.GetWindow()).c_str(), "Game");
     CGUIScale scale;
     game.GetGUIScale(&scale);
     EXPECT_EQ(scale.fResBaseX, 640.0f);
@@ -129,7 +112,7 @@ TEST_F(StartupTest, WindowFollowsTheSettingsAndClosingEndsTheLoopWithOne)
     EXPECT_EQ(rect.top, 20);
     EXPECT_EQ(rect.right - rect.left, 320);
     EXPECT_EQ(rect.bottom - rect.top, 200);
-    EXPECT_STREQ(SDL_GetWindowTitle(platform::GetSdlWindow(game.GetWindow())), "Lab");
+    EXPECT_STREQ(platform::testing::SystemWindowTitle(game.GetWindow()).c_str(), "Lab");
     EXPECT_EQ(CursorCount(), cursorCount + 1);  // InputExclusive 0 showed the cursor once
     CGUIScale scale;
     game.GetGUIScale(&scale);

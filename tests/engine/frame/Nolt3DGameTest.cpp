@@ -6,17 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TestSwitches.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "testing/D3DTesting.h"
 
@@ -35,28 +30,15 @@ class Frame3DTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
         setenv("LP_NUM_THREADS", "0", 0);  // Mesa draws on this thread alone, as under the test surface
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        m_Previous = here;
-        char pattern[] = "frame3d_tree_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
-        mkdir("scripts", 0755);
-        mkdir("scripts/config", 0755);
-    }
-    void TearDown() override
-    {
-        D3DTesting::ResetAll();
-        ASSERT_EQ(chdir(m_Previous.c_str()), 0);
     }
     void Write(const char* path, const std::string& section, const std::string& body)
     {
         std::ofstream(path, std::ios::binary) << "# NOLT Software Value Script\r\n\r\n[" << section << "]\r\n"
                                               << body << "\r\n";
     }
-    std::string m_Previous;
+    ScopedD3DSwitches m_Switches;
+    test_files::WorkingFolder m_Tree{"scripts/config"};
 };
 
 TEST_F(Frame3DTest, FirstRunCreatesTheSettingsInTheirOrderAndSavesThemAtExit)
@@ -188,9 +170,7 @@ TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts)
     EXPECT_GE(game.GetRenderer()->m_nPRC2T1Count, 5000u * 6);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
     // The frame's window has the stencil buffer the shadows need.
-    int stencilBits = 0;
-    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
-    EXPECT_EQ(stencilBits, 8);
+    EXPECT_EQ(D3DTesting::StencilBits(game.GetRenderer()->GetDevice()), 8);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/frame/Proto.h"
 #include "TestFiles.h"
+#include "TestSwitches.h"
 #include "testing/MessageBoxTesting.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,8 @@ const char* kTime = "\\d\\d:\\d\\d:\\d\\d";
 
 class ProtoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_boxes.clear();
-        nolt_testing::SetMessageBoxHook(RecordBox);
-    }
-    void TearDown() override { nolt_testing::SetMessageBoxHook(nullptr); }
+    void SetUp() override { g_boxes.clear(); }
+    ScopedMessageBoxHook hook{RecordBox};
     test_files::TempDir dir;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "TestSwitches.h"
 #include "engine/gui/NoltButton.h"
 #include "engine/gui/NoltEdit.h"
 #include "engine/gui/NoltListBox.h"
@@ -249,7 +250,7 @@ TEST_F(ControlsTest, EditAcceptsAllowedCharactersUpToItsLength)
 
 TEST_F(ControlsTest, EditTakesUmlautsOfTheGermanLayoutWhenAllowed)
 {
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
+    ScopedKeyboardLayout german(platform::testing::LayoutGerman());
     CNoltEdit* edit = Place<CNoltEdit>(parent, 1, RECT{0, 0, 100, 20});
     edit->SetAllowedChars("abcxyz\xE4\xF6\xFC\xC4\xD6\xDC");
     CNoltWnd::SetFocus(edit);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../TestWindow.h"
+#include "TestWindow.h"
 #include "engine/frame/NoltGame.h"
 
 // A frame that records the cursor shapes it is asked for and can forbid dragging.

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "../TestWindow.h"
 #include "TestFiles.h"
+#include "TestSwitches.h"
+#include "TestWindow.h"
 #include "engine/frame/Proto.h"
 #include "engine/input/NoltMiniInput.h"
 
@@ -49,7 +50,7 @@ TEST_F(InputTest, KeysBecomeDownCharacterAndUpEventsInOrder)
 
 TEST_F(InputTest, GermanLayoutGivesUmlauts)
 {
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
+    ScopedKeyboardLayout german(platform::testing::LayoutGerman());
     InjectKey(DIK_SEMICOLON, true);
     InjectKey(DIK_SEMICOLON, false);
     EXPECT_EQ(Poll(10.0), (Events{{0, DIK_SEMICOLON}, {2, 0xF6}, {1, DIK_SEMICOLON}}));
@@ -63,7 +64,7 @@ TEST_F(InputTest, GermanLayoutGivesUmlauts)
 // AltGr of the German layout is the Right Alt key: the system shift state holds Ctrl and Alt with it.
 TEST_F(InputTest, RightAltIsAltGrOnTheGermanLayout)
 {
-    platform::testing::SetKeyboardLayout(platform::testing::LayoutGerman());
+    ScopedKeyboardLayout german(platform::testing::LayoutGerman());
     InjectKey(DIK_RMENU, true);
     InjectKey(DIK_Q, true);
     EXPECT_EQ(Poll(10.0), (Events{{0, DIK_RMENU}, {0, DIK_Q}, {2, '@'}}));
@@ -214,10 +215,11 @@ TEST_F(InputTest, BurstLargerThanTheBufferLosesNoTransition)
 
 TEST_F(InputTest, AMissingKeyboardIsSimplyAbsent)
 {
-    platform::testing::SetDeviceAttached(GUID_SysKeyboard, false);
     NoltMiniInput other;
-    EXPECT_EQ(other.Init(nullptr, window.Get(), nullptr, 1), 1);
-    platform::testing::SetDeviceAttached(GUID_SysKeyboard, true);
+    {
+        ScopedDeviceAttached detached(GUID_SysKeyboard, false);
+        EXPECT_EQ(other.Init(nullptr, window.Get(), nullptr, 1), 1);
+    }
     InjectKey(DIK_G, true);
     InjectMouseButton(2, true);
     other.Update(10.0);

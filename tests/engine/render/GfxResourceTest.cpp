@@ -1,6 +1,7 @@
 // Graphics scripts, resources by name and file, on-demand loads, texture detail, font metrics files.
 #include <gtest/gtest.h>
 
+#include "DeviceFixture.h"
 #include "ModelBytes.h"
 #include "TestFiles.h"
 #include "engine/render/BitmapFont.h"
@@ -56,8 +57,6 @@ class GfxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
         ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, nullptr,
                                          FALSE, FALSE));
         handler_.Init(&renderer_);
@@ -69,7 +68,6 @@ protected:
     {
         handler_.Clear();
         renderer_.ReleaseDeviceObjects();
-        D3DTesting::DestroyHiddenWindow(window_);
     }
     std::string Section(const char* name, const char* type, const std::string& file)
     {
@@ -87,7 +85,7 @@ protected:
     }
 
     test_files::TempDir dir_;
-    HWND window_ = nullptr;
+    HiddenWindow window_{64, 64};
     Nolt3D renderer_;
     CGfxHandler handler_;
 };

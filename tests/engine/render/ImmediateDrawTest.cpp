@@ -1,10 +1,10 @@
 // Reference images of the immediate drawing through the shared buffers, under the offscreen driver.
+#include "DeviceFixture.h"
 #include "engine/core/Vec3Array.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawGeometry.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SharedBuffer.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 #include <vector>
 

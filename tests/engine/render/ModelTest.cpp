@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "DeviceFixture.h"
 #include "ModelBytes.h"
 #include "TestFiles.h"
 #include "engine/render/Frustum.h"
@@ -27,8 +28,6 @@ class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
         ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 3, 16, 16, nullptr,
                                          FALSE, FALSE));
     }
@@ -36,7 +35,6 @@ protected:
     {
         model_.Release();
         renderer_.ReleaseDeviceObjects();
-        D3DTesting::DestroyHiddenWindow(window_);
     }
     HRESULT Load(const ModelBytes& bytes)
     {
@@ -52,7 +50,7 @@ protected:
     }
 
     test_files::TempDir dir_;
-    HWND window_ = nullptr;
+    HiddenWindow window_{64, 64};
     Nolt3D renderer_;
     CModel model_;
 };

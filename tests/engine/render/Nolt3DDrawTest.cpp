@@ -11,20 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "TestSwitches.h"
 #include "testing/D3DTesting.h"
 
 namespace {
 
 class RendererDraw : public ::testing::Test {
 protected:
-    void SetUp() override { D3DTesting::ResetAll(); }
     void TearDown() override
     {
         renderer_.reset();
         if (window_ != nullptr) {
             D3DTesting::DestroyHiddenWindow(window_);
         }
-        D3DTesting::ResetAll();
     }
 
     // A renderer on a hidden window of the given size with the given shared-buffer counts.
@@ -59,6 +58,7 @@ protected:
         return false;
     }
 
+    ScopedD3DSwitches switches_;
     HWND window_ = nullptr;
     std::unique_ptr<Nolt3D> renderer_;
     IDirect3DDevice8* device_ = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceFixture.h"
 #include "testing/D3DTesting.h"
 
 namespace {
@@ -22,20 +23,14 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
-        ASSERT_NE(window_, nullptr);
-        logPath_ =
-            ::testing::TempDir() + "nolt3d_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        ASSERT_NE(static_cast<HWND>(window_), nullptr);
+        logPath_ = dir_ / "nolt3d.log";
         ASSERT_EQ(log_.Open(logPath_.c_str()), 1);
     }
     void TearDown() override
     {
         renderer_.ReleaseDeviceObjects();
         log_.Close();
-        std::remove(logPath_.c_str());
-        D3DTesting::DestroyHiddenWindow(window_);
-        D3DTesting::ResetAll();
     }
 
     HRESULT Create(int width = 64, int height = 64, uint8_t bpp = 32, BOOL fullScreen = FALSE, uint32_t prc2t1 = 8192,
@@ -58,7 +53,8 @@ protected:
         }
     }
 
-    HWND window_ = nullptr;
+    test_files::TempDir dir_;
+    HiddenWindow window_{64, 64};
     std::string logPath_;
     CProto log_;
     Nolt3D renderer_;
@@ -347,12 +343,11 @@ TEST_F(RendererTest, LoadersLogTheirFileAndHandBackOnlyWhatLoaded)
     EXPECT_TRUE(FAILED(renderer_.LoadModel("no/such/model.ukv", &model)));
     EXPECT_EQ(model, nullptr);
 
-    const std::string fontPath = ::testing::TempDir() + "metrics.fnt";
+    const std::string fontPath = dir_ / "metrics.fnt";
     std::ofstream(fontPath, std::ios::binary) << std::string(CBitmapFont::kFileSize, '\1');
     ASSERT_EQ(renderer_.LoadFont(fontPath.c_str(), &font), S_OK);
     ASSERT_NE(font, nullptr);
     delete font;
-    std::remove(fontPath.c_str());
     ExpectLogInOrder({"loading no/such/100%s.png... FAILED (8876086C)", "loading no/such/font.fnt... FAILED (80004005)",
                       "loading no/such/model.ukv... FAILED (", "loading " + fontPath + "... OK"});
 }

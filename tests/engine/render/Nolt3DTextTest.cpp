@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "DeviceFixture.h"
+#include "TestFiles.h"
 #include "testing/D3DTesting.h"
 
 namespace {
@@ -18,7 +20,8 @@ namespace {
 // A metrics file of 10-texel cells: 'A' 8 wide, 'B' 6 wide, every other code 4 wide.
 std::unique_ptr<CBitmapFont> TestFont()
 {
-    const std::string path = ::testing::TempDir() + "nolt3d_text_font.bin";
+    const test_files::TempDir dir;
+    const std::string path = dir / "font.fnt";
     std::string bytes(CBitmapFont::kFileSize, '\0');
     auto put = [&](size_t at, uint16_t value) {
         bytes[at] = static_cast<char>(value & 0xFF);
@@ -33,7 +36,6 @@ std::unique_ptr<CBitmapFont> TestFont()
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     auto font = std::make_unique<CBitmapFont>();
     EXPECT_EQ(S_OK, font->Load(path.c_str()));
-    std::remove(path.c_str());
     return font;
 }
 
@@ -41,17 +43,10 @@ class RendererText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(64, 64);
-        ASSERT_NE(nullptr, window_);
+        ASSERT_NE(nullptr, static_cast<HWND>(window_));
         font_ = TestFont();
     }
-    void TearDown() override
-    {
-        renderer_.reset();
-        D3DTesting::DestroyHiddenWindow(window_);
-        D3DTesting::ResetAll();
-    }
+    void TearDown() override { renderer_.reset(); }
     void Create(uint32_t pct2, uint32_t prc2t1)
     {
         renderer_ = std::make_unique<Nolt3D>();
@@ -60,7 +55,7 @@ protected:
         renderer_->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE);
     }
 
-    HWND window_ = nullptr;
+    HiddenWindow window_{64, 64};
     std::unique_ptr<CBitmapFont> font_;
     std::unique_ptr<Nolt3D> renderer_;
     CCamera camera_{0, 0, -5, 0, 0, 0, 1, 1.0f, 100.0f, 5.0f, D3DX_PI / 2, 1.0f, 0};

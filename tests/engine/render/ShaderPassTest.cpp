@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
+#include "DeviceFixture.h"
 #include "engine/render/ShaderScript.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 

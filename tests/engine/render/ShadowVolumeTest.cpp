@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
+#include "DeviceFixture.h"
 #include "ModelBytes.h"
 #include "TestFiles.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/ShadowVolume.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 

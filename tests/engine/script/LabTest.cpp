@@ -64,7 +64,7 @@ struct LabFolder {
         other.SetDirectory(folder.Dir().c_str());
         other.SetExtension(".kvl");
     }
-    CTestFolder folder;
+    test_files::TempDir folder;
     CLab lab;
 };
 

@@ -17,7 +17,8 @@ std::string Data(const CMemoryChunk& chunk)
 }
 
 // Saves the chunk to a file and loads it into a fresh chunk; returns the two results.
-std::pair<uint32_t, uint32_t> SaveAndLoad(const CTestFolder& folder, const CMemoryChunk& chunk, CMemoryChunk& loaded)
+std::pair<uint32_t, uint32_t> SaveAndLoad(const test_files::TempDir& folder, const CMemoryChunk& chunk,
+                                          CMemoryChunk& loaded)
 {
     const std::string path = folder.Path("chunk.bin");
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -61,7 +62,7 @@ TEST(MemoryChunk, WritesEndTheDataAtTheNewPosition)
 
 TEST(MemoryChunk, SavesFourRecordsAndLoadsThemBack)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CScrambler scrambler;
     CMemoryChunk chunk(&scrambler);
     chunk.SetFlag(1);
@@ -79,7 +80,7 @@ TEST(MemoryChunk, SavesFourRecordsAndLoadsThemBack)
 
 TEST(MemoryChunk, EmptyDataLoadsBack)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CScrambler scrambler;
     const struct {
         const char* name;

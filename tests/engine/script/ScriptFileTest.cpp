@@ -25,7 +25,8 @@ std::vector<std::string> Tokens(const std::string& text, const char* const* tabl
 
 // A reader whose log goes to a file of the test folder.
 struct LoggedReader {
-    explicit LoggedReader(const CTestFolder& folder) : logPath(folder.Path("test.log")), log(logPath.c_str(), nullptr)
+    explicit LoggedReader(const test_files::TempDir& folder)
+        : logPath(folder.Path("test.log")), log(logPath.c_str(), nullptr)
     {
         reader.SetLog(&log);
     }
@@ -162,7 +163,7 @@ TEST(ScriptFileBlocks, RangesOfBalancedBlocks)
 
 TEST(ScriptFileBlocks, UnbalancedBlocksAreLogged)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     const struct {
         const char* text;
         const char* message;
@@ -205,7 +206,7 @@ TEST(ScriptFileVectors, ReadAndWrite)
 
 TEST(ScriptFileText, BuildWriteAndLoadBack)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     char* text = nullptr;
     CScriptFile::AppendLine(text, "mo_box", 0);
     CScriptFile::AppendLine(text, "{", 1);
@@ -227,7 +228,7 @@ TEST(ScriptFileText, BuildWriteAndLoadBack)
 
 TEST(ScriptFileLoad, PlainMarkedAndEncipheredFiles)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     const std::string body = "mo_ball\r\n{\r\n}\r\n";
     folder.Write("plain.fsc", body);
     const std::string marked = std::string(CScriptFile::kPlainMarker) + "\r\n" + body;
@@ -263,7 +264,7 @@ TEST(ScriptFileLoad, PlainMarkedAndEncipheredFiles)
 
 TEST(ScriptFileLoad, FailuresLeaveAnEmptyText)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     folder.Write("plain.fsc", "mo_ball\r\n");
     folder.Write("short.fsc", "abc");
     const char* key = TestKey();

@@ -31,7 +31,7 @@ void ExpectTexts(const CStringTable& table, std::initializer_list<Expected> expe
 
 TEST(StringTable, EntriesKeepTheirRawTextWithoutTheLastLineEnd)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CStringTable table;
     folder.Write("crlf.txt",
                  "exit_q\r\n{\r\nReally leave the lab?\r\n}\r\n"
@@ -53,7 +53,7 @@ TEST(StringTable, EntriesKeepTheirRawTextWithoutTheLastLineEnd)
 
 TEST(StringTable, MalformedPairsAreSkipped)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CStringTable table;
     folder.Write("strings.txt", "stray word\r\n"
                                 "empty\r\n{\r\n}\r\n"
@@ -90,7 +90,7 @@ TEST(StringTable, LookupFindsTheFirstNameInsideTheKey)
 
 TEST(StringTable, LongNamesAndTokensStayInsideTheirBuffers)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CStringTable table;
     const std::string name(300, 'n');
     const std::string word(500, 'w');
@@ -102,7 +102,7 @@ TEST(StringTable, LongNamesAndTokensStayInsideTheirBuffers)
 
 TEST(StringTable, MissingFileAddsNothing)
 {
-    const CTestFolder folder;
+    const test_files::TempDir folder;
     CStringTable table;
     EXPECT_EQ(table.Load(folder.Path("missing.txt").c_str()), 0);
     EXPECT_EQ(table.GetCount(), 0);

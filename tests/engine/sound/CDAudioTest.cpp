@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSwitches.h"
 #include "testing/SoundTesting.h"
 
 namespace {
@@ -13,8 +14,7 @@ using Commands = std::vector<std::string>;
 
 class CDAudioTest : public ::testing::Test {
 protected:
-    void SetUp() override { SoundTesting::ResetWinMM(); }
-    void TearDown() override { SoundTesting::ResetWinMM(); }
+    ScopedWinMM m_WinMM;
 };
 
 TEST_F(CDAudioTest, WithoutADriveEveryCallAnswersAsForAMissingDevice)

@@ -15,6 +15,7 @@
 
 #include "SoundWriters.h"
 #include "TestFiles.h"
+#include "TestSwitches.h"
 #include "engine/frame/Proto.h"
 #include "engine/sound/SoundManager.h"
 #include "testing/SoundTesting.h"
@@ -134,7 +135,6 @@ class SoundManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SoundTesting::SetManualMixing(true);
         ASSERT_TRUE(log.Open((dir / "sound.log").c_str()));
         ASSERT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 1);
     }
@@ -152,6 +152,7 @@ protected:
     }
     std::string LogText() { return test_files::Read(dir / "sound.log"); }
 
+    ScopedManualMixing mixing;  // first: outlives the manager's device
     test_files::TempDir dir;
     CProto log;
     SoundManager manager;

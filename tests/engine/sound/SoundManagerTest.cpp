@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "TestSwitches.h"
 #include "engine/sound/SoundFixtures.h"
 
 namespace {
@@ -174,10 +175,8 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
 
 TEST(SoundManagerDevice, WithoutALogTheManagerWritesItsOwnAnd2DModeHasNoListener)
 {
-    test_files::TempDir dir;
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    SoundTesting::SetManualMixing(true);
+    ScopedManualMixing mixing;
+    test_files::WorkingFolder dir;
     {
         SoundManager manager;
         ASSERT_EQ(manager.Init(0, nullptr, 0, 2, 22050, 16, nullptr), 1);
@@ -187,7 +186,6 @@ TEST(SoundManagerDevice, WithoutALogTheManagerWritesItsOwnAnd2DModeHasNoListener
         EXPECT_EQ(manager.Set3DMode(1), 1);
     }
     EXPECT_NE(test_files::Read("SoundManager.log").find("DirectSoundobject succesful created"), std::string::npos);
-    std::filesystem::current_path(previous);
 }
 
 TEST(SoundManagerDevice, WithoutADeviceTheManagerStaysUninitialisedAndHandsOutNothing)
@@ -195,10 +193,11 @@ TEST(SoundManagerDevice, WithoutADeviceTheManagerStaysUninitialisedAndHandsOutNo
     test_files::TempDir dir;
     CProto log;
     ASSERT_TRUE(log.Open((dir / "sound.log").c_str()));
-    SoundTesting::SetDeviceAvailable(false);
     SoundManager manager;
-    EXPECT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 0);
-    SoundTesting::SetDeviceAvailable(true);
+    {
+        ScopedSoundDevice missing(false);
+        EXPECT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 0);
+    }
     EXPECT_EQ(manager.IsInitialised(), 0);
     EXPECT_EQ(manager.GetDirectSound(), nullptr);
     EXPECT_EQ(manager.GetStaticSoundbuffer("any.wav", 0), nullptr);

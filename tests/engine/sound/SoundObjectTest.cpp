@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSwitches.h"
 #include "engine/script/ValueScript.h"
 #include "engine/sound/SoundFixtures.h"
 #include "engine/sound/StaticSoundbuffer.h"
@@ -192,10 +193,11 @@ TEST(SoundObjectsWithoutDevice, EverySoundIsCreatedSilentAndTheLoadSucceeds)
     test_files::TempDir dir;
     CProto log;
     ASSERT_TRUE(log.Open((dir / "sound.log").c_str()));
-    SoundTesting::SetDeviceAvailable(false);
     SoundManager manager;
-    EXPECT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 0);
-    SoundTesting::SetDeviceAvailable(true);
+    {
+        ScopedSoundDevice missing(false);
+        EXPECT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log), 0);
+    }
     test_files::Write(dir / "fx.vsc", std::string(CValueScript::kHeader) +
                                           "\n[A]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"a.wav\"\n"
                                           "[M]\nType = \"NOLTSOUND_MUSIC\"\nFile = \"missing.ogg\"\n");

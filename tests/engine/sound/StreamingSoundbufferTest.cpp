@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSwitches.h"
 #include "engine/sound/SoundFixtures.h"
 
 namespace {
@@ -115,7 +116,7 @@ private:
 
 TEST(StreamSegments, SegmentSizeIsAWholeNumberOfBlocks)
 {
-    SoundTesting::SetManualMixing(true);
+    ScopedManualMixing mixing;
     test_files::TempDir dir;
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);

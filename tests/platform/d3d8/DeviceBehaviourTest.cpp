@@ -2,7 +2,7 @@
 // adapter's test controls. No pixels are compared here.
 #include <cstring>
 
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 
 namespace {
 

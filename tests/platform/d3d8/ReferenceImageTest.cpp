@@ -2,7 +2,7 @@
 // driver), checked at the pixels that show the rule and compared whole with its reference image.
 #include <cstring>
 
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 
 namespace {
 

@@ -330,8 +330,9 @@ TEST(StateMapping, WithoutModulateAddTheOperationsThatNeedItFallBack)
             const Combiner without = MapTextureOp(op, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_DIFFUSE, alpha, false);
             EXPECT_NE(without.combine, static_cast<GLenum>(GL_MODULATE_ADD_ATI)) << op << " alpha " << alpha;
             EXPECT_FALSE(without.exact) << op << " alpha " << alpha;
-            if (with.combine != static_cast<GLenum>(GL_MODULATE_ADD_ATI))
+            if (with.combine != static_cast<GLenum>(GL_MODULATE_ADD_ATI)) {
                 EXPECT_EQ(without.combine, with.combine) << op << " alpha " << alpha;  // had another form already
+            }
         }
     }
     // The sum keeps the first argument whole: ADDSMOOTH of texture and diffuse becomes their plain sum.

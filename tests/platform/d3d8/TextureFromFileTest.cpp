@@ -6,8 +6,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "DeviceFixture.h"
+#include "TestFiles.h"
 #include "d3dx8/DdsReader.h"
-#include "platform/d3d8/DeviceFixture.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ protected:
         DeviceTest::SetUp();
         CreateDevice();
     }
-    std::string Path(const char* name) { return ::testing::TempDir() + name; }
+    std::string Path(const char* name) { return dir_ / name; }
+    test_files::TempDir dir_;
     void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
     {
         std::ofstream(path, std::ios::binary)

@@ -10,7 +10,6 @@
 
 #include "PhysicsFixture.h"
 #include "engine/frame/Proto.h"
-#include "scene/physics/PhysicsOde.h"
 
 using namespace physics_test;
 
@@ -301,21 +300,4 @@ TEST_F(PhysicsBodyTest, JoinableStaticBodyStaysWhereItIsWhenJointedToADynamicOne
     EXPECT_EQ(world.HasDynamicBodies(), 1);
     Run(100);
     EXPECT_LT(Pos(holder).y, -0.1f);
-}
-
-TEST_F(PhysicsBodyTest, ODEReportsEndTheGuardedCallNotTheProcess)
-{
-    dBodyID raw = dBodyCreate(world.GetODEWorld());
-    bool reached = false;
-    const bool ok = physics::OdeGuardedCall([&] {
-        dMass zero;
-        dMassSetZero(&zero);
-        dBodySetMass(raw, &zero);
-        reached = true;
-    });
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(reached);
-    EXPECT_TRUE(physics::OdeGuardedCall([&] { dBodySetPosition(raw, 1, 2, 0); }));
-    EXPECT_EQ(dBodyGetPosition(raw)[1], 2.0);
-    dBodyDestroy(raw);
 }

@@ -1,5 +1,5 @@
 // Models with collision shapes made on the spot (no device), a physics world whose contact callback
-// makes every contact, and small pose helpers for the physics tests.
+// makes every contact (or records every pair), and small pose helpers for the physics tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -74,6 +74,34 @@ protected:
 
     CPhysicsWorld world;
     std::unique_ptr<CModel> floorModel, ball, crate;
+};
+
+// Every contact the callback was asked about, and its answer.
+inline std::vector<CPhysicsContact> g_RecordedContacts;
+inline int32_t g_nRecordAnswer = 1;
+
+inline int32_t RecordContact(CPhysicsContact* contact)
+{
+    g_RecordedContacts.push_back(*contact);
+    return g_nRecordAnswer;
+}
+
+// The same world whose contact callback records every pair.
+class RecordingPhysicsTest : public PhysicsTest {
+protected:
+    RecordingPhysicsTest()
+    {
+        g_RecordedContacts.clear();
+        g_nRecordAnswer = 1;
+        world.SetContactCallback(RecordContact);
+    }
+    static bool Touched(const CPhysicsBody* a, const CPhysicsBody* b)
+    {
+        for (const CPhysicsContact& c : g_RecordedContacts)
+            if ((c.pBody1 == a && c.pBody2 == b) || (c.pBody1 == b && c.pBody2 == a))
+                return true;
+        return false;
+    }
 };
 
 }  // namespace physics_test
