@@ -35,6 +35,17 @@ T* At(CPointerListT<T*>& list, int index)
     return pos ? list.GetAt(pos) : nullptr;
 }
 
+// Unlinks the first node holding the element; false when the element is not listed.
+template <class T>
+bool Unlink(CPointerListT<T*>& list, T* element)
+{
+    auto pos = list.Find(element, nullptr);
+    if (!pos)
+        return false;
+    list.RemoveAt(pos);
+    return true;
+}
+
 // Removes every node holding the element; returns how many there were.
 template <class T>
 int RemoveAll(CPointerListT<T*>& list, T* element)

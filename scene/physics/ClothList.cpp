@@ -1,5 +1,6 @@
 #include "scene/physics/ClothList.h"
 
+#include "scene/objects/ListWalk.h"
 #include "scene/physics/Cloth.h"
 
 CClothList::CClothList() : m_Records(20) {}
@@ -22,31 +23,20 @@ void CClothList::DeleteRecord(CClothRecord* record)
 
 void CClothList::Remove(CClothRecord* record)
 {
-    POSITION pos = m_Records.Find(record);
-    if (!pos) {
-        return;
+    if (listwalk::Unlink(m_Records, record)) {
+        DeleteRecord(record);
     }
-    m_Records.RemoveAt(pos);
-    DeleteRecord(record);
 }
 
 void CClothList::Clear()
 {
-    for (POSITION pos = m_Records.GetHeadPosition(); pos;) {
-        DeleteRecord(m_Records.GetNext(pos));
-    }
+    listwalk::Each<CClothRecord>(m_Records, DeleteRecord);
     m_Records.RemoveAll();
 }
 
 void CClothList::Step(double dt)
 {
-    for (POSITION pos = m_Records.GetHeadPosition(); pos;) {
-        m_Records.GetNext(pos)->pCloth->Step(dt);
-    }
+    listwalk::Each<CClothRecord>(m_Records, [dt](CClothRecord* record) { record->pCloth->Step(dt); });
 }
 
-CClothRecord* CClothList::GetAt(int32_t index) const
-{
-    POSITION pos = m_Records.FindIndex(index);
-    return pos ? m_Records.GetAt(pos) : nullptr;
-}
+CClothRecord* CClothList::GetAt(int32_t index) { return listwalk::At<CClothRecord>(m_Records, index); }

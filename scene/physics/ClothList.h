@@ -39,7 +39,7 @@ public:
     void Render(Nolt3D* renderer, double time);
 
     int32_t GetCount() const { return m_Records.GetCount(); }
-    CClothRecord* GetAt(int32_t index) const;
+    CClothRecord* GetAt(int32_t index);
 
 private:
     static void DeleteRecord(CClothRecord* record);

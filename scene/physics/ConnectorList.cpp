@@ -1,5 +1,6 @@
 #include "scene/physics/ConnectorList.h"
 
+#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
@@ -60,27 +61,18 @@ void CConnectorList::DeleteConnector(CConnector* connector)
 
 void CConnectorList::Remove(CConnector* connector)
 {
-    POSITION pos = m_Connectors.Find(connector);
-    if (!pos) {
-        return;
+    if (listwalk::Unlink(m_Connectors, connector)) {
+        DeleteConnector(connector);
     }
-    m_Connectors.RemoveAt(pos);
-    DeleteConnector(connector);
 }
 
 void CConnectorList::Clear()
 {
-    for (POSITION pos = m_Connectors.GetHeadPosition(); pos;) {
-        DeleteConnector(m_Connectors.GetNext(pos));
-    }
+    listwalk::Each<CConnector>(m_Connectors, DeleteConnector);
     m_Connectors.RemoveAll();
 }
 
-CConnector* CConnectorList::GetAt(int32_t index) const
-{
-    POSITION pos = m_Connectors.FindIndex(index);
-    return pos ? m_Connectors.GetAt(pos) : nullptr;
-}
+CConnector* CConnectorList::GetAt(int32_t index) { return listwalk::At<CConnector>(m_Connectors, index); }
 
 void CConnectorList::Refit(CConnector* c, int32_t running)
 {
@@ -110,12 +102,11 @@ void CConnectorList::Refit(CConnector* c, int32_t running)
 
 void CConnectorList::Rebuild(int32_t running)
 {
-    for (POSITION pos = m_Connectors.GetHeadPosition(); pos;) {
-        CConnector* c = m_Connectors.GetNext(pos);
+    listwalk::Each<CConnector>(m_Connectors, [running](CConnector* c) {
         if (c->m_pTagA && c->m_pTagB) {
             Refit(c, running);
         }
-    }
+    });
 }
 
 void CConnectorList::Step(double dt, int32_t running)

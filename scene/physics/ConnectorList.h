@@ -68,7 +68,7 @@ public:
     void Render();
 
     int32_t GetCount() const { return m_Connectors.GetCount(); }
-    CConnector* GetAt(int32_t index) const;
+    CConnector* GetAt(int32_t index);
 
 private:
     static void DeleteConnector(CConnector* connector);

@@ -1,6 +1,7 @@
 #include "scene/physics/FuzeCurve.h"
 
 #include "engine/render/ParticleEmitter.h"
+#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/physics/FuzeHost.h"
 
@@ -11,9 +12,7 @@ CFuzeCurve::CFuzeCurve(CFuzeHost* host, MO* element, CShader* shader)
 
 CFuzeCurve::~CFuzeCurve()
 {
-    for (POSITION pos = m_Flames.GetHeadPosition(); pos;) {
-        FreeFlame(m_Flames.GetNext(pos));
-    }
+    listwalk::Each<CFuzeFlame>(m_Flames, [this](CFuzeFlame* flame) { FreeFlame(flame); });
     m_Flames.RemoveAll();
 }
 
@@ -34,11 +33,7 @@ void CFuzeCurve::FreeFlame(CFuzeFlame* flame)
     delete flame;
 }
 
-CFuzeFlame* CFuzeCurve::GetFlame(int32_t index) const
-{
-    POSITION pos = m_Flames.FindIndex(index);
-    return pos ? m_Flames.GetAt(pos) : nullptr;
-}
+CFuzeFlame* CFuzeCurve::GetFlame(int32_t index) { return listwalk::At<CFuzeFlame>(m_Flames, index); }
 
 CFuzeSegment* CFuzeCurve::AllocSegment(float start, float end, CFuzeFlame* flame)
 {
@@ -75,11 +70,9 @@ CFuzeFlame* CFuzeCurve::Ignite(float position, float speed, const D3DXVECTOR3& p
 
 void CFuzeCurve::RemoveFlame(CFuzeFlame* flame)
 {
-    POSITION pos = m_Flames.Find(flame);
-    if (!pos) {
+    if (!listwalk::Unlink(m_Flames, flame)) {
         return;
     }
-    m_Flames.RemoveAt(pos);
     if (flame->pSegment && flame->pSegment->pFlame == flame) {
         flame->pSegment->pFlame = nullptr;
     }

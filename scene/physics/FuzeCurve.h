@@ -84,7 +84,7 @@ public:
     CShader* GetShader() const { return m_pShader; }
     int32_t GetDrawCount() const { return m_nDrawCount; }
     int32_t GetFlameCount() const { return m_Flames.GetCount(); }
-    CFuzeFlame* GetFlame(int32_t index) const;
+    CFuzeFlame* GetFlame(int32_t index);
     CFuzeSegment* GetSegment(int32_t index) { return &m_aSegments[index]; }
     const CVec3Array& GetPoints() const { return m_Points; }
     MO* GetElement() const { return m_pElement; }

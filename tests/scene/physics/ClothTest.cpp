@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/render/Nolt3D.h"
 #include "scene/physics/Cloth.h"
 #include "scene/physics/ClothList.h"
 
@@ -159,6 +160,9 @@ TEST(ClothTest, ListAddsFlagClothsAndStepsHiddenOnesToo)
     CClothRecord* stranger = other.Add(0, 0, 0, nullptr, &gravity);
     list.Remove(stranger);
     EXPECT_EQ(list.GetCount(), 2);
+    Nolt3D noDevice;  // drawing needs a device: without one nothing happens
+    list.Render(&noDevice, 0.0);
+    list.Render(nullptr, 0.0);
     list.Remove(a);
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetAt(0), b);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ConnectorEnd.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
@@ -34,21 +35,6 @@ bool AllFinite(const CVec3Array& points)
     }
     return true;
 }
-
-// One end of a connector: an element MO whose VALF is the wheel radius, its 3DO and one typed tag.
-struct End {
-    End(M3DOMTagType* type, float radius, const D3DXVECTOR3& position) : mo(nullptr), o(nullptr, &mo)
-    {
-        mo.VALF = radius;
-        std::memset(&tag, 0, sizeof(tag));
-        tag.owner = &o;
-        tag.type = type;
-        tag.position = position;
-    }
-    MO mo;
-    M3DObject o;
-    CTag tag;
-};
 
 class ConnectorListTest : public ::testing::Test {
 protected:
@@ -133,8 +119,8 @@ TEST(BeltPathTest, CoincidingCentresDrawNothingAndNestedWheelsStayFinite)
 
 TEST_F(ConnectorListTest, AddGivesEachKindItsLineAndRadii)
 {
-    End a(&belt, 0.4f, D3DXVECTOR3(0, 0, 0)), b(&belt, 0.2f, D3DXVECTOR3(1, 0, 0));
-    End p(&cable, 0, D3DXVECTOR3(0, 0, 0)), r(&rope, 0, D3DXVECTOR3(0, 0, 0));
+    ConnectorEnd a(&belt, 0.4f, D3DXVECTOR3(0, 0, 0)), b(&belt, 0.2f, D3DXVECTOR3(1, 0, 0));
+    ConnectorEnd p(&cable, 0, D3DXVECTOR3(0, 0, 0)), r(&rope, 0, D3DXVECTOR3(0, 0, 0));
     CConnector* beltLine = list.Add(&a.tag, &b.tag, nullptr);
     CConnector* cableLine = list.Add(&p.tag, nullptr, nullptr);
     CConnector* ropeLine = list.Add(&r.tag, &a.tag, nullptr);
@@ -150,9 +136,10 @@ TEST_F(ConnectorListTest, AddGivesEachKindItsLineAndRadii)
     EXPECT_EQ(ropeLine->m_bVisible, 1);
     EXPECT_EQ(ropeLine->m_bTakenFromBar, 0);
 
-    // A record without tag B is kept but never refitted or stepped.
+    // A record without tag B is kept but never refitted or stepped; without a device nothing is drawn.
     list.Rebuild(0);
     list.Step(kStep, 0);
+    list.Render();
     EXPECT_EQ(cableLine->m_Points.GetCount(), 0);
 
     CConnectorList other(nullptr, nullptr);
@@ -166,7 +153,7 @@ TEST_F(ConnectorListTest, AddGivesEachKindItsLineAndRadii)
 
 TEST_F(ConnectorListTest, BeltsRefitOnlyWhenAnEndMoved)
 {
-    End a(&belt, 0.5f, D3DXVECTOR3(0, 0, 0)), b(&belt, 0.5f, D3DXVECTOR3(2, 0, 0));
+    ConnectorEnd a(&belt, 0.5f, D3DXVECTOR3(0, 0, 0)), b(&belt, 0.5f, D3DXVECTOR3(2, 0, 0));
     CConnector* c = list.Add(&a.tag, &b.tag, nullptr);
     c->m_bVisible = 0;  // hidden lines are refitted all the same
     list.Rebuild(0);
@@ -186,7 +173,7 @@ TEST_F(ConnectorListTest, BeltsRefitOnlyWhenAnEndMoved)
 
 TEST_F(ConnectorListTest, PowerCablesFollowTheirTagsAndHangOnlyWhileNoRunIsOn)
 {
-    End a(&cable, 0, D3DXVECTOR3(0, 1, 0)), b(&cable, 0, D3DXVECTOR3(5, 1, 0));
+    ConnectorEnd a(&cable, 0, D3DXVECTOR3(0, 1, 0)), b(&cable, 0, D3DXVECTOR3(5, 1, 0));
     CConnector* c = list.Add(&a.tag, &b.tag, nullptr);
     list.Rebuild(0);
     // The ends lie 0.1 nearer to the viewer; B is held within the cable's length of A.
@@ -213,7 +200,7 @@ TEST_F(ConnectorListTest, PowerCablesFollowTheirTagsAndHangOnlyWhileNoRunIsOn)
 
 TEST_F(ConnectorListTest, RopesAreStraightBeforeTheRun)
 {
-    End a(&rope, 0, D3DXVECTOR3(0, 1, 0)), b(&rope, 0, D3DXVECTOR3(1, 2, 0));
+    ConnectorEnd a(&rope, 0, D3DXVECTOR3(0, 1, 0)), b(&rope, 0, D3DXVECTOR3(1, 2, 0));
     CConnector* c = list.Add(&a.tag, &b.tag, nullptr);
     list.Rebuild(0);
     ASSERT_EQ(c->m_Points.GetCount(), 2);
@@ -228,7 +215,7 @@ TEST_F(ConnectorListTest, RopesFollowTheirPhysicsRopeDuringTheRun)
 {
     CPhysicsWorld world;  // outlives the list: the rope's bodies and joints live in its ODE world
     CConnectorList ropes(nullptr, nullptr);
-    End a(&rope, 0, D3DXVECTOR3(0, 1, 0)), b(&rope, 0, D3DXVECTOR3(1.2f, 1, 0));
+    ConnectorEnd a(&rope, 0, D3DXVECTOR3(0, 1, 0)), b(&rope, 0, D3DXVECTOR3(1.2f, 1, 0));
     CConnector* c = ropes.Add(&a.tag, &b.tag, nullptr);
     ropes.Rebuild(0);
     ASSERT_EQ(c->m_Points.GetCount(), 2);

@@ -73,9 +73,18 @@ TEST_F(FuzeCurveTest, BurnsFromOneEndSpreadingFireAndStopsExactlyAtTheOther)
     EXPECT_NEAR(host.fires.back().point.x, 0.9f, 1e-2f);
     EXPECT_NEAR(host.particles.GetAt(0)->box->GetPosition().x, host.fires.back().point.x, 1e-6f);
 
+    while (flame->fSpeed != 0.0f) {
+        host.particles.Update(kStep);
+        fuze.Update(kStep);
+    }
+    // Out at the end, the flame stays until its last sparks have faded.
+    EXPECT_FLOAT_EQ(segment->fEnd, 1.0f);
+    EXPECT_EQ(fuze.GetFlameCount(), 1);
+    EXPECT_FALSE(host.particles.GetAt(0)->box->IsEmitting());
+    EXPECT_GT(host.particles.GetAt(0)->box->GetParticleCount(), 0u);
     BurnOut();
     EXPECT_EQ(fuze.GetFlameCount(), 0);
-    EXPECT_EQ(host.particles.GetCount(), 0);  // the sparks faded, then went with the flame
+    EXPECT_EQ(host.particles.GetCount(), 0);  // the sparks went with the flame
     EXPECT_FLOAT_EQ(segment->fStart, 0.0f);
     EXPECT_FLOAT_EQ(segment->fEnd, 1.0f);
     EXPECT_EQ(segment->pFlame, nullptr);
