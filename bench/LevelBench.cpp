@@ -7,7 +7,6 @@
 
 #include "engine/render/ShaderScript.h"
 #include "engine/script/MemoryChunk.h"
-#include "scene/ModelBench.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelTestHost.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -16,6 +15,7 @@
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/ModelBench.h"
 #include "scene/physics/ConnectorList.h"
 
 namespace {

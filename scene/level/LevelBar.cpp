@@ -114,7 +114,7 @@ void CQORLevel::RebuildBar()
                 ++j;
                 continue;
             }
-            base->COUNT += other->COUNT;
+            base->COUNT = AddCount(base->COUNT, other->COUNT);
             RemoveElement(m_pBarRoot, other);
         }
     }
@@ -217,7 +217,7 @@ void CQORLevel::ReturnConnectorsToBar(uint32_t belts, uint32_t cables, uint32_t 
         if (m.count == 0)
             continue;
         if (MO* entry = DirectChildNamed(m_pBarRoot, m.name)) {
-            entry->COUNT += static_cast<int>(m.count);
+            entry->COUNT = AddCount(entry->COUNT, static_cast<int>(m.count));
             continue;
         }
         MO* dummyTemplate = templates ? templates->FindByName(m.name, 0) : nullptr;
@@ -228,7 +228,7 @@ void CQORLevel::ReturnConnectorsToBar(uint32_t belts, uint32_t cables, uint32_t 
         MO* dummy = m_pHost->GetManager()->CloneMO(dummyTemplate, world);
         dummy->SetVisible(1);
         m_pBarRoot->AddChild(dummy);
-        dummy->COUNT = dummyTemplate->COUNT + static_cast<int>(m.count) - 1;
+        dummy->COUNT = AddCount(dummyTemplate->COUNT, static_cast<int>(m.count) - 1);
     }
 }
 

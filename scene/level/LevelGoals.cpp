@@ -38,7 +38,7 @@ uint32_t CQORLevel::OnGoalReached(MO* element, int32_t which)
     if (!inGame)
         m_pHost->AddMessage(Text(m_pHost, "task_solved"), 0);
     m_bSolved = 1;
-    m_nBonus = kBonusPerPart * static_cast<int32_t>(CountInList(m_pBarRoot, nullptr, 0));
+    m_nBonus = BarBonus(CountInList(m_pBarRoot, nullptr, 0));
     if (inGame)
         FinishExperiment();
     return 1;
@@ -55,7 +55,8 @@ void CQORLevel::FinishExperiment()
     m_nTimeAllowance = static_cast<int32_t>(m_dTimeLeft);
     if (!m_bSolvedBefore) {
         const int32_t resultTime = m_nTimeAllowance;
-        m_pHost->SetRunningScore(m_pHost->GetRunningScore() + static_cast<uint32_t>(resultTime + m_nBonus));
+        m_pHost->SetRunningScore(m_pHost->GetRunningScore() +
+                                 static_cast<uint32_t>(static_cast<int64_t>(resultTime) + m_nBonus));
         // The clip index in signed arithmetic: a run that used no time at all gives -1 and no clip.
         if (m_nReferenceTime > 0) {
             const int64_t clip = kLastVoice - (static_cast<int64_t>(resultTime) * kVoiceSteps) / m_nReferenceTime;

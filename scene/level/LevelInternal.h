@@ -3,7 +3,10 @@
 // scene/level includes this header.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +46,27 @@ constexpr int kKindZeppelin = 62;
 constexpr const char* kFuzeName = "tmo_fuze";
 constexpr const char* kPlugName = "tmo_power_plug";
 constexpr const char* kBoardName = "to_level_bar_board";
+
+// A float of the scene or a stream as a whole number, truncated; anything that is no number in the
+// range of an int is 0.
+inline int TruncateValue(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<int>(value) : 0;
+}
+
+// Bar counts come from streams: sums of them saturate instead of overflowing.
+inline int AddCount(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum));
+}
+
+// The bonus for the parts left in the bar.
+inline int32_t BarBonus(uint32_t parts)
+{
+    const long long bonus = static_cast<long long>(CQORLevel::kBonusPerPart) * parts;
+    return bonus > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bonus);
+}
 
 inline int TagCode(const CTag* tag) { return tag && tag->type ? tag->type->code : kCodeNone; }
 inline bool IsConnectorCode(int code) { return code == kCodeRope || code == kCodePower || code == kCodeBelt; }

@@ -68,9 +68,6 @@ const char* ShaderForCode(int code)
     return code >= kCodeBelt ? "drive_belt" : "rope";
 }
 
-// A float from the scene or a stream as a whole number; anything that is no number in range is 0.
-int Truncate(float value) { return std::isfinite(value) && std::fabs(value) < 2.0e9f ? static_cast<int>(value) : 0; }
-
 // Calls visit(t, p) for the fuze's samples every 0.05 of its length, p at fraction t; stops when
 // visit returns true.
 template <class F>
@@ -134,7 +131,7 @@ CConnector* CQORLevel::CreateConnector(CTag* a, CTag* b, const char* shader)
         return nullptr;
     CShaderScriptLoader* shaders = world ? world->GetObjectList()->GetShaderHandler() : nullptr;
     CConnector* connector = list->Add(a, b, shaders ? shaders->FindShader(shader) : nullptr);
-    connector->m_bTakenFromBar = Truncate(b->connectorValue);
+    connector->m_bTakenFromBar = TruncateValue(b->connectorValue);
     if (TagCode(a) == kCodePower && connector->m_pCable)
         connector->m_pCable->SetLength(CConnectorList::kCableLength);
     a->firstSlot = connector;
@@ -174,7 +171,7 @@ void CQORLevel::ResolvePlugs(MO* mo)
 {
     for (MO* child : Children(mo)) {
         if (IsNamed(child, kPlugName) && m_pElementsRoot) {
-            const int index = Truncate(child->VALF);
+            const int index = TruncateValue(child->VALF);
             CTag* point = index >= 0 ? m_pElementsRoot->FindTagInSubtree(kCodePower, index) : nullptr;
             if (point)
                 point->secondSlot = child;

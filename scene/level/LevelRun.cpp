@@ -26,7 +26,7 @@ void Aim(CEffectCone* cone, const CTag* point, float directionSign)
     cone->SetOrigin(point->position);
 }
 
-bool Emits(const MO* mo) { return mo && std::isfinite(mo->VALF) && static_cast<long long>(mo->VALF) != 0; }
+bool Emits(const MO* mo) { return mo && TruncateValue(mo->VALF) != 0; }
 
 }  // namespace
 

@@ -185,6 +185,14 @@ void ApplyRecords(const std::vector<Record>& records)
     }
 }
 
+MO* DirectChild(MO* mo, const char* name)
+{
+    for (MO* child : Children(mo))
+        if (IsNamed(child, name))
+            return child;
+    return nullptr;
+}
+
 // Unpacks and parses the scene text into a new level tree that hangs nowhere yet and reads the
 // connection table against its placed elements. The result is the parser's count; 0 when any of it
 // fails (the new tree is then deleted and the level shown stays as it was).
@@ -207,8 +215,10 @@ int32_t ParseLevelTree(CLevelHost* host, const StreamView& view, MO*& level, std
     delete[] text;
     const char* reason = "the scene text does not parse";
     level = parsed > 0 ? holder->FindByName(kLevelRootName, 0) : nullptr;
-    MO* elements = level ? level->FindByName(kElementsRootName, 0) : nullptr;
-    MO* bar = level ? level->FindByName(kBarRootName, 0) : nullptr;
+    // The two lists must be children of the level root: nested in each other, clearing one would delete
+    // the other.
+    MO* elements = DirectChild(level, kElementsRootName);
+    MO* bar = DirectChild(level, kBarRootName);
     if (parsed > 0 && (!elements || !bar))
         reason = "the scene text lacks the level's roots";
     if (!elements || !bar || !ReadRecords(elements, view.table, view.tableLength, records, reason)) {
@@ -404,8 +414,8 @@ void CQORLevel::SwapLevelRoot(MO* level, MO* game)
     }
     game->AddChild(level);
     m_pLevelRoot = level;
-    m_pElementsRoot = level->FindByName(kElementsRootName, 0);
-    m_pBarRoot = level->FindByName(kBarRootName, 0);
+    m_pElementsRoot = DirectChild(level, kElementsRootName);
+    m_pBarRoot = DirectChild(level, kBarRootName);
 }
 
 // The bar of the new tree in its place, and the poses of the board. The connection table is read only
@@ -447,7 +457,7 @@ void CQORLevel::FinishRestore(int32_t linkEnds, const char* task, int32_t timeAl
     m_nGravityType = gravityType;
     m_dTimeLeft = static_cast<double>(m_nTimeAllowance);
     m_nReferenceTime = m_nTimeAllowance;
-    m_nBonus = kBonusPerPart * static_cast<int32_t>(CountInList(m_pBarRoot, nullptr, 0));
+    m_nBonus = BarBonus(CountInList(m_pBarRoot, nullptr, 0));
     m_pHost->SetPlacedPartsCount(static_cast<int32_t>(CountElementsExceptArrows()));
 }
 

@@ -118,4 +118,20 @@ TEST_F(LevelBarTest, CountsOfParts)
     EXPECT_EQ(level.CountElementsExceptArrows(), 9u);
 }
 
+TEST_F(LevelBarTest, PlanksStayShownWhenTheLevelIsWritten)
+{
+    BarEntry("tmo_block", 2);
+    level.RebuildBar();
+    MO* entry = level.m_pBarRoot->GetChild(0);
+    M3DObject* plank = entry->GetO(1);
+    ASSERT_NE(plank, nullptr);
+    Save();
+    EXPECT_EQ(entry->GetOCount(), 2);
+    EXPECT_EQ(entry->GetO(1), plank);
+    level.RemoveBarBoard(entry);
+    EXPECT_EQ(entry->GetOCount(), 1);
+    level.RemoveBarBoard(entry);
+    EXPECT_EQ(entry->GetOCount(), 1) << "only a plank is taken off";
+}
+
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include "engine/render/ShaderScript.h"
 #include "engine/script/MemoryChunk.h"
-#include "scene/ModelBench.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelTestHost.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -22,6 +21,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/ModelBench.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/Rope.h"
 
@@ -59,7 +59,9 @@ inline std::string FixtureScript()
     element("tmo_belt_dummy", 0, "m_block");
     element("tmo_power_plug_dummy", 0, "m_block");
     element("tmo_arrow_up", 0, "m_block");
-    element("tmo_candle_small", 0, "m_block");
+    element("tmo_candle_small", 0, "m_candle");
+    element("tmo_windmill", 58, "m_wind");
+    element("tmo_blower", 61, "m_wind");
     element("tmo_offset", 0, nullptr, "\t\t3DO body\n\t\t{\n\t\t\tMODEL m_block\n\t\t\tPOSREL 0.3 0.1 0\n\t\t}\n");
     element("Tmo_Zebra", 0, "m_block");
     for (const char* name : kBackgroundNames)
@@ -95,6 +97,8 @@ public:
         bench.Model("m_hook", {{"RopeEnd", {0, 0.2f, 0}, {0, 0, 1}},
                                {"PowerIn", {0.2f, 0, 0}, {0, 0, 1}},
                                {"WheelHub", {0, 0, 0}, {0, 0, 1}}});
+        bench.Model("m_candle", {{"HeatTop", {0, 0.3f, 0}, {0, 1, 0}}});
+        bench.Model("m_wind", {{"WindOut", {0.3f, 0, 0}, {1, 0, 0}}, {"WindBack", {-0.3f, 0, 0}, {-1, 0, 0}}});
         bench.Model("m_gear", {{"GearRim", {0.2f, 0, 0}, {1, 0, 0}}, {"PipeEnd", {-0.2f, 0, 0}, {-1, 0, 0}}});
         const std::string script = FixtureScript();
         EXPECT_GT(manager.GetScripter()->Parse(nullptr, script.c_str(), static_cast<int>(script.size()),

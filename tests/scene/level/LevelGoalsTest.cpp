@@ -103,13 +103,15 @@ TEST_F(LevelGoalsTest, SolvingScoresUnlocksAndSaves)
             EXPECT_EQ(host.lab.GetExperiment(i)->GetFlag(), i == c.unlocked ? 1 : 0) << i;
         EXPECT_EQ(host.gameLabSaves, c.saves);
         EXPECT_EQ(host.levelDone.size(), c.inGame ? 1u : 0u);
-        if (c.inGame)
+        if (c.inGame) {
             EXPECT_EQ(host.levelDone[0].rfind(c.solvedBefore ? "Own_solution|level_done_" : "Spoiler|level_done_", 0),
                       0u);
-        if (c.message)
+        }
+        if (c.message) {
             EXPECT_TRUE(Posted(c.message));
-        else
+        } else {
             EXPECT_TRUE(host.messages.empty());
+        }
     }
 }
 

@@ -157,4 +157,14 @@ TEST_F(LevelLinksTest, APlugWithoutItsPowerPointStaysUnattached)
     EXPECT_EQ(Point(hook, "PowerIn")->secondSlot, plug);
 }
 
+TEST_F(LevelLinksTest, HeldElementsThatTouchOverlap)
+{
+    Place("tmo_block", 0, 0, host.selection);
+    MO* second = Place("tmo_block", 3, 0, host.selection);
+    EXPECT_FALSE(level.SelectionOverlaps());
+    second->POS.x = 0.5f;
+    world->Refresh(nullptr);
+    EXPECT_TRUE(level.SelectionOverlaps());
+}
+
 }  // namespace

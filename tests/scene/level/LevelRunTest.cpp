@@ -2,7 +2,9 @@
 // start prepares, and the board locked for the player.
 #include <gtest/gtest.h>
 
+#include "engine/render/ParticleEmitter.h"
 #include "scene/level/LevelFixture.h"
+#include "scene/level/WindCone.h"
 #include "scene/physics/FuzeCurve.h"
 
 namespace {
@@ -38,15 +40,17 @@ TEST_F(LevelRunTest, StopPutsBackTheBoardOfTheStartExactly)
         physicsWorld.Step(kStep / 2);
         fuze->m_pFuzeCurve->Update(kStep);
         level.UpdateElementsAfterPhysics();
-        if (step == 100)
+        if (step == 100) {
             EXPECT_TRUE(level.IgniteFuzeAt(fuze->m_pFuzeCurve, 0.5f, fuze->GetChild(1)->POS));
+        }
         if (step == 200) {
             Element(0)->POS.y -= 1.5f;
             Element(0)->ROT.z = 0.7f;
             Element(0)->VALF = 2.0f;
         }
-        if (step == 299)
+        if (step == 299) {
             EXPECT_LT(rope->m_Points.GetAt(rope->m_Points.GetCount() / 2).y, middle.y - 0.01f) << "the rope sags";
+        }
         if (step == 300)
             level.RemoveConnector(ConnectorAt(Element(0), "RopeEnd"));
         if (step == 400)
@@ -144,6 +148,49 @@ TEST_F(LevelRunTest, TheSelectionComesBackAndSnaps)
     EXPECT_EQ(host.selection->GetChildCount(), 0);
     EXPECT_EQ(level.m_nConnectionEnds, 2);
     EXPECT_EQ(Point(Element(0), "GearRim")->connected, Point(Element(1), "GearRim"));
+}
+
+TEST_F(LevelRunTest, TheStartLightsFlamesAndAimsTheWindAtThem)
+{
+    MO* lit = Place("tmo_candle_small", -1, 0);
+    lit->VALF = 1.0f;
+    MO* unlit = Place("tmo_candle_small", 1, 0);
+    unlit->VALF = 0.7f;
+    MO* windmill = Place("tmo_windmill", 0, 1);
+    MO* blower = Place("tmo_blower", 0, -1);
+    CParticleSystem* flames[2];
+    for (int i = 0; i < 2; ++i) {
+        CTag* heat = Element(i)->FindTagInSubtree(3, 0);
+        auto* entry = host.CreateCandleFlame(heat, 1);
+        heat->firstSlot = entry;
+        flames[i] = entry->box;
+        flames[i]->SetEmitting(i);
+    }
+    std::vector<CTag*> windPoints = {windmill->FindTagInSubtree(4, 0), blower->FindTagInSubtree(4, 0),
+                                     blower->FindTagInSubtree(4, 1)};
+    for (CTag* point : windPoints)
+        point->secondSlot = new CWindCone;
+    level.PrepareRun();
+    EXPECT_TRUE(flames[0]->IsEmitting());
+    EXPECT_FALSE(flames[1]->IsEmitting()) << "0.7 truncates to 0";
+    const float strengths[] = {0.1f, 0.3f, 0.3f};
+    for (size_t i = 0; i < windPoints.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* wind = static_cast<CWindCone*>(windPoints[i]->secondSlot);
+        EXPECT_FLOAT_EQ(wind->m_pCone->GetStrength(), strengths[i]);
+        EXPECT_FLOAT_EQ(wind->m_pCone->GetDirection().x, windPoints[i]->direction.x);
+        EXPECT_FLOAT_EQ(wind->m_pCone->GetAnchor().x, windPoints[i]->position.x);
+        EXPECT_EQ(wind->m_pAttract->GetSystemCount(), 2) << "both candle flames feel it";
+    }
+    lit->VALF = 0.0f;
+    unlit->VALF = 2.0f;
+    level.ResetEmitters();
+    EXPECT_FALSE(flames[0]->IsEmitting());
+    EXPECT_TRUE(flames[1]->IsEmitting());
+    for (CTag* point : windPoints) {
+        delete static_cast<CWindCone*>(point->secondSlot);
+        point->secondSlot = nullptr;
+    }
 }
 
 }  // namespace

@@ -161,6 +161,22 @@ struct Damage {
     std::function<Bytes(const Bytes&, const Layout&)> make;
 };
 
+// A stream of the scene text with no connections, the task and values of the given stream.
+Bytes WithText(const Bytes& b, const Layout& l, const std::string& text)
+{
+    CLZWCodec codec;
+    uint8_t* packed = nullptr;
+    const uint32_t n =
+        codec.Compress(packed, reinterpret_cast<const uint8_t*>(text.c_str()), static_cast<uint32_t>(text.size() + 1));
+    Bytes out(4);
+    PutUint32(out.data(), n);
+    out.insert(out.end(), packed, packed + n);
+    delete[] packed;
+    out.insert(out.end(), {0, 0, 0, 0});
+    out.insert(out.end(), b.begin() + static_cast<long>(8 + l.packed + l.table), b.end());
+    return out;
+}
+
 Bytes Cut(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(n)); }
 
 Bytes SetWord(Bytes b, size_t at, uint32_t value)
@@ -201,6 +217,13 @@ TEST_F(LevelStreamTest, DamagedStreamsAreRefusedWholeAndTheLevelStaysIntact)
              return d;
          }},
         {"gravity 7", [=](const Bytes& b, const Layout&) { return SetWord(b, tail + 4, 7); }},
+        {"the bar inside the element list",
+         [](const Bytes& b, const Layout& l) {
+             return WithText(b, l,
+                             "level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t\tlevel_bar\r\n\t\t{\r\n"
+                             "\t\t}\r\n\t}\r\n}\r\n");
+         }},
+        {"no element list", [](const Bytes& b, const Layout& l) { return WithText(b, l, "level\r\n{\r\n}\r\n"); }},
         {"packed text damaged", [](const Bytes& b, const Layout&) { return SetWord(b, 4, 0xFFFFFFFFu); }},
     };
     // Truncated in every field: inside each length word and each block, and by one byte at the end.
@@ -217,6 +240,11 @@ TEST_F(LevelStreamTest, DamagedStreamsAreRefusedWholeAndTheLevelStaysIntact)
         EXPECT_EQ(Save(), shown);
     }
     EXPECT_GT(Restore(good), 0) << "the level is still usable";
+    EXPECT_GT(Restore(WithText(good, l,
+                               "level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t}\r\n\tlevel_bar\r\n\t{\r\n"
+                               "\t}\r\n}\r\n")),
+              0)
+        << "the lists as children of the level root";
 }
 
 TEST_F(LevelStreamTest, ANegativeTimeAllowanceCountsAsNone)
