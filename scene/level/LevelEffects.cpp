@@ -4,6 +4,7 @@
 
 #include "scene/level/LevelHost.h"
 #include "scene/level/LevelInternal.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/physics/FuzeCurve.h"
 
 using namespace levelinternal;
@@ -66,3 +67,37 @@ void CQORLevel::RemoveElement(MO* root, MO* element)
     RemoveAttachments(element);
     root->RemoveChild(element, 1);
 }
+
+void CQORLevel::DiscardElement(MO*) {}
+
+namespace elementrules {
+
+void EffectsPocketLamp(CQORLevel&, MO*) {}
+void EffectsLens(CQORLevel&, MO*) {}
+void EffectsLamp(CQORLevel&, MO*) {}
+void EffectsBoiler(CQORLevel&, MO*) {}
+void EffectsCandle(CQORLevel&, MO*) {}
+void EffectsBlowtorch(CQORLevel&, MO*) {}
+void EffectsFuzeSparks(CQORLevel&, MO*) {}
+void EffectsWindmill(CQORLevel&, MO*) {}
+void EffectsBlower(CQORLevel&, MO*) {}
+void EffectsFlag(CQORLevel&, MO*) {}
+void EffectsBellows(CQORLevel&, MO*) {}
+void EffectsMagnet(CQORLevel&, MO*) {}
+void EffectsGasFlask(CQORLevel&, MO*) {}
+void EffectsRobot(CQORLevel&, MO*) {}
+void EffectsZeppelin(CQORLevel&, MO*) {}
+void EffectsGravitySwitch(CQORLevel&, MO*) {}
+void RemoveLensCones(CQORLevel&, MO*) {}
+void RemoveRocketEffects(CQORLevel&, MO*) {}
+void RemoveWindCones(CQORLevel&, MO*) {}
+void RemoveFlagCloth(CQORLevel&, MO*) {}
+void RemoveFuzeCurve(CQORLevel&, MO*) {}
+void RemoveGas(CQORLevel&, MO*) {}
+void RemoveExplosion(CQORLevel&, MO*) {}
+void RemoveBalloonBurst(CQORLevel&, MO*) {}
+void RemoveBrickBursts(CQORLevel&, MO*) {}
+void RemoveCannonSmoke(CQORLevel&, MO*) {}
+void RemoveContactSparks(CQORLevel&, MO*) {}
+
+}  // namespace elementrules

@@ -1,8 +1,21 @@
-// CQORLevel: the per-step element rules and the per-frame effects update.
+// CQORLevel: the per-step element update, the per-frame effects update and the propagation marks.
 #include "scene/level/Level.h"
+#include "scene/level/rules/ElementKinds.h"
 
-// No element kind has a per-step rule yet.
 void CQORLevel::UpdateElements() {}
-
-// No element kind has a per-frame effect yet.
 void CQORLevel::UpdateElementEffects() {}
+void CQORLevel::SetMarks(BYTE, int32_t) {}
+
+namespace elementrules {
+
+void CatchBalls(CQORLevel&, MO*) {}
+void TiltCandle(CQORLevel&, MO*) {}
+void CatapultThrow(CQORLevel&, MO*) {}
+void PushButtonSpring(CQORLevel&, MO*) {}
+void CrossbowLaunch(CQORLevel&, MO*) {}
+void PushButtonPress(CQORLevel&, MO*) {}
+void SpringBounce(CQORLevel&, MO*) {}
+void BalloonLift(CQORLevel&, MO*) {}
+void ZeppelinLift(CQORLevel&, MO*) {}
+
+}  // namespace elementrules

@@ -15,7 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
-#include "platform/d3d8/DeviceFixture.h"
+#include "DeviceFixture.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
