@@ -79,7 +79,8 @@ void RebuildNailBody(CQORLevel& level, MO* nail)
         mask = old->TestForceFieldMask(~0u);
     }
     DropBody(level, nail);
-    nail->UpdateOs();
+    if (M3DOMWorld* world = SceneWorld(level.GetHost()))
+        world->Refresh(nail);
     M3DObject* o = nail->GetO(0);
     if (!o)
         return;
