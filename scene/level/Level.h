@@ -43,6 +43,7 @@ class CFuzeCurve;
 class CFuzeHost;
 class CFrustum;
 class CAffectorAttract;
+class CEffectCone;
 class MO;
 class M3DObject;
 struct CTag;
@@ -246,6 +247,9 @@ private:
     void PrepareElement(MO* element);
     // LevelEffects.cpp
     void RemoveAttachments(MO* element);
+    void RemoveForceFieldsOf(CEffectCone* cone);
+    // Takes the plug off a power point and out of the run (DiscardElement).
+    void DiscardPlug(CTag* point);
     // LevelBackground.cpp
     void PutBackground(const char* templateName);
     // LevelGoals.cpp

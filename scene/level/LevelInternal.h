@@ -125,9 +125,6 @@ float TakenFromBarValue(const CTag* point);
 // The host the level's fuze curves are made with (LevelLinks.cpp).
 CFuzeHost* NewFuzeHost(CQORLevel* level);
 
-// Takes the plug element off a power point and deletes it (LevelLinks.cpp).
-void DeletePlug(CTag* point);
-
 // Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
 // and the timed bombs.
 inline bool HoldsFlame(const MO* e)

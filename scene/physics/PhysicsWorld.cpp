@@ -205,6 +205,18 @@ void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
     }
 }
 
+void CPhysicsWorld::RemoveForceFields(const CEffectCone* cone)
+{
+    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CForceField* field = m_ForceFields.GetNext(pos);
+        if (field->pCone == cone) {
+            m_ForceFields.RemoveAt(at);
+            delete field;
+        }
+    }
+}
+
 void CPhysicsWorld::DeleteForceFields()
 {
     for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)

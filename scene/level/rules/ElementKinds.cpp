@@ -2,6 +2,7 @@
 // rules share.
 #include "scene/level/rules/ElementKinds.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -485,6 +486,57 @@ void DropBody(CQORLevel& level, MO* mo)
     if (world)
         world->RemoveBody(body);
     delete body;
+}
+
+}  // namespace elementrules
+
+namespace elementrules {
+
+std::vector<MO*> BeginWalk(CQORLevel& level)
+{
+    if (CElementRuleState* state = level.GetRuleState())
+        ++state->walking;
+    return levelinternal::Children(level.m_pElementsRoot);
+}
+
+bool StillPlaced(CQORLevel& level, MO* e)
+{
+    if (!level.m_pElementsRoot || !level.m_pElementsRoot->FindChild(e))
+        return false;
+    CElementRuleState* state = level.GetRuleState();
+    return !state || std::find(state->pending.begin(), state->pending.end(), e) == state->pending.end();
+}
+
+namespace {
+
+// Whether an MO (perhaps deleted: only its address is compared) still lies in the tree.
+bool InTree(MO* root, const MO* mo)
+{
+    bool found = false;
+    levelinternal::EachMO(root, [&](MO* m) { found = found || m == mo; });
+    return found;
+}
+
+}  // namespace
+
+void EndWalk(CQORLevel& level)
+{
+    CElementRuleState* state = level.GetRuleState();
+    if (!state || --state->walking > 0)
+        return;
+    state->walking = 0;
+    ApplyPendingCuts(level);
+    std::vector<MO*> pending;
+    pending.swap(state->pending);
+    M3DOMWorld* world = levelinternal::SceneWorld(level.GetHost());
+    MO* root = world ? world->GetRoot() : level.m_pLevelRoot;
+    for (MO* mo : pending) {
+        // An MO deleted with an ancestor that went before it is no longer in the tree.
+        if (!InTree(root, mo))
+            continue;
+        if (MO* parent = mo->GetParent())
+            parent->RemoveChild(mo, 1);
+    }
 }
 
 }  // namespace elementrules

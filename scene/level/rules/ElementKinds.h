@@ -17,9 +17,11 @@
 #include <vector>
 
 class CQORLevel;
+class CConnector;
 class CSoundObject;
 class MO;
 struct CTag;
+struct M3DOMParticleEntry;
 
 namespace elementrules {
 
@@ -156,8 +158,13 @@ public:
     // Set while a walk over the elements runs: removals wait in pending until it ends.
     int walking = 0;
     std::vector<MO*> pending;
+    // Connectors cut while a walk runs, removed when it ends.
+    std::vector<CConnector*> pendingCuts;
     // The hinges of the robots' wheels (the wheel MO and its joint), made at run start.
     std::vector<std::pair<MO*, void*>> wheelJoints;
+    // Particle entries kept for MOs that have no point to hold them (a brick's burst): removed with the
+    // MO's element (RemoveElements, RemoveElement, DiscardElement).
+    std::vector<std::pair<const MO*, M3DOMParticleEntry*>> moEffects;
 };
 
 // The kept sound object; null, with one log line, when the handler has no such sound.
@@ -182,6 +189,13 @@ bool IsMirrored(MO* mo);
 void SyncFromBody(MO* mo);
 // Removes the MO's own body from the physics world, deletes it and clears the pointer.
 void DropBody(CQORLevel& level, MO* mo);
+
+// A walk over the placed elements: a copy of the elements root's children. Removals asked for while a
+// walk runs (DiscardElement) wait until the outermost walk ends; EndWalk deletes them.
+std::vector<MO*> BeginWalk(CQORLevel& level);
+// False for an element that left the list or was taken out of the run since the walk began.
+bool StillPlaced(CQORLevel& level, MO* e);
+void EndWalk(CQORLevel& level);
 
 // False when part is null: the rule reading it does nothing for that element. The first time for an
 // element and a part, one log line names both.
@@ -248,6 +262,8 @@ void RocketFlight(CQORLevel& level, MO* e);           // 51
 void ZeppelinSync(CQORLevel& level, MO* e);           // 62
 void ScissorsClose(CQORLevel& level, MO* e);          // 65
 void CrossbowTrigger(CQORLevel& level, MO* e);        // 67
+// Removes the connectors cut during the walk that just ended (EndWalk calls it).
+void ApplyPendingCuts(CQORLevel& level);
 
 // ---- ../LevelPhysics.cpp: physics set-up ----
 void PhysicsBodies(CQORLevel& level, MO* e);      // bodies and the row's coefficients
