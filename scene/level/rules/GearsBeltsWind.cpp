@@ -377,7 +377,9 @@ void CQORLevel::PropagateGearSpeed(MO* gear, CTag* from)
     for (int n = 0; CTag* t = gear->FindTagInSubtree(kCodeGear, n); ++n) {
         CTag* q = t->connected;
         MO* o = OwnerMO(q);
-        if (!o || q == from)
+        // A gear already handled in this step keeps the speed of the first path that reached it: a
+        // train that loops back never turns its own driving gear.
+        if (!o || q == from || o->m_bMark == 2)
             continue;
         // A gear without teeth has no ratio: the gear it meshes with keeps its speed.
         if (gear->VALN != 0 && o->VALN != 0) {
@@ -385,8 +387,7 @@ void CQORLevel::PropagateGearSpeed(MO* gear, CTag* from)
                 -gear->m_vAngularVelocity.z * static_cast<float>(gear->VALN) / static_cast<float>(o->VALN);
             SetSurfaceSpeed(o, kSurfaceFactor * o->m_vAngularVelocity.z);
         }
-        if (o->m_bMark != 2)
-            PropagateGearSpeed(o, t);
+        PropagateGearSpeed(o, t);
     }
     CTag* belt = FirstPoint(gear, kCodeBelt);
     MO* other = belt ? OwnerMO(belt->connected) : nullptr;
