@@ -50,12 +50,10 @@ void CQORApp::SetLoaderKey(const char* key)
 
 void CQORApp::Log(int level, const char* format, ...)
 {
-    char text[CProto::kMaxMessage + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    GetLog()->LogV(level, format, args);
     va_end(args);
-    GetLog()->Log(level, "%s", text);
 }
 
 int CQORApp::Run(HINSTANCE instance, const char* scriptKey, const char* commandLine)

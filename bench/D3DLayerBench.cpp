@@ -49,7 +49,7 @@ struct Scene {
     Scene()
     {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        window = D3DTesting::CreateHiddenWindow(kSize, kSize);
+        window = platform::testing::CreateHiddenWindow(kSize, kSize);
         D3DPRESENT_PARAMETERS pp{};
         pp.Windowed = TRUE;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -91,7 +91,7 @@ struct Scene {
             t->Release();
         vb->Release();
         device->Release();
-        D3DTesting::DestroyHiddenWindow(window);
+        platform::testing::DestroyHiddenWindow(window);
         d3d->Release();
     }
 

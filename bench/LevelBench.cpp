@@ -37,7 +37,7 @@ struct Board {
     {
         manager.GetTagTypes()->Add("Rope", 253, 0);
         models.Model("m_hook", {{"RopeEnd", {0, 0.2f, 0}, {0, 0, 1}}});
-        manager.GetScripter()->Parse(nullptr, kScene, sizeof(kScene) - 1, M3DOMScripter::MODE_CREATE);
+        manager.GetScripter()->Parse(nullptr, kScene, sizeof(kScene) - 1, M3DOMScripter::kModeCreate);
         M3DOMWorld* world = manager.GetSceneWorld();
         host.connectors = &connectors;
         host.level = &level;

@@ -1,3 +1,8 @@
+# The leak checker's thread-local scan trips over the dynamic TLS of libraries that the GL driver loads at
+# run time (the sanitizer of this compiler reads a bogus block and dies, depending only on the memory layout),
+# so it runs without scanning thread-local storage, with suppressions for the blocks only TLS points to.
+set(NOLT_LSAN_OPTIONS "LSAN_OPTIONS=use_tls=0:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+
 # nolt_library(NAME DIR): a static library of every .cpp below DIR (none: no target).
 # The main program's entry (app/main.cpp) is left out; it becomes the executable.
 function(nolt_library name dir)
@@ -21,7 +26,7 @@ function(nolt_test_suite name dir)
   # The environment goes through the executor: gtest_discover_tests of CMake 3.25 splits a list-valued
   # ENVIRONMENT property into separate properties, so only its first entry would reach the tests.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1")
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;${NOLT_LSAN_OPTIONS}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
@@ -49,7 +54,7 @@ function(nolt_fuzz_targets)
     add_test(NAME fuzz_replay.${_name}
              COMMAND fuzz_${_name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${_name})
     set_tests_properties(fuzz_replay.${_name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${NOLT_LSAN_OPTIONS}")
     if(NOLT_FUZZ)
       add_executable(fuzz_${_name} ${_file})
       target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer)

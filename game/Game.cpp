@@ -1,6 +1,8 @@
 // CQORGame: fields, construction, destruction and the one-time set-up Init.
 #include "game/Game.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <crtrand.h>
 
 #include <cmath>
@@ -36,7 +38,6 @@ const char* const kLabDirectory = "data/labs/";
 const char* const kLabExtension = ".kvl";
 const char* const kTraineeStatus = "certificate_status_trainee";
 const float kStartGravity = -9.81f;
-const float kTwoPi = 6.2831855f;
 const float kGearSpeeds[2] = {2.0f, -1.0f};
 const float kElementCountVelocity = 10.0f;
 
@@ -155,12 +156,10 @@ void CQORGame::Log(int level, const char* format, ...) const
     CProto* log = m_pApp ? m_pApp->GetLog() : nullptr;
     if (!log)
         return;
-    char text[CProto::kMaxMessage + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    log->LogV(level, format, args);
     va_end(args);
-    log->Log(level, "%s", text);
 }
 
 void CQORGame::ShowMessage(const char* text, BYTE noDuplicate)
@@ -256,8 +255,7 @@ void CQORGame::SetUpHammer()
         Log(3, "\tTemplate 'tmo_hammer' lacks 'tmo_hammer_hammer' with the tags 'Mechanic02' and 'Nail'");
         return;
     }
-    const D3DXVECTOR3 d = mechanic->position - nail->position;
-    m_fHammerReach = D3DXVec3Length(&d);
+    m_fHammerReach = vec3::Distance(mechanic->position, nail->position);
 }
 
 void CQORGame::CreateFlipCounters()

@@ -79,8 +79,8 @@ const MaterialRow kMaterials[] = {
     {"symbol_stretch_2", &CQORGame::m_pMatSymbolStretch2},
 };
 
-const int32_t kCone = M3DOMParticleList::TYPE_CONE;
-const int32_t kBox = M3DOMParticleList::TYPE_BOX;
+const int32_t kCone = M3DOMParticleList::kTypeCone;
+const int32_t kBox = M3DOMParticleList::kTypeBox;
 const D3DXVECTOR3 kUp(0, 1, 0);
 const D3DXVECTOR3 kNone(0, 0, 0);
 

@@ -2,6 +2,8 @@
 // exporting and importing experiments, and the two level-text tools.
 #include "game/Game.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,13 +65,6 @@ std::string LevelText(const uint8_t* data, const StreamParts& parts)
     return std::string(text, strnlen(text, parts.textLength));
 }
 
-std::string Format(const char* format, const char* a, const char* b)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 }  // namespace
 
 const char* CQORGame::GameLabName() const { return m_pApp ? m_pApp->LabNameGame : ""; }
@@ -83,12 +78,12 @@ void CQORGame::LoadLab()
     if (!CLab::IsPlainName(name))
         Log(3, "\tLab name '%s' is not a plain file name", name);
     if (!CLab::IsPlainName(name) || m_pLab->Load(name, &m_OwnerLab, kOwnerSize, key) == 0) {
-        ShowMessage(Format("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
+        ShowMessage(FormatString("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
         return;
     }
     const std::string format = FormatOf(m_OwnerLab);
     if (format != kLabFormat) {
-        ShowMessage(Format(kWrongFormat, name, format.c_str()).c_str(), 0);
+        ShowMessage(FormatString(kWrongFormat, name, format.c_str()).c_str(), 0);
         m_pLab->Clear();
         m_RefusedLab = name;
         return;
@@ -150,9 +145,8 @@ int32_t CQORGame::ListUnlockedExperiments(CNoltListBox* list)
         CMemoryChunk* experiment = m_pLab->GetExperiment(i);
         if (!experiment->GetFlag())
             continue;
-        char text[CMemoryChunk::kNameSize + 16];
-        std::snprintf(text, sizeof text, "%d. %s", i + 1, experiment->GetName());
-        list->AddItemTail(CListBoxItem{CNoltString(text), reinterpret_cast<intptr_t>(experiment), 0});
+        const std::string text = FormatString("%d. %s", i + 1, experiment->GetName());
+        list->AddItemTail(CListBoxItem{CNoltString(text.c_str()), reinterpret_cast<intptr_t>(experiment), 0});
         ++items;
     }
     return items;
@@ -165,9 +159,8 @@ void CQORGame::FillExperimentList(CNoltListBox* list)
     list->Clear();
     for (int32_t i = 0; i < m_pLab->GetExperimentCount(); ++i) {
         CMemoryChunk* experiment = m_pLab->GetExperiment(i);
-        char text[CMemoryChunk::kNameSize + 16];
-        std::snprintf(text, sizeof text, "%d. %s", i + 1, experiment->GetName());
-        list->AddItemTail(CListBoxItem{CNoltString(text), reinterpret_cast<intptr_t>(experiment), 0});
+        const std::string text = FormatString("%d. %s", i + 1, experiment->GetName());
+        list->AddItemTail(CListBoxItem{CNoltString(text.c_str()), reinterpret_cast<intptr_t>(experiment), 0});
     }
 }
 
@@ -193,7 +186,7 @@ void CQORGame::ExportExperiment(CMemoryChunk* experiment, const char* name, cons
     const std::string path = std::string(name) + ".kve";
     const bool saved = m_pLab->SaveExperimentFile(path.c_str(), experiment, &m_OwnerUser, kOwnerSize, key) != 0;
     const char* result = Text(saved ? "successfully_exported" : "exporting_failed");
-    ShowMessage(Format("'%s' %s", experiment->GetName(), result).c_str(), 0);
+    ShowMessage(FormatString("'%s' %s", experiment->GetName(), result).c_str(), 0);
 }
 
 // The file is read into a scratch store first, so that a file that is damaged or of another format
@@ -208,7 +201,7 @@ bool CQORGame::ImportedFormatOk(const char* path, const char* key)
     const std::string format = FormatOf(owner);
     if (format == kLabFormat)
         return true;
-    ShowMessage(Format(kWrongFormat, experiment->GetName(), format.c_str()).c_str(), 0);
+    ShowMessage(FormatString(kWrongFormat, experiment->GetName(), format.c_str()).c_str(), 0);
     return false;
 }
 
@@ -221,10 +214,10 @@ void CQORGame::ImportExperiment(const char* name, const char* key)
     CLabOwnerBlock owner{};
     if (ImportedFormatOk(path.c_str(), key) &&
         m_pLab->LoadExperimentFile(path.c_str(), experiment, &owner, kOwnerSize, key, true) != 0 && experiment) {
-        ShowMessage(Format("'%s' %s", experiment->GetName(), Text("successfully_imported")).c_str(), 0);
+        ShowMessage(FormatString("'%s' %s", experiment->GetName(), Text("successfully_imported")).c_str(), 0);
         SaveEditorLab();
     } else {
-        ShowMessage(Format("'%s' %s", name, Text("importing_failed")).c_str(), 0);
+        ShowMessage(FormatString("'%s' %s", name, Text("importing_failed")).c_str(), 0);
     }
     m_pLab->SetCurrentExperiment(nullptr);
 }
@@ -247,9 +240,7 @@ void CQORGame::ExportLevelTexts(const char* path)
         written += n > 0 ? static_cast<size_t>(n) : 0;
     }
     std::fclose(file);
-    char message[64];
-    std::snprintf(message, sizeof message, "%zu text chars written", written);
-    ShowMessage(message, 1);
+    ShowMessage(FormatString("%zu text chars written", written).c_str(), 1);
 }
 
 // Reads every record before it changes anything: a file that lacks a record or a brace block leaves

@@ -26,8 +26,8 @@ CMessageList::CMessageList(Nolt3D* renderer, CGfxResource* font, CGfxResource* f
 
 CMessageList::~CMessageList()
 {
-    for (POSITION pos = m_Messages.GetHeadPosition(); pos;)
-        Delete(m_Messages.GetNext(pos));
+    for (auto* item : m_Messages)
+        Delete(item);
     m_Messages.RemoveAll();
 }
 

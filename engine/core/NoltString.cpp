@@ -1,5 +1,7 @@
 #include "engine/core/NoltString.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,21 +170,12 @@ void CNoltString::Format(const char* format, ...)
     va_end(args);
 }
 
-// The output is measured on a copy of the argument list, then written into a new block of that size, so
-// no format can overrun the block and arguments that point into the old block stay valid while it is read.
+// The text is formatted apart from the old block, so arguments that point into it stay valid while it is read.
 void CNoltString::FormatV(const char* format, va_list args)
 {
-    va_list measure;
-    va_copy(measure, args);
-    int needed = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (needed < 0)
-        needed = 0;
-    char* block = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1));
-    block[0] = '\0';
-    if (needed > 0)
-        std::vsnprintf(block, static_cast<size_t>(needed) + 1, format, args);
-    Adopt(block, static_cast<uint32_t>(std::strlen(block)));
+    const std::string text = FormatStringV(format, args);
+    const size_t length = std::strlen(text.c_str());
+    Adopt(NewBlock(text.c_str(), length), static_cast<uint32_t>(length));
 }
 
 // Copies the characters from 'from' up to the next delimiter or the end of the text into the token and

@@ -26,8 +26,11 @@ public:
     // The value printed with "%f".
     CNoltString& operator=(float value);
 
+    // The block, null when the string has none.
     char* GetBuffer() { return m_pBuffer; }
     const char* GetBuffer() const { return m_pBuffer; }
+    // The text, never null: the empty text when the string has no block.
+    const char* Text() const { return m_pBuffer ? m_pBuffer : ""; }
     uint32_t GetLength() const { return m_nLength; }
     bool IsEmpty() const { return m_nLength == 0; }
     // Frees the block: no buffer, length 0.
@@ -73,7 +76,6 @@ public:
     int32_t TokenizeKeepEmpty(CNoltString& token, int32_t start, const char* delimiters) const;
 
 private:
-    const char* Text() const { return m_pBuffer ? m_pBuffer : ""; }
     // Takes over a malloc'ed, NUL-terminated block of the given text length, freeing the old block.
     void Adopt(char* block, uint32_t length);
     int32_t CopyRun(CNoltString& token, uint32_t from, const char* delimiters) const;

@@ -1,3 +1,5 @@
+// Classes: CPointerListT (CPointerList), CPointerListNode, CPointerListIteratorT, CNodeBlock, CPointersAs,
+// CPtrListHolder.
 // The engine's doubly linked list. Nodes are carved from blocks of a per-list size and recycled through a
 // free-node list (last freed, first reused); every block of a list is released whenever it becomes empty.
 // The list never owns what its elements point to: owners delete the pointed-to objects before clearing it.
@@ -62,6 +64,27 @@ class CPointerListT {
 public:
     typedef CPointerListNode<T> Node;
 
+    // A forward walk from the head for range-for. Like a GetNext loop, it reads the next node before the
+    // loop body runs, so the body may remove the element it stands on, but no other element.
+    class Iterator {
+    public:
+        explicit Iterator(Node* node) : m_pNode(node), m_pNext(node ? node->pNext : nullptr) {}
+        T& operator*() const { return m_pNode->element; }
+        Iterator& operator++()
+        {
+            m_pNode = m_pNext;
+            m_pNext = m_pNode ? m_pNode->pNext : nullptr;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_pNode != other.m_pNode; }
+
+    private:
+        Node* m_pNode;
+        Node* m_pNext;
+    };
+    Iterator begin() const { return Iterator(m_pHead); }
+    Iterator end() const { return Iterator(nullptr); }
+
     explicit CPointerListT(int blockSize) : m_nBlockSize(blockSize > 0 ? blockSize : 1) {}
     ~CPointerListT() { RemoveAll(); }
     CPointerListT(const CPointerListT&) = delete;
@@ -120,6 +143,32 @@ public:
         while (index-- > 0)
             node = node->pNext;
         return Pos(node);
+    }
+
+    // The element at the index from the head; the fallback when the index is outside the list.
+    T ValueAt(int32_t index, const T& fallback = T()) const
+    {
+        const POSITION position = FindIndex(index);
+        return position ? GetAt(position) : fallback;
+    }
+    // Removes the first node holding the value; false when there is none.
+    bool RemoveFirst(const T& value)
+    {
+        const POSITION position = Find(value);
+        if (!position)
+            return false;
+        RemoveAt(position);
+        return true;
+    }
+    // Removes every node holding the value; returns how many there were.
+    int32_t RemoveValue(const T& value)
+    {
+        int32_t removed = 0;
+        for (POSITION position = Find(value); position; position = Find(value)) {
+            RemoveAt(position);
+            ++removed;
+        }
+        return removed;
     }
 
     // Empties the list and frees every node block.
@@ -219,6 +268,38 @@ void CPointerListT<T>::RemoveAll()
 
 typedef CPointerListT<void*> CPointerList;
 typedef CPointerListIteratorT<void*> CPointerListIterator;
+
+// An untyped list walked with each element as a T*: for (Item* item : PointersAs<Item>(list)).
+template <class T>
+class CPointersAs {
+public:
+    explicit CPointersAs(const CPointerList& list) : m_List(list) {}
+    class Iterator {
+    public:
+        explicit Iterator(CPointerList::Iterator at) : m_At(at) {}
+        T* operator*() const { return static_cast<T*>(*m_At); }
+        Iterator& operator++()
+        {
+            ++m_At;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_At != other.m_At; }
+
+    private:
+        CPointerList::Iterator m_At;
+    };
+    Iterator begin() const { return Iterator(m_List.begin()); }
+    Iterator end() const { return Iterator(m_List.end()); }
+
+private:
+    const CPointerList& m_List;
+};
+
+template <class T>
+CPointersAs<T> PointersAs(const CPointerList& list)
+{
+    return CPointersAs<T>(list);
+}
 
 // The owner of one list created on the heap.
 class CPtrListHolder {

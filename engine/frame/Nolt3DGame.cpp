@@ -86,13 +86,13 @@ void CNolt3DGame::ApplyGUIScale()
 
 HRESULT CNolt3DGame::Init3D()
 {
-    m_Log.Log(1, "CNolt3DGame::Init - Start");
-    m_Log.Log(1, "\tLoading 3D-Init-Script .. ");
+    NoltLog(&m_Log, LogLevel::kProgress, "CNolt3DGame::Init - Start");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tLoading 3D-Init-Script .. ");
     if (FAILED(m_3DSettings.Load(k3DInitPath, "3DInit"))) {
-        m_Log.Log(3, "\tFAILED");
+        NoltLog(&m_Log, LogLevel::kError, "\tFAILED");
         return E_FAIL;
     }
-    m_Log.Log(1, "\tOK");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tOK");
     const int32_t width = Setting(m_3DSettings, "Width", 640.0f);
     const int32_t height = Setting(m_3DSettings, "Height", 480.0f);
     const int32_t fullScreen = Setting(m_3DSettings, "Fullscreen", 0.0f);
@@ -112,7 +112,7 @@ HRESULT CNolt3DGame::Init3D()
     ApplyGUIScale();
     m_bDeviceObjects = 1;
     m_bStarted = true;
-    m_Log.Log(1, "CNolt3DGame::Init - End\n");
+    NoltLog(&m_Log, LogLevel::kProgress, "CNolt3DGame::Init - End\n");
     return 0;
 }
 
@@ -139,11 +139,11 @@ HRESULT CNolt3DGame::Shutdown()
     // A start-up that did not complete saves nothing.
     if (!m_bStarted)
         return 0;
-    m_Log.Log(1, "\tSaving 3D-Init-Script .. ");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tSaving 3D-Init-Script .. ");
     if (FAILED(m_3DSettings.Save(k3DInitPath))) {
-        m_Log.Log(3, "\tFAILED");
+        NoltLog(&m_Log, LogLevel::kError, "\tFAILED");
         return E_FAIL;
     }
-    m_Log.Log(1, "\tOK");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tOK");
     return 0;
 }

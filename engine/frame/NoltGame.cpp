@@ -53,10 +53,8 @@ HRESULT CNoltGame::Render() { return 0; }
 HRESULT CNoltGame::Update(double elapsed)
 {
     m_Input.Update(GetTime());
-    for (POSITION pos = m_Input.GetEvents().GetHeadPosition(); pos;) {
-        CInputEvent event = m_Input.GetEvents().GetNext(pos);
+    for (CInputEvent event : m_Input.GetEvents())
         m_RootWnd.ProcessInput(&event);
-    }
     return FAILED(m_RootWnd.Update(elapsed)) ? E_FAIL : 0;
 }
 
@@ -86,32 +84,32 @@ HRESULT CNoltGame::Init(int iconResourceId)
     CNoltString logName = m_SysSettings.GetString("AppName", "Game");
     logName += ".log";
     m_Log.Open(logName.GetBuffer());
-    m_Log.Log(1, "CNoltGame::Init - Start");
-    m_Log.Log(1, "\tLoading System-Init-Script .. ");
+    NoltLog(&m_Log, LogLevel::kProgress, "CNoltGame::Init - Start");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tLoading System-Init-Script .. ");
     if (FAILED(loaded)) {
-        m_Log.Log(3, "\tFAILED");
+        NoltLog(&m_Log, LogLevel::kError, "\tFAILED");
         return E_FAIL;
     }
-    m_Log.Log(1, "\tOK");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tOK");
     m_fResBaseX = m_SysSettings.GetFloat("ResBaseX", 640.0f);
     m_fResBaseY = m_SysSettings.GetFloat("ResBaseY", 480.0f);
     SetGUIScale(1.0f, 1.0f);
-    m_Log.Log(1, "\tLoading System-Sound-Script .. ");
-    m_Log.Log(1, "\tOK");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tLoading System-Sound-Script .. ");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tOK");
     if (FAILED(CreateMainWindow(iconResourceId)))
         return E_FAIL;
-    m_Log.Log(1, "\tInit Input ..");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tInit Input ..");
     m_nInputExclusive = Setting(m_SysSettings, "InputExclusive", 1.0f);
     if (!m_Input.Init(m_hInstance, m_hWnd, &m_Log, m_nInputExclusive))
         return E_FAIL;
-    m_Log.Log(1, "\tOK");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tOK");
     ShowCursor(m_nInputExclusive == 0 ? TRUE : FALSE);
     InitTimer();
     InitSound();
     // A new settings file receives its keys with their defaults, so that it shows what can be set.
     if (sectionMissing)
         m_SysSettings.Save(kSysInitPath);
-    m_Log.Log(1, "CNoltGame::Init - End\n");
+    NoltLog(&m_Log, LogLevel::kProgress, "CNoltGame::Init - End\n");
     CNoltWnd::SetFocus(nullptr);
     CNoltWnd::SetCapture(nullptr);
     return 0;
@@ -128,11 +126,11 @@ HRESULT CNoltGame::CreateMainWindow(int iconResourceId)
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kWindowClass;
     if (!RegisterClassA(&wc)) {
-        m_Log.Log(3, "\tRegisterClass .. failed");
+        NoltLog(&m_Log, LogLevel::kError, "\tRegisterClass .. failed");
         return E_FAIL;
     }
     m_bClassRegistered = true;
-    m_Log.Log(1, "\tRegisterClass .. ok");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tRegisterClass .. ok");
     const int x = Setting(m_SysSettings, "PosX", 0.0f);
     const int width = Setting(m_SysSettings, "Width", 640.0f);
     const int y = Setting(m_SysSettings, "PosY", 0.0f);
@@ -143,10 +141,10 @@ HRESULT CNoltGame::CreateMainWindow(int iconResourceId)
                              kWindowStyle, x, y, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                              m_hInstance, nullptr);
     if (!m_hWnd) {
-        m_Log.Log(4, "\tWindow creation .. failed");
+        NoltLog(&m_Log, LogLevel::kFatal, "\tWindow creation .. failed");
         return E_FAIL;
     }
-    m_Log.Log(1, "\tWindow creation .. ok");
+    NoltLog(&m_Log, LogLevel::kProgress, "\tWindow creation .. ok");
     SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ShowWindow(m_hWnd, SW_SHOW);
     UpdateWindow(m_hWnd);
@@ -162,8 +160,9 @@ HRESULT CNoltGame::InitSound()
     const int channels = Setting(m_SoundSettings, "Channels", 2.0f);
     const int allow3D = Setting(m_SoundSettings, "3DPossible", 1.0f);
     if (!m_SoundManager.Init(allow3D, m_hWnd, 0, channels, rate, bits, &m_Log)) {
-        m_Log.Log(3, "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. failed, running without sound", bits, rate,
-                  channels, allow3D);
+        NoltLog(&m_Log, LogLevel::kError,
+                "\tInit Sound (%d bits, %d Hz, %d channels, 3D %d) .. failed, running without sound", bits, rate,
+                channels, allow3D);
         return E_FAIL;
     }
     return 0;
@@ -224,11 +223,11 @@ void CNoltGame::RunFrame()
     m_dTotalTime += elapsed;
     m_dPrevTime = now;
     if (FAILED(Update(elapsed))) {
-        m_Log.Log(4, "CNoltGame::Update .. FAILED");
+        NoltLog(&m_Log, LogLevel::kFatal, "CNoltGame::Update .. FAILED");
         Quit(0);
     }
     if (FAILED(Render())) {
-        m_Log.Log(4, "CNoltGame::Render .. FAILED");
+        NoltLog(&m_Log, LogLevel::kFatal, "CNoltGame::Render .. FAILED");
         Quit(0);
     }
 }

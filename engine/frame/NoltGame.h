@@ -1,3 +1,4 @@
+// Classes: CNoltGame, CGUIScale.
 // The engine frame: the base of the application object. It owns the window and its window procedure, the
 // high-resolution clock, the input object, the sound manager, the system settings, the root GUI
 // window and the log, and runs one frame at a time: elapsed time from the clock, the virtual Update, then

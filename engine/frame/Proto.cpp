@@ -51,9 +51,10 @@ void CProto::Close()
 
 std::string CProto::FormatText(const char* format, va_list args)
 {
-    char message[kMaxMessage + 1];
-    int written = std::vsnprintf(message, sizeof message, format ? format : "", args);
-    return written < 0 ? std::string() : std::string(message);
+    std::string message = FormatStringV(format, args);
+    if (message.size() > kMaxMessage)
+        message.resize(kMaxMessage);
+    return message;
 }
 
 // A line break becomes CR LF unless it already follows a CR, so the file reads the same whatever the
@@ -75,25 +76,33 @@ void CProto::WriteLine(const std::string& line)
 
 void CProto::Log(int level, const char* format, ...)
 {
-    if (level < m_nThreshold || !m_pFile)
-        return;
     va_list args;
     va_start(args, format);
-    std::string message = FormatText(format, args);
+    LogV(level, format, args);
     va_end(args);
-    WriteLine(Now("%H:%M:%S") + " : " + message + "\n");
+}
+
+void CProto::LogV(int level, const char* format, va_list args)
+{
+    if (level < m_nThreshold || !m_pFile)
+        return;
+    WriteLine(Now("%H:%M:%S") + " : " + FormatText(format, args) + "\n");
 }
 
 void CProto::LogAt(int level, const char* sourceFile, int line, const char* format, ...)
 {
-    if (level < m_nThreshold || !m_pFile)
-        return;
     va_list args;
     va_start(args, format);
-    std::string message = FormatText(format, args);
+    LogAtV(level, sourceFile, line, format, args);
     va_end(args);
+}
+
+void CProto::LogAtV(int level, const char* sourceFile, int line, const char* format, va_list args)
+{
+    if (level < m_nThreshold || !m_pFile)
+        return;
     WriteLine(Now("%H:%M:%S") + " : File: " + (sourceFile ? sourceFile : "") + ", Line: " + std::to_string(line) +
-              ": " + message + " \r\n");
+              ": " + FormatText(format, args) + " \r\n");
 }
 
 void CProto::LogDSError(int level, const char* text, HRESULT code)
@@ -133,4 +142,40 @@ const char* CProto::DSErrorName(HRESULT code)
         if (static_cast<uint32_t>(code) == entry.code)
             return entry.name;
     return "Unknown HRESULT";
+}
+
+void NoltLog(CProto* log, LogLevel level, const char* format, ...)
+{
+    if (!log)
+        return;
+    va_list args;
+    va_start(args, format);
+    log->LogV(static_cast<int>(level), format, args);
+    va_end(args);
+}
+
+void NoltLogAt(CProto* log, LogLevel level, const char* sourceFile, int line, const char* format, ...)
+{
+    if (!log)
+        return;
+    va_list args;
+    va_start(args, format);
+    log->LogAtV(static_cast<int>(level), sourceFile, line, format, args);
+    va_end(args);
+}
+
+void NoltLogDSError(CProto* log, LogLevel level, const char* text, HRESULT code)
+{
+    if (log)
+        log->LogDSError(static_cast<int>(level), text, code);
+}
+
+CProto* LogOrOwn(CProto* given, const char* ownPath, int* owned)
+{
+    *owned = given ? 0 : 1;
+    if (given)
+        return given;
+    CProto* own = new CProto();
+    own->Open(ownPath);
+    return own;
 }

@@ -4,17 +4,17 @@
 
 #include "engine/input/NoltMiniInput.h"
 
-CNoltButton::CNoltButton() { ModifyStyle(STYLE_DRAGGABLE, STYLE_FOCUSABLE); }
+CNoltButton::CNoltButton() { ModifyStyle(kStyleDraggable, kStyleFocusable); }
 
 void CNoltButton::OnMouse(CInputEvent* event)
 {
-    if (event->type == CInputEvent::ButtonUp && event->code == 0 && m_pParent)
-        m_pParent->OnNotify(m_nID, NOLT_NOTIFY_CLICK);
+    if (event->type == CInputEvent::kButtonUp && event->code == 0 && m_pParent)
+        m_pParent->OnNotify(m_nID, kNotifyClick);
 }
 
 void CNoltButton::OnKey(CInputEvent* event)
 {
-    if (event->type == CInputEvent::KeyDown && event->code == DIK_RETURN && m_pParent) {
-        m_pParent->OnNotify(m_nID, NOLT_NOTIFY_RETURN);
+    if (event->type == CInputEvent::kKeyDown && event->code == DIK_RETURN && m_pParent) {
+        m_pParent->OnNotify(m_nID, kNotifyReturn);
     }
 }

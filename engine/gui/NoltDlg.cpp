@@ -23,13 +23,12 @@ LayoutRect ReadRect(CValueScript* section)
 
 }  // namespace
 
-CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(STYLE_DRAGGABLE | STYLE_KEEP_ORDER | STYLE_FOCUSABLE); }
+CNoltDlg::CNoltDlg() : m_CreatedControls(1) { SetStyle(kStyleDraggable | kStyleKeepOrder | kStyleFocusable); }
 
 CNoltDlg::~CNoltDlg()
 {
     // Controls that someone else already took away or destroyed are no longer children of the dialog.
-    for (POSITION pos = m_CreatedControls.GetHeadPosition(); pos;) {
-        CNoltWnd* control = m_CreatedControls.GetNext(pos);
+    for (CNoltWnd* control : m_CreatedControls) {
         if (m_Children.Find(control))
             delete control;
     }
@@ -42,7 +41,7 @@ HRESULT CNoltDlg::LoadLayout(const char* path)
     CValueScript::LoadAll(path, &sections);
     if (sections.IsEmpty()) {
         if (m_pGame)
-            m_pGame->GetLog()->Log(3, "CNoltDlg::LoadLayout - %s: no section", path);
+            NoltLog(m_pGame->GetLog(), LogLevel::kError, "CNoltDlg::LoadLayout - %s: no section", path);
         return E_FAIL;
     }
     POSITION pos = sections.GetHeadPosition();
@@ -68,8 +67,8 @@ HRESULT CNoltDlg::ReadDialogSection(CValueScript* section)
 void CNoltDlg::LogSkipped(CValueScript* section, const char* reason)
 {
     if (m_pGame) {
-        m_pGame->GetLog()->Log(3, "CNoltDlg::CreateControl - section [%s] skipped: %s", section->GetName().GetBuffer(),
-                               reason);
+        NoltLog(m_pGame->GetLog(), LogLevel::kError, "CNoltDlg::CreateControl - section [%s] skipped: %s",
+                section->GetName().Text(), reason);
     }
 }
 

@@ -150,19 +150,19 @@ void CNoltListBox::OnMouse(CInputEvent* event)
     if (m_pGame)
         m_pGame->GetInput()->GetMousePos(&cursor);
     switch (event->type) {
-        case CInputEvent::ButtonDown:
+        case CInputEvent::kButtonDown:
             if (event->code != 0)
                 return;
             m_pSelection = ItemAt(cursor);
             if (m_pParent)
-                m_pParent->OnNotify(m_nID, NOLT_NOTIFY_LBUTTON_DOWN);
+                m_pParent->OnNotify(m_nID, kNotifyLbuttonDown);
             break;
-        case CInputEvent::DoubleClick:
+        case CInputEvent::kDoubleClick:
             if (event->code == 0 && m_pParent)
-                m_pParent->OnNotify(m_nID, NOLT_NOTIFY_DOUBLE_CLICK);
+                m_pParent->OnNotify(m_nID, kNotifyDoubleClick);
             break;
-        case CInputEvent::MotionX:
-        case CInputEvent::MotionY:
+        case CInputEvent::kMotionX:
+        case CInputEvent::kMotionY:
             if (CListBoxItemPos item = ItemAt(cursor)) {
                 if (m_pGame)
                     m_pGame->SetCursorShape(static_cast<int>(m_Items.GetAt(item).data2));
@@ -175,10 +175,10 @@ void CNoltListBox::OnMouse(CInputEvent* event)
 
 void CNoltListBox::OnKey(CInputEvent* event)
 {
-    if (event->type != CInputEvent::KeyDown || !m_pParent)
+    if (event->type != CInputEvent::kKeyDown || !m_pParent)
         return;
     if (event->code == DIK_RETURN)
-        m_pParent->OnNotify(m_nID, NOLT_NOTIFY_ENTER);
+        m_pParent->OnNotify(m_nID, kNotifyEnter);
     if (event->code == DIK_DELETE)
-        m_pParent->OnNotify(m_nID, NOLT_NOTIFY_DELETE);
+        m_pParent->OnNotify(m_nID, kNotifyDelete);
 }

@@ -1,3 +1,4 @@
+// Classes: CNoltListBox, CListBoxItem.
 // A list of text rows with one selection. Row k shows the item first visible + k; rows are item height
 // pixels high from the top of the screen rect, and the last row is cut at the bottom. Only whole rows are
 // drawn, selected by a click and scrolled into view.

@@ -1,3 +1,4 @@
+// Classes: CNoltObject, CNoltClass, CNoltArchive.
 // Runtime classes of the GUI: every GUI class has a static class record (name, object size, base record,
 // factory) linked into one registry list before the program entry runs, so that dialog layouts can create
 // controls from the class names they name.

@@ -11,14 +11,14 @@ CNoltSlider::CNoltSlider()
     : m_nMin(0), m_nMax(1), m_nPos(0), m_nThumbDesignWidth(16), m_nThumbDesignHeight(16), m_rcThumb{0, 0, 0, 0},
       m_nThumbWidth(16), m_nThumbHeight(16)
 {
-    ModifyStyle(STYLE_DRAGGABLE, STYLE_FOCUSABLE);
+    ModifyStyle(kStyleDraggable, kStyleFocusable);
     UpdateThumb(0);
 }
 
 void CNoltSlider::Notify()
 {
     if (m_pParent)
-        m_pParent->OnNotify(m_nID, NOLT_NOTIFY_RETURN);
+        m_pParent->OnNotify(m_nID, kNotifyReturn);
 }
 
 void CNoltSlider::SetRange(int32_t min, int32_t max)
@@ -90,12 +90,12 @@ void CNoltSlider::OnSize(float scaleX, float scaleY)
 
 void CNoltSlider::OnMouse(CInputEvent* event)
 {
-    if (event->type == CInputEvent::ButtonDown && event->code == 0) {
+    if (event->type == CInputEvent::kButtonDown && event->code == 0) {
         TrackCursor();
         SetCapture(this);
-    } else if (event->type == CInputEvent::ButtonUp && event->code == 0) {
+    } else if (event->type == CInputEvent::kButtonUp && event->code == 0) {
         SetCapture(nullptr);
-    } else if (event->type == CInputEvent::MotionX && m_pGame && (m_pGame->GetInput()->GetMouseButton(0) & 0x80) &&
+    } else if (event->type == CInputEvent::kMotionX && m_pGame && (m_pGame->GetInput()->GetMouseButton(0) & 0x80) &&
                GetCapture() == this) {
         TrackCursor();
         Notify();
@@ -104,7 +104,7 @@ void CNoltSlider::OnMouse(CInputEvent* event)
 
 void CNoltSlider::OnKey(CInputEvent* event)
 {
-    if (event->type != CInputEvent::KeyDown)
+    if (event->type != CInputEvent::kKeyDown)
         return;
     if (event->code == DIK_LEFT) {
         if (m_nPos > m_nMin) {

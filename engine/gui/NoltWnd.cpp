@@ -15,7 +15,7 @@ namespace {
 
 bool IsMotion(const CInputEvent* event)
 {
-    return event->type == CInputEvent::MotionX || event->type == CInputEvent::MotionY;
+    return event->type == CInputEvent::kMotionX || event->type == CInputEvent::kMotionY;
 }
 
 bool IsLeft(const CInputEvent* event, uint32_t type) { return event->type == type && event->code == 0; }
@@ -80,8 +80,7 @@ CNoltWnd* CNoltWnd::AddChild(CNoltWnd* child, int32_t id)
 
 CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child->m_nID == id)
             return child;
     }
@@ -90,8 +89,7 @@ CNoltWnd* CNoltWnd::GetChildByID(int32_t id) const
 
 void CNoltWnd::RemoveChildLinks()
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         child->RemoveChildLinks();
         child->m_pParent = nullptr;
         child->m_OwnNode = nullptr;
@@ -113,8 +111,8 @@ void CNoltWnd::RemoveChildNode(POSITION node)
 void CNoltWnd::SetGame(CNoltGame* game)
 {
     m_pGame = game;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetGame(game);
+    for (auto* item : m_Children)
+        item->SetGame(game);
 }
 
 void CNoltWnd::SetScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -133,16 +131,15 @@ void CNoltWnd::Move(int32_t dx, int32_t dy)
     m_rcDesign.right += dx;
     m_rcDesign.top += dy;
     m_rcDesign.bottom += dy;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->Move(dx, dy);
+    for (auto* item : m_Children)
+        item->Move(dx, dy);
 }
 
 HRESULT CNoltWnd::Update(double dt)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (FAILED(m_Children.GetNext(pos)->Update(dt)))
+    for (CNoltWnd* child : m_Children)
+        if (FAILED(child->Update(dt)))
             return E_FAIL;
-    }
     return 0;
 }
 
@@ -167,15 +164,15 @@ void CNoltWnd::SetScale(float scaleX, float scaleY)
     m_rcScreen = RECT{Scaled(m_rcDesign.left, scaleX), Scaled(m_rcDesign.top, scaleY), Scaled(m_rcDesign.right, scaleX),
                       Scaled(m_rcDesign.bottom, scaleY)};
     OnSize(scaleX, scaleY);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetScale(scaleX, scaleY);
+    for (auto* item : m_Children)
+        item->SetScale(scaleX, scaleY);
 }
 
 void CNoltWnd::BringChildToFront(CNoltWnd* child)
 {
     if (!child || child->m_pParent != this || !child->m_OwnNode)
         return;
-    if ((m_dwStyle & STYLE_KEEP_ORDER) && !(child->m_dwStyle & STYLE_MODAL))
+    if ((m_dwStyle & kStyleKeepOrder) && !(child->m_dwStyle & kStyleModal))
         return;
     m_Children.RemoveAt(child->m_OwnNode);
     child->m_OwnNode = m_Children.AddHead(child);
@@ -190,7 +187,7 @@ void CNoltWnd::BringToTop()
 
 bool CNoltWnd::IsFocusCandidate() const
 {
-    const uint32_t wanted = STYLE_VISIBLE | STYLE_FOCUSABLE;
+    const uint32_t wanted = kStyleVisible | kStyleFocusable;
     return (m_dwStyle & wanted) == wanted;
 }
 
@@ -199,10 +196,11 @@ void CNoltWnd::FocusFirstChild()
     if (m_Children.IsEmpty())
         return;
     s_pFocus = nullptr;
-    for (POSITION pos = m_Children.GetHeadPosition(); pos && !s_pFocus;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
-        if (child->IsFocusCandidate())
+    for (CNoltWnd* child : m_Children) {
+        if (child->IsFocusCandidate()) {
             s_pFocus = child;
+            break;
+        }
     }
 }
 
@@ -261,8 +259,7 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
     m_bActive = active;
     if (propagate && m_pParent)
         m_pParent->SetActive(0, this, propagate);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        CNoltWnd* child = m_Children.GetNext(pos);
+    for (CNoltWnd* child : m_Children) {
         if (child != skipChild)
             child->SetActive(active, nullptr, false);
     }
@@ -270,16 +267,16 @@ void CNoltWnd::SetActive(int32_t active, CNoltWnd* skipChild, bool propagate)
 
 void CNoltWnd::SetVisibleTree(bool visible)
 {
-    ModifyStyle(STYLE_VISIBLE, visible ? static_cast<uint32_t>(STYLE_VISIBLE) : 0u);
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;)
-        m_Children.GetNext(pos)->SetVisibleTree(visible);
+    ModifyStyle(kStyleVisible, visible ? static_cast<uint32_t>(kStyleVisible) : 0u);
+    for (auto* item : m_Children)
+        item->SetVisibleTree(visible);
 }
 
 // A modal window that is already shown is not counted again, so one Hide always undoes one Show.
 void CNoltWnd::Show()
 {
     SetVisibleTree(true);
-    if (!(m_dwStyle & STYLE_MODAL) || m_bModalShown)
+    if (!(m_dwStyle & kStyleModal) || m_bModalShown)
         return;
     m_bModalShown = true;
     s_ModalShown.push_back(this);
@@ -321,7 +318,7 @@ void CNoltWnd::LeaveModalState()
 
 void CNoltWnd::ProcessInput(CInputEvent* event)
 {
-    const bool key = event->type <= CInputEvent::Character;
+    const bool key = event->type <= CInputEvent::kCharacter;
     CNoltWnd* target = s_pCapture ? s_pCapture : (key ? s_pFocus : FindWindowAt());
     if (!target)
         return;
@@ -345,17 +342,16 @@ CNoltWnd* CNoltWnd::FindWindowAt()
 
 CNoltWnd* CNoltWnd::FindWindowAt(const POINT& cursor)
 {
-    for (POSITION pos = m_Children.GetHeadPosition(); pos;) {
-        if (CNoltWnd* found = m_Children.GetNext(pos)->FindWindowAt(cursor))
+    for (CNoltWnd* child : m_Children)
+        if (CNoltWnd* found = child->FindWindowAt(cursor))
             return found;
-    }
     const bool reachable = s_nModalDepth == 0 || m_bActive;
     return reachable && IsVisible() && HitTest(cursor.x, cursor.y) != 1 ? this : nullptr;
 }
 
 void CNoltWnd::PreHandleKey(CInputEvent* event)
 {
-    if (event->type != CInputEvent::KeyUp || !m_pGame || !m_pParent)
+    if (event->type != CInputEvent::kKeyUp || !m_pGame || !m_pParent)
         return;
     if (m_pGame->GetInput()->GetKeyState(DIK_TAB) < 0)
         m_pParent->FocusNextChild();
@@ -363,21 +359,21 @@ void CNoltWnd::PreHandleKey(CInputEvent* event)
 
 void CNoltWnd::PreHandleMouse(CInputEvent* event)
 {
-    if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if (IsLeft(event, CInputEvent::kButtonDown)) {
         BringToTop();
         s_pFocus = this;
     }
-    if ((m_dwStyle & STYLE_DRAGGABLE) && event->type >= CInputEvent::ButtonDown &&
-        event->type <= CInputEvent::MotionY) {
-        if (IsLeft(event, CInputEvent::ButtonDown)) {
+    if ((m_dwStyle & kStyleDraggable) && event->type >= CInputEvent::kButtonDown &&
+        event->type <= CInputEvent::kMotionY) {
+        if (IsLeft(event, CInputEvent::kButtonDown)) {
             SetCapture(this);
-        } else if (IsLeft(event, CInputEvent::ButtonUp)) {
+        } else if (IsLeft(event, CInputEvent::kButtonUp)) {
             SetCapture(nullptr);
         } else if (IsMotion(event) && !DragStep(event)) {
             return;
         }
     }
-    if (!(m_dwStyle & STYLE_NO_CURSOR_CHANGE) && IsMotion(event) && m_pGame)
+    if (!(m_dwStyle & kStyleNoCursorChange) && IsMotion(event) && m_pGame)
         m_pGame->SetCursorShape(m_nCursorShape);
 }
 
@@ -391,7 +387,7 @@ bool CNoltWnd::DragStep(const CInputEvent* event)
     }
     CGUIScale scale;
     m_pGame->GetGUIScale(&scale);
-    const int axis = event->type == CInputEvent::MotionX ? 0 : 1;
+    const int axis = event->type == CInputEvent::kMotionX ? 0 : 1;
     const float factor = axis == 0 ? scale.fScaleX : scale.fScaleY;
     const float units = s_fDragRest[axis] + static_cast<float>(event->code) / factor;
     const int32_t step = static_cast<int32_t>(units);

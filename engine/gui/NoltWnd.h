@@ -21,14 +21,14 @@ typedef CPointerListT<CNoltWnd*> CNoltWndList;
 
 // Notification codes of the engine controls (OnNotify of the parent).
 enum NoltNotify : int32_t {
-    NOLT_NOTIFY_RETURN = 0,        // button: Return; slider: position changed
-    NOLT_NOTIFY_LBUTTON_DOWN = 3,  // list box: left press inside it
-    NOLT_NOTIFY_CLICK = 4,         // button: left release over it
-    NOLT_NOTIFY_DOUBLE_CLICK = 5,  // list box: left double click
-    NOLT_NOTIFY_ENTER = 10,        // list box or edit: Return
-    NOLT_NOTIFY_FULL = 11,         // edit: a key while at maximum length
-    NOLT_NOTIFY_EMPTY = 12,        // edit: Backspace while empty
-    NOLT_NOTIFY_DELETE = 14,       // list box: Delete
+    kNotifyReturn = 0,       // button: Return; slider: position changed
+    kNotifyLbuttonDown = 3,  // list box: left press inside it
+    kNotifyClick = 4,        // button: left release over it
+    kNotifyDoubleClick = 5,  // list box: left double click
+    kNotifyEnter = 10,       // list box or edit: Return
+    kNotifyFull = 11,        // edit: a key while at maximum length
+    kNotifyEmpty = 12,       // edit: Backspace while empty
+    kNotifyDelete = 14,      // list box: Delete
 };
 
 class CNoltWnd : public CNoltObject {
@@ -36,12 +36,12 @@ class CNoltWnd : public CNoltObject {
 
 public:
     enum Style : uint32_t {
-        STYLE_DRAGGABLE = 1,
-        STYLE_VISIBLE = 2,
-        STYLE_KEEP_ORDER = 4,
-        STYLE_FOCUSABLE = 16,
-        STYLE_MODAL = 32,
-        STYLE_NO_CURSOR_CHANGE = 64,
+        kStyleDraggable = 1,
+        kStyleVisible = 2,
+        kStyleKeepOrder = 4,
+        kStyleFocusable = 16,
+        kStyleModal = 32,
+        kStyleNoCursorChange = 64,
     };
 
     CNoltWnd();
@@ -87,7 +87,7 @@ public:
     uint32_t GetStyle() const { return m_dwStyle; }
     void SetStyle(uint32_t style) { m_dwStyle = style; }
     void ModifyStyle(uint32_t remove, uint32_t add) { m_dwStyle = (m_dwStyle & ~remove) | add; }
-    bool IsVisible() const { return (m_dwStyle & STYLE_VISIBLE) != 0; }
+    bool IsVisible() const { return (m_dwStyle & kStyleVisible) != 0; }
     bool IsActive() const { return m_bActive != 0; }
     void SetCursorShape(int32_t shape) { m_nCursorShape = shape; }
     int32_t GetLastChildID() const { return m_nLastChildID; }

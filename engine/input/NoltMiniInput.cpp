@@ -1,5 +1,7 @@
 #include "engine/input/NoltMiniInput.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 
 #include "engine/frame/Proto.h"
@@ -20,8 +22,7 @@ void ReleaseDevice(IDirectInputDevice8A*& device)
     if (!device)
         return;
     device->Unacquire();
-    device->Release();
-    device = nullptr;
+    SafeRelease(device);
 }
 
 }  // namespace
@@ -42,14 +43,12 @@ NoltMiniInput::~NoltMiniInput()
 
 int NoltMiniInput::Release(const char* message, HRESULT result)
 {
-    if (message && m_pLog)
-        m_pLog->Log(4, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
+    if (message)
+        NoltLog(m_pLog, LogLevel::kFatal, "DirectX 9 input device: %s (%08X).", message, static_cast<unsigned>(result));
     m_pLog = nullptr;
     ReleaseDevice(m_pMouse);
     ReleaseDevice(m_pKeyboard);
-    if (m_pDI)
-        m_pDI->Release();
-    m_pDI = nullptr;
+    SafeRelease(m_pDI);
     if (m_hModule)
         FreeLibrary(m_hModule);
     m_hModule = nullptr;
@@ -131,10 +130,10 @@ void NoltMiniInput::Push(uint32_t type, int32_t code) { m_Events.AddTail(CInputE
 
 void NoltMiniInput::PushKeyDown(int key)
 {
-    Push(CInputEvent::KeyDown, key);
+    Push(CInputEvent::kKeyDown, key);
     WORD character = 0;
     if (TranslateKey(key, &character) != 0)
-        Push(CInputEvent::Character, character);
+        Push(CInputEvent::kCharacter, character);
 }
 
 bool NoltMiniInput::Acquire()
@@ -190,14 +189,13 @@ bool NoltMiniInput::PollKeyboard(double time)
     if (NotAcquired(hr))
         return false;
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
         const int key = static_cast<int>(data[i].dwOfs);
         if (!(data[i].dwData & 0x80)) {
-            Push(CInputEvent::KeyUp, key);
+            Push(CInputEvent::kKeyUp, key);
             continue;
         }
         m_nRepeatKey = key;
@@ -206,14 +204,14 @@ bool NoltMiniInput::PollKeyboard(double time)
         PushKeyDown(key);
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Keyboard buffer overflow.");
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Keyboard buffer overflow.");
         DWORD all = INFINITE;
         m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     hr = m_pKeyboard->GetDeviceState(sizeof m_KeyStates, m_KeyStates);
-    if (FAILED(hr) && m_pLog)
-        m_pLog->Log(3, "NoltMiniInput: Get keyboard state failed (%08X).", static_cast<unsigned>(hr));
+    if (FAILED(hr))
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get keyboard state failed (%08X).",
+                static_cast<unsigned>(hr));
     return true;
 }
 
@@ -241,42 +239,39 @@ bool NoltMiniInput::PollMouse(double time)
     if (NotAcquired(hr))
         return false;
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get mouse data failed (%08X).", static_cast<unsigned>(hr));
         count = 0;
     }
     for (DWORD i = 0; i < count; ++i) {
         const DWORD offset = data[i].dwOfs;
         const int32_t value = static_cast<int32_t>(data[i].dwData);
         if (offset == DIMOFS_X) {
-            Push(CInputEvent::MotionX, value);
+            Push(CInputEvent::kMotionX, value);
         } else if (offset == DIMOFS_Y) {
-            Push(CInputEvent::MotionY, value);
+            Push(CInputEvent::kMotionY, value);
         } else if (offset == DIMOFS_Z) {
-            Push(CInputEvent::Wheel, value);
+            Push(CInputEvent::kWheel, value);
         } else if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) {
             const int button = static_cast<int>(offset - DIMOFS_BUTTON0);
             if (!(data[i].dwData & 0x80)) {
-                Push(CInputEvent::ButtonUp, button);
+                Push(CInputEvent::kButtonUp, button);
                 continue;
             }
-            Push(CInputEvent::ButtonDown, button);
+            Push(CInputEvent::kButtonDown, button);
             if (time - m_LastButtonDown[button] < m_dDoubleClickTime)
-                Push(CInputEvent::DoubleClick, button);
+                Push(CInputEvent::kDoubleClick, button);
             m_LastButtonDown[button] = time;
         }
     }
     if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Mouse buffer overflow.");
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Mouse buffer overflow.");
         DWORD all = INFINITE;
         m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0);
     }
     DIMOUSESTATE state;
     hr = m_pMouse->GetDeviceState(sizeof state, &state);
     if (FAILED(hr)) {
-        if (m_pLog)
-            m_pLog->Log(3, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
+        NoltLog(m_pLog, LogLevel::kError, "NoltMiniInput: Get mouse state failed (%08X).", static_cast<unsigned>(hr));
     } else {
         m_MouseState.wheel = state.lZ;
         std::memcpy(m_MouseState.buttons, state.rgbButtons, sizeof m_MouseState.buttons);

@@ -1,3 +1,4 @@
+// Classes: NoltMiniInput, CInputEvent.
 // Keyboard and mouse through DirectInput 8, loaded at run time. Each poll turns the buffered device
 // entries into a queue of input events (key auto-repeat, characters and double clicks are made here from
 // the clock time handed in) and takes a snapshot of the key and button states and the cursor position.
@@ -15,15 +16,15 @@ class CProto;
 // One input event. Key codes are DirectInput key codes; characters are Windows-1252 in the low byte.
 struct CInputEvent {
     enum Type : uint32_t {
-        KeyDown = 0,
-        KeyUp = 1,
-        Character = 2,
-        ButtonDown = 3,
-        ButtonUp = 4,
-        DoubleClick = 5,
-        MotionX = 6,
-        MotionY = 7,
-        Wheel = 8,
+        kKeyDown = 0,
+        kKeyUp = 1,
+        kCharacter = 2,
+        kButtonDown = 3,
+        kButtonUp = 4,
+        kDoubleClick = 5,
+        kMotionX = 6,
+        kMotionY = 7,
+        kWheel = 8,
     };
     uint32_t type;
     int32_t code;

@@ -1,5 +1,7 @@
 #include "engine/render/DrawGeometry.h"
 
+#include "engine/core/VectorMath.h"
+
 #include "engine/core/Vec3Array.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -14,24 +16,6 @@ VertexPRC2T1 Screen(float x, float y, float z, D3DCOLOR colour, float u, float v
 VertexPCT2 World(const D3DXVECTOR3& p, D3DCOLOR colour, float u, float v)
 {
     return VertexPCT2{p.x, p.y, p.z, colour, u, v, 0.0f, 0.0f};
-}
-
-D3DXVECTOR3 Transformed(const D3DXVECTOR3& v, const D3DXMATRIX& m)
-{
-    D3DXVECTOR3 out;
-    return *D3DXVec3TransformCoord(&out, &v, &m);
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
-{
-    D3DXVECTOR3 out;
-    return *D3DXVec3Normalize(&out, &v);
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 out;
-    return *D3DXVec3Cross(&out, &a, &b);
 }
 
 const CFontCell& CellOf(const TextLayout& layout, char c) { return layout.cells[static_cast<unsigned char>(c)]; }
@@ -80,12 +64,12 @@ public:
                         const D3DXVECTOR3 p0 = At(corners[t[0]][0], corners[t[0]][1]);
                         const D3DXVECTOR3 p1 = At(corners[t[1]][0], corners[t[1]][1]);
                         const D3DXVECTOR3 p2 = At(corners[t[2]][0], corners[t[2]][1]);
-                        sum += Cross(p1 - p0, p2 - p0);
+                        sum += vec3::Cross(p1 - p0, p2 - p0);
                     }
                 }
             }
         }
-        return Normalized(sum);
+        return vec3::Normalized(sum);
     }
 
     uint32_t Width() const { return m_nx; }
@@ -123,7 +107,7 @@ uint32_t BuildRotatedQuad2D(VertexPRC2T1* out, const D3DXVECTOR3& centre, float 
     const float hw = width * 0.5f, hh = height * 0.5f;
     const float corners[4][4] = {{-hw, -hh, 0, 0}, {hw, -hh, 1, 0}, {-hw, hh, 0, 1}, {hw, hh, 1, 1}};
     for (int k = 0; k < 4; ++k) {
-        const D3DXVECTOR3 p = Transformed(D3DXVECTOR3(corners[k][0], corners[k][1], centre.z), m);
+        const D3DXVECTOR3 p = vec3::TransformedCoord(D3DXVECTOR3(corners[k][0], corners[k][1], centre.z), m);
         out[k] = Screen(p.x, p.y, p.z, colour, corners[k][2], corners[k][3]);
     }
     return 4;
@@ -140,7 +124,7 @@ uint32_t BuildText2D(VertexPRC2T1* out, const D3DXVECTOR3& position, const char*
     auto put = [&](float x, float y, float u, float v) {
         D3DXVECTOR3 p(x, y, position.z);
         if (transform != nullptr) {
-            p = Transformed(p, *transform);
+            p = vec3::TransformedCoord(p, *transform);
         }
         out[written++] = Screen(p.x, p.y, p.z, colour, u, v);
     };
@@ -253,7 +237,7 @@ uint32_t BuildWireSphere(VertexPCT2* out, const D3DXVECTOR3& centre, float radiu
         for (uint32_t k = 0; k <= n; ++k) {
             D3DXMATRIX m;
             circle.rotate(&m, static_cast<float>(k) * step);
-            out[written++] = World(Transformed(circle.start, m) + centre, colour, 0.0f, 0.0f);
+            out[written++] = World(vec3::TransformedCoord(circle.start, m) + centre, colour, 0.0f, 0.0f);
         }
     }
     return written;
@@ -319,23 +303,23 @@ uint32_t BuildRibbon(VertexPCT2* out, const CVec3Array& points, const D3DXVECTOR
     const int32_t n = points.GetCount();
     auto at = [&](int32_t i) { return D3DXVECTOR3(points.GetAt(i)); };
     const float hw = width * 0.5f;
-    const D3DXVECTOR3 closing = points.IsClosed() ? Normalized(at(0) - at(n - 1)) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 closing = points.IsClosed() ? vec3::Normalized(at(0) - at(n - 1)) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     float arc = 0.0f;
     uint32_t written = 0;
     for (int32_t i = 0; i < n; ++i) {
         D3DXVECTOR3 tangent;
         if (i == 0) {
-            tangent = Normalized(at(1) - at(0)) + closing;
+            tangent = vec3::Normalized(at(1) - at(0)) + closing;
         } else if (i == n - 1) {
-            tangent = Normalized(at(n - 1) - at(n - 2)) + closing;
+            tangent = vec3::Normalized(at(n - 1) - at(n - 2)) + closing;
             const D3DXVECTOR3 step = at(i) - at(i - 1);
             arc += D3DXVec3Length(&step);
         } else {
-            tangent = Normalized(at(i + 1) - at(i)) + Normalized(at(i) - at(i - 1));
+            tangent = vec3::Normalized(at(i + 1) - at(i)) + vec3::Normalized(at(i) - at(i - 1));
             const D3DXVECTOR3 step = at(i) - at(i - 1);
             arc += D3DXVec3Length(&step);
         }
-        const D3DXVECTOR3 side = Normalized(Cross(tangent, eye - at(i)));
+        const D3DXVECTOR3 side = vec3::Normalized(vec3::Cross(tangent, eye - at(i)));
         out[written++] = World(at(i) - side * hw, colour, arc, 1.0f);
         out[written++] = World(at(i) + side * hw, colour, arc, 0.0f);
     }

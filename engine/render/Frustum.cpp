@@ -10,8 +10,7 @@ void CFrustum::AddPlane(const D3DXPLANE& plane) { m_pPlanes->AddTail(plane); }
 
 int32_t CFrustum::TestSphere(const D3DXVECTOR3& centre, float radius) const
 {
-    for (POSITION pos = m_pPlanes->GetHeadPosition(); pos != nullptr;) {
-        const D3DXPLANE& plane = m_pPlanes->GetNext(pos);
+    for (const D3DXPLANE& plane : *m_pPlanes) {
         if (D3DXPlaneDotCoord(&plane, &centre) < -radius) {
             return 0;
         }
@@ -28,8 +27,7 @@ int32_t CFrustum::TestOrientedBox(const OrientedBox& box) const
         box.vCenter - box.vAxis[0] * box.fHalfX - box.vAxis[1] * box.fHalfY - box.vAxis[2] * box.fHalfZ;
     const D3DXVECTOR3 corners[8] = {p0,      p0 + e0,      p0 + e0 + e2,      p0 + e2,
                                     p0 + e1, p0 + e0 + e1, p0 + e0 + e1 + e2, p0 + e1 + e2};
-    for (POSITION pos = m_pPlanes->GetHeadPosition(); pos != nullptr;) {
-        const D3DXPLANE& plane = m_pPlanes->GetNext(pos);
+    for (const D3DXPLANE& plane : *m_pPlanes) {
         bool anyInside = false;
         for (const D3DXVECTOR3& corner : corners) {
             if (D3DXPlaneDotCoord(&plane, &corner) >= 0.0f) {

@@ -1,3 +1,4 @@
+// Classes: CFrustum, OrientedBox.
 // A volume bounded by planes, with conservative containment tests for spheres and oriented boxes; and the
 // oriented box record that models, geometry tests and physics bodies share.
 #pragma once

@@ -13,9 +13,9 @@ CGfxResource::~CGfxResource() { Unload(); }
 HRESULT CGfxResource::LoadFromScript(CValueScript& section, Nolt3D* renderer)
 {
     m_pRenderer = renderer;
-    m_Name = section.GetName().GetBuffer() ? section.GetName().GetBuffer() : "";
-    const std::string type = section.GetString("Type", "Err::NoType").GetBuffer();
-    const std::string file = section.GetString("File", "Err::NoFile").GetBuffer();
+    m_Name = section.GetName().Text();
+    const std::string type = section.GetString("Type", "Err::NoType").Text();
+    const std::string file = section.GetString("File", "Err::NoFile").Text();
     if (file == "Err::NoFile")
         return E_FAIL;
     if (type == "NOLT3D_GFX_MODEL")
@@ -142,11 +142,10 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
     CPointerList sections(1);
     CValueScript::LoadAll(path, &sections);
     HRESULT result = S_OK;
-    for (POSITION p = sections.GetHeadPosition(); p;) {
-        CValueScript* section = static_cast<CValueScript*>(sections.GetNext(p));
+    for (CValueScript* section : PointersAs<CValueScript>(sections)) {
         if (SUCCEEDED(result)) {
             if (prefix) {
-                const std::string file = section->GetString("File", "Err::NoGfxFile").GetBuffer();
+                const std::string file = section->GetString("File", "Err::NoGfxFile").Text();
                 section->SetString("File", (prefix + file).c_str());
             }
             CGfxResource* resource = new CGfxResource;
@@ -166,8 +165,7 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
 CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
 {
     // Searched by file and type together, so one file held once per type is found whatever the order.
-    for (POSITION p = m_pResources->GetHeadPosition(); p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
+    for (CGfxResource* resource : *m_pResources) {
         if (resource->GetType() == type && resource->GetFile() == file)
             return resource;
     }
@@ -180,30 +178,26 @@ CGfxResource* CGfxHandler::GetOrLoad(const char* file, int32_t type)
     return resource;
 }
 
-CGfxResource* CGfxHandler::FindByName(const char* text) const
+CGfxResource* CGfxHandler::FindBy(const CNoltString& (CGfxResource::*field)() const, const char* text) const
 {
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
-        if (resource->GetName() == text)
+    if (!m_pResources)
+        return nullptr;
+    for (CGfxResource* resource : *m_pResources)
+        if ((resource->*field)() == text)
             return resource;
-    }
     return nullptr;
 }
 
-CGfxResource* CGfxHandler::FindByFile(const char* text) const
-{
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;) {
-        CGfxResource* resource = m_pResources->GetNext(p);
-        if (resource->GetFile() == text)
-            return resource;
-    }
-    return nullptr;
-}
+CGfxResource* CGfxHandler::FindByName(const char* text) const { return FindBy(&CGfxResource::GetName, text); }
+
+CGfxResource* CGfxHandler::FindByFile(const char* text) const { return FindBy(&CGfxResource::GetFile, text); }
 
 void CGfxHandler::SetTextureLOD(DWORD level)
 {
-    for (POSITION p = m_pResources ? m_pResources->GetHeadPosition() : nullptr; p;)
-        if (CTextureHandle* texture = m_pResources->GetNext(p)->GetTexture())
+    if (!m_pResources)
+        return;
+    for (CGfxResource* resource : *m_pResources)
+        if (CTextureHandle* texture = resource->GetTexture())
             texture->GetTexture()->SetLOD(level);
 }
 
@@ -211,7 +205,7 @@ void CGfxHandler::Clear()
 {
     if (!m_pResources)
         return;
-    for (POSITION p = m_pResources->GetHeadPosition(); p;)
-        delete m_pResources->GetNext(p);
+    for (auto* item : *m_pResources)
+        delete item;
     m_pResources->RemoveAll();
 }

@@ -1,3 +1,4 @@
+// Classes: CGfxResource, CGfxHandler.
 // Graphics resources by name: a gfx script is a value script whose every section names one resource (the
 // section name), its kind (Type) and its file (File). A handler loads a whole script, finds resources by
 // name or file, loads single files on demand and sets the detail level of all its textures.
@@ -73,6 +74,8 @@ public:
     int32_t GetCount() const { return m_pResources ? m_pResources->GetCount() : 0; }
 
 private:
+    CGfxResource* FindBy(const CNoltString& (CGfxResource::*field)() const, const char* text) const;
+
     CPointerListT<CGfxResource*>* m_pResources;
     Nolt3D* m_pRenderer;
 };

@@ -1,5 +1,7 @@
 #include "engine/render/Model.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cfloat>
 #include <cstring>
 
@@ -65,12 +67,8 @@ bool CModel::IsValid() const
 
 HRESULT CModel::Release()
 {
-    if (m_pIB)
-        m_pIB->Release();
-    if (m_pVB)
-        m_pVB->Release();
-    m_pIB = nullptr;
-    m_pVB = nullptr;
+    SafeRelease(m_pIB);
+    SafeRelease(m_pVB);
     m_TagNames.clear();
     m_TagMatrices.clear();
     m_bTagTable = false;

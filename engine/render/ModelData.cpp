@@ -1,5 +1,7 @@
 #include "engine/render/ModelData.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,9 +36,7 @@ private:
 
 std::string Format(const char* fmt, unsigned long long a, unsigned long long b = 0, unsigned long long c = 0)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, fmt, a, b, c);
-    return text;
+    return FormatString(fmt, a, b, c);
 }
 
 template <typename T>

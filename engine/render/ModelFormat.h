@@ -1,3 +1,4 @@
+// Classes: CModelHeader, CCollisionSphere, CModelWeight.
 // Record layouts of the UKV1 model file: little-endian, no padding between sections. The model loader
 // (ModelData.cpp) and the model builder tool (tools/modelbuilder) share them, so both read and write the
 // same bytes.

@@ -1,4 +1,8 @@
+// The renderer: device creation, reset and loss, display modes, the shared buffers and the loading of
+// textures, fonts and models.
 #include "engine/render/Nolt3D.h"
+
+#include "engine/core/SafeRelease.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -30,30 +34,6 @@ bool FormatHasDepth(D3DFORMAT format, uint8_t bitsPerPixel)
     }
 }
 
-template <class T>
-void ReleaseOf(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-// A line formatted whole before it goes to the log, so that a "%" in a file name is only text.
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line(static_cast<size_t>(std::max(size, 0)), '\0');
-    std::vsnprintf(line.data(), line.size() + 1, format, args);
-    va_end(args);
-    return line;
-}
-
 }  // namespace
 
 Nolt3D::Nolt3D()
@@ -64,17 +44,11 @@ Nolt3D::Nolt3D()
 
 Nolt3D::~Nolt3D() { ReleaseDeviceObjects(); }
 
-void Nolt3D::Log(int level, const char* text)
-{
-    if (m_pLog)
-        m_pLog->Log(level, "%s", text);
-}
-
 HRESULT Nolt3D::Fail(const char* step, HRESULT code)
 {
-    Log(3, step);
-    Log(3, Printf("FAILED (%X)", static_cast<unsigned>(code)).c_str());
-    Log(2, "");
+    NoltLog(m_pLog, LogLevel::kError, "%s", step);
+    NoltLog(m_pLog, LogLevel::kError, "FAILED (%X)", static_cast<unsigned>(code));
+    NoltLog(m_pLog, LogLevel::kHeading, "%s", "");
     ReleaseDeviceObjects();
     return code;
 }
@@ -85,68 +59,67 @@ HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsP
 {
     m_pLog = log;
     m_Requested = {width, height, bitsPerPixel, fullScreen, multiSample, vsync, lockableBackBuffer};
-    if (m_pLog) {
-        m_pLog->Log(2, "%s", "");
-        m_pLog->Log(2, "creating Nolt3D object...");
-        m_pLog->Log(1, "  hWnd = %d", static_cast<int>(reinterpret_cast<intptr_t>(window)));
-        m_pLog->Log(1, "  width = %d", width);
-        m_pLog->Log(1, "  height = %d", height);
-        m_pLog->Log(1, "  bpp = %d", bitsPerPixel);
-        m_pLog->Log(1, "  fullscreen = %s", fullScreen ? "true" : "false");
-        m_pLog->Log(1, "  multisample type = %d", static_cast<int>(multiSample));
-        m_pLog->Log(1, "  VSync = %s", vsync ? "true" : "false");
-        m_pLog->Log(1, "  dynamic VB vertex PNT1 count = %d", static_cast<int>(pnt1Count));
-        m_pLog->Log(1, "  dynamic VB vertex PCT2 count = %d", static_cast<int>(pct2Count));
-        m_pLog->Log(1, "  dynamic VB vertex PRC2T1 count = %d", static_cast<int>(prc2t1Count));
-        m_pLog->Log(1, "  vertex shader = %s", vertexShader ? "true" : "false");
-    }
+    NoltLog(m_pLog, LogLevel::kHeading, "%s", "");
+    NoltLog(m_pLog, LogLevel::kHeading, "creating Nolt3D object...");
+    NoltLog(m_pLog, LogLevel::kProgress, "  hWnd = %d", static_cast<int>(reinterpret_cast<intptr_t>(window)));
+    NoltLog(m_pLog, LogLevel::kProgress, "  width = %d", width);
+    NoltLog(m_pLog, LogLevel::kProgress, "  height = %d", height);
+    NoltLog(m_pLog, LogLevel::kProgress, "  bpp = %d", bitsPerPixel);
+    NoltLog(m_pLog, LogLevel::kProgress, "  fullscreen = %s", fullScreen ? "true" : "false");
+    NoltLog(m_pLog, LogLevel::kProgress, "  multisample type = %d", static_cast<int>(multiSample));
+    NoltLog(m_pLog, LogLevel::kProgress, "  VSync = %s", vsync ? "true" : "false");
+    NoltLog(m_pLog, LogLevel::kProgress, "  dynamic VB vertex PNT1 count = %d", static_cast<int>(pnt1Count));
+    NoltLog(m_pLog, LogLevel::kProgress, "  dynamic VB vertex PCT2 count = %d", static_cast<int>(pct2Count));
+    NoltLog(m_pLog, LogLevel::kProgress, "  dynamic VB vertex PRC2T1 count = %d", static_cast<int>(prc2t1Count));
+    NoltLog(m_pLog, LogLevel::kProgress, "  vertex shader = %s", vertexShader ? "true" : "false");
 
     m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
     if (!m_pD3D) {
         return Fail("  creating Direct3D... FAILED", E_FAIL);
     }
-    Log(1, "  creating Direct3D... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  creating Direct3D... OK");
 
     HRESULT hr = m_pD3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &m_Caps);
     if (FAILED(hr))
         return Fail("  retrieving HAL device caps... FAILED", hr);
-    Log(1, "  retrieving HAL device caps... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  retrieving HAL device caps... OK");
 
     ListDisplayModes();
 
     hr = InitPresentParams();
     if (FAILED(hr))
         return Fail("  init present parameters... FAILED", hr);
-    Log(1, "  init present parameters... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  init present parameters... OK");
 
     DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
     if (vertexShader && D3DSHADER_VERSION_MAJOR(m_Caps.VertexShaderVersion) < 1)
         flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    Log(1, flags == D3DCREATE_SOFTWARE_VERTEXPROCESSING ? "  vertex processing... SOFTWARE"
-                                                        : "  vertex processing... HARDWARE");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s",
+            flags == D3DCREATE_SOFTWARE_VERTEXPROCESSING ? "  vertex processing... SOFTWARE"
+                                                         : "  vertex processing... HARDWARE");
 
     hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &m_PresentParams, &m_pDevice);
     if (FAILED(hr)) {
-        Log(1, "  creating Direct3D device... FAILED");
-        Log(1, "  vertex processing... SOFTWARE");
+        NoltLog(m_pLog, LogLevel::kProgress, "%s", "  creating Direct3D device... FAILED");
+        NoltLog(m_pLog, LogLevel::kProgress, "%s", "  vertex processing... SOFTWARE");
         hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                   &m_PresentParams, &m_pDevice);
         if (FAILED(hr))
             return Fail("  creating Direct3D device... FAILED", hr);
     }
-    Log(1, "  creating Direct3D device... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  creating Direct3D device... OK");
 
     hr = m_pDevice->GetDeviceCaps(&m_Caps);
     if (FAILED(hr))
         return Fail("  retrieving Direct3D device caps... FAILED", hr);
-    Log(1, "  retrieving Direct3D device caps... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  retrieving Direct3D device caps... OK");
 
     m_pDevice->GetMaterial(&m_DefaultMaterial);
 
     hr = D3DXCreateMatrixStack(0, &m_pMatrixStack);
     if (FAILED(hr))
         return Fail("  creating world matrix stack... FAILED", hr);
-    Log(1, "  creating world matrix stack... OK");
+    NoltLog(m_pLog, LogLevel::kProgress, "%s", "  creating world matrix stack... OK");
     m_pMatrixStack->LoadIdentity();
 
     hr = CreateSharedBuffer("PNT1", pnt1Count, kFvfPNT1, &m_pVBPNT1, &m_nPNT1Count);
@@ -158,8 +131,8 @@ HRESULT Nolt3D::Create(HWND window, int32_t width, int32_t height, uint8_t bitsP
         return hr;
 
     SetSamplerDefaults();
-    Log(2, "OK");
-    Log(2, "");
+    NoltLog(m_pLog, LogLevel::kHeading, "%s", "OK");
+    NoltLog(m_pLog, LogLevel::kHeading, "%s", "");
     return S_OK;
 }
 
@@ -194,8 +167,7 @@ void Nolt3D::ListDisplayModes()
 
 const D3DDISPLAYMODE* Nolt3D::FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const
 {
-    for (POSITION pos = m_DisplayModes.GetHeadPosition(); pos;) {
-        const D3DDISPLAYMODE& mode = m_DisplayModes.GetNext(pos);
+    for (const D3DDISPLAYMODE& mode : m_DisplayModes) {
         if (static_cast<int32_t>(mode.Width) == width && static_cast<int32_t>(mode.Height) == height &&
             FormatHasDepth(mode.Format, bitsPerPixel))
             return &mode;
@@ -257,8 +229,8 @@ HRESULT Nolt3D::CreateSharedBuffer(const char* name, uint32_t count, DWORD fvf, 
         return S_OK;
     if (count > kMaxSharedVertices) {
         // A count from the settings that would overflow the byte size (or came from a negative value).
-        if (m_pLog)
-            m_pLog->Log(3, "  dynamic VB vertex %s count %u is too large; using %u", name, count, kMaxSharedVertices);
+        NoltLog(m_pLog, LogLevel::kError, "  dynamic VB vertex %s count %u is too large; using %u", name, count,
+                kMaxSharedVertices);
         count = kMaxSharedVertices;
     }
     const HRESULT hr =
@@ -266,7 +238,7 @@ HRESULT Nolt3D::CreateSharedBuffer(const char* name, uint32_t count, DWORD fvf, 
     const std::string step = std::string("  creating dynamic vertex ") + name + " buffer... ";
     if (FAILED(hr))
         return Fail((step + "FAILED").c_str(), hr);
-    Log(1, (step + "OK").c_str());
+    NoltLog(m_pLog, LogLevel::kProgress, "%sOK", step.c_str());
     *capacity = count;
     return S_OK;
 }
@@ -325,25 +297,23 @@ int Nolt3D::CheckDevice()
 
 void Nolt3D::ReleaseDeviceObjects()
 {
-    ReleaseOf(m_pVBPCT2);
+    SafeRelease(m_pVBPCT2);
     m_nPCT2Count = 0;
-    ReleaseOf(m_pVBPNT1);
+    SafeRelease(m_pVBPNT1);
     m_nPNT1Count = 0;
-    ReleaseOf(m_pVBPRC2T1);
+    SafeRelease(m_pVBPRC2T1);
     m_nPRC2T1Count = 0;
-    ReleaseOf(m_pMatrixStack);
-    ReleaseOf(m_pDevice);
-    ReleaseOf(m_pD3D);
+    SafeRelease(m_pMatrixStack);
+    SafeRelease(m_pDevice);
+    SafeRelease(m_pD3D);
 }
 
 HRESULT Nolt3D::LogLoad(const char* file, HRESULT code)
 {
-    if (m_pLog) {
-        if (SUCCEEDED(code))
-            m_pLog->Log(1, "%s", Printf("loading %s... OK", file).c_str());
-        else
-            m_pLog->Log(3, "%s", Printf("loading %s... FAILED (%X)", file, static_cast<unsigned>(code)).c_str());
-    }
+    if (SUCCEEDED(code))
+        NoltLog(m_pLog, LogLevel::kProgress, "loading %s... OK", file);
+    else
+        NoltLog(m_pLog, LogLevel::kError, "loading %s... FAILED (%X)", file, static_cast<unsigned>(code));
     return code;
 }
 

@@ -129,7 +129,6 @@ private:
     // A new object loaded by load(object); null in *out and the code on failure.
     template <class T, class Load>
     HRESULT LoadObject(const char* file, T** out, Load load);
-    void Log(int level, const char* text);
 
     CProto* m_pLog;
     IDirect3D8* m_pD3D;

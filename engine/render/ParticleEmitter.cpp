@@ -1,14 +1,8 @@
 #include "engine/render/ParticleEmitter.h"
 
-namespace {
+#include "engine/core/VectorMath.h"
 
-D3DXVECTOR3 Turned(const D3DXVECTOR3& v, const D3DXQUATERNION& q)
-{
-    D3DXMATRIX m;
-    D3DXMatrixRotationQuaternion(&m, &q);
-    D3DXVECTOR3 out;
-    return *D3DXVec3TransformCoord(&out, &v, &m);
-}
+namespace {
 
 D3DXQUATERNION YawPitchRoll(float yaw, float pitch, float roll)
 {
@@ -33,12 +27,12 @@ D3DXVECTOR3 CParticleEmitterBox::SpawnOffset()
         const D3DXQUATERNION aboutY = YawPitchRoll(b, 0.0f, 0.0f);
         D3DXQUATERNION q;
         D3DXQuaternionMultiply(&q, &aboutZ, &aboutY);
-        return Turned(D3DXVECTOR3(radius, 0.0f, 0.0f), q);
+        return vec3::Rotated(D3DXVECTOR3(radius, 0.0f, 0.0f), q);
     }
     if (m_nSpawnMode == kSpawnCylinder) {
         const float b = NextRandom() * 2.0f * D3DX_PI;
         const float radius = NextRandom() * m_vBoxSize.x;
-        D3DXVECTOR3 offset = Turned(D3DXVECTOR3(radius, 0.0f, 0.0f), YawPitchRoll(b, 0.0f, 0.0f));
+        D3DXVECTOR3 offset = vec3::Rotated(D3DXVECTOR3(radius, 0.0f, 0.0f), YawPitchRoll(b, 0.0f, 0.0f));
         offset.y = (2.0f * NextRandom() - 1.0f) * m_vBoxSize.y * 0.5f;
         return offset;
     }
@@ -52,7 +46,7 @@ D3DXVECTOR3 CParticleEmitterBox::SpawnOffset()
 void CParticleEmitterBox::InitParticle(CParticle* particle)
 {
     const D3DXVECTOR3 offset = SpawnOffset();
-    particle->vPosition = Turned(offset, m_qRotation) + m_vPosition;
+    particle->vPosition = vec3::Rotated(offset, m_qRotation) + m_vPosition;
     const float speed = NextSpeed();
     D3DXVECTOR3 direction = m_vDirection;
     if (m_bRandomDirection) {
@@ -64,7 +58,7 @@ void CParticleEmitterBox::InitParticle(CParticle* particle)
             D3DXVec3Normalize(&direction, &random);
         }
     }
-    particle->vVelocity = Turned(direction, m_qRotation) * speed;
+    particle->vVelocity = vec3::Rotated(direction, m_qRotation) * speed;
     particle->dLife = m_fLife;
     particle->fSize = NextSize();
     particle->dwColor = m_dwColor;

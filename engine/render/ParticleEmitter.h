@@ -1,3 +1,4 @@
+// Classes: CParticleEmitterBox, CParticleEmitterCone.
 // The two emitters: a box emitter (spawn in a box, a ball or a cylinder; emission along a direction) and a
 // cone emitter (emission inside a cone of two angles about the local Z axis).
 #pragma once

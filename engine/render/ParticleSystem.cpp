@@ -8,22 +8,6 @@
 #include <cmath>
 #include <new>
 
-namespace {
-
-// Removes every node holding the value.
-template <typename T>
-void RemoveAll(CPointerListT<T>& list, T value)
-{
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        POSITION current = pos;
-        if (list.GetNext(pos) == value) {
-            list.RemoveAt(current);
-        }
-    }
-}
-
-}  // namespace
-
 // ---- CParticleNode ----
 
 CParticleNode::CParticleNode() { ResetNode(); }
@@ -96,9 +80,8 @@ HRESULT CParticleSystem::Init(uint32_t capacity, uint32_t seed)
     }
     m_nCapacity = capacity;
     crt_srand(seed);
-    for (float& value : m_afRandom) {
+    for (float& value : m_afRandom)
         value = static_cast<float>(crt_rand()) * 3.051851e-5f;
-    }
     m_nRandomCursor = 0;
     return S_OK;
 }
@@ -140,9 +123,8 @@ void CParticleSystem::Update(const double* dt)
             particle = m_pParticles[m_nLive];
             continue;
         }
-        for (POSITION pos = m_Affectors.GetHeadPosition(); pos != nullptr;) {
-            m_Affectors.GetNext(pos)->Apply(&particle, dt, this);
-        }
+        for (CParticleAffector* affector : m_Affectors)
+            affector->Apply(&particle, dt, this);
         const float step = static_cast<float>(*dt);
         particle.vPosition += particle.vVelocity * step;
     }
@@ -156,8 +138,8 @@ void CParticleSystem::AddAffector(CParticleAffector* affector)
 
 void CParticleSystem::RemoveAffector(CParticleAffector* affector)
 {
-    RemoveAll(m_Affectors, affector);
-    RemoveAll(affector->m_Systems, static_cast<CParticleSystem*>(this));
+    m_Affectors.RemoveValue(affector);
+    affector->m_Systems.RemoveValue(static_cast<CParticleSystem*>(this));
 }
 
 // ---- CParticleAffector ----

@@ -1,3 +1,4 @@
+// Classes: CParticleSystem, CParticleNode, CParticle, CParticleAffector, CAffectorGravity.
 // Particle systems: a fixed pool of particles that an emitter fills at a rate, that age and die, that
 // linked affectors change every step and that are drawn as camera-facing squares. All random numbers come
 // from a 1,024-entry table filled from the shared generator when the system is initialised, so a seeded

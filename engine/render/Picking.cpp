@@ -1,5 +1,7 @@
 #include "engine/render/Picking.h"
 
+#include "engine/core/VectorMath.h"
+
 namespace {
 
 D3DXVECTOR3 Unproject(const PickTransforms& transforms, float x, float y, float z)
@@ -19,12 +21,6 @@ D3DXPLANE PlaneThrough(const D3DXVECTOR3& n, const D3DXVECTOR3& point)
     D3DXVec3Normalize(&normal, &n);
     D3DXPLANE plane;
     return *D3DXPlaneFromPointNormal(&plane, &point, &normal);
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 out;
-    return *D3DXVec3Cross(&out, &a, &b);
 }
 
 }  // namespace
@@ -54,12 +50,12 @@ void ComputeRectFrustum(const PickTransforms& transforms, const CCamera& camera,
     const D3DXVECTOR3 va = a - eye, vb = b - eye, vc = c - eye, vd = d - eye;
 
     frustum->Clear();
-    const D3DXPLANE nearPlane = PlaneThrough(Cross(d - a, b - a), a);
+    const D3DXPLANE nearPlane = PlaneThrough(vec3::Cross(d - a, b - a), a);
     frustum->AddPlane(nearPlane);
     frustum->AddPlane(
         D3DXPLANE(-nearPlane.a, -nearPlane.b, -nearPlane.c, (camera.m_fFar - camera.m_fNear) - nearPlane.d));
-    frustum->AddPlane(PlaneThrough(Cross(vb, va), a));
-    frustum->AddPlane(PlaneThrough(Cross(vd, vc), c));
-    frustum->AddPlane(PlaneThrough(Cross(va, vd), d));
-    frustum->AddPlane(PlaneThrough(Cross(vc, vb), b));
+    frustum->AddPlane(PlaneThrough(vec3::Cross(vb, va), a));
+    frustum->AddPlane(PlaneThrough(vec3::Cross(vd, vc), c));
+    frustum->AddPlane(PlaneThrough(vec3::Cross(va, vd), d));
+    frustum->AddPlane(PlaneThrough(vec3::Cross(vc, vb), b));
 }

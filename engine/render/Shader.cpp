@@ -29,8 +29,8 @@ CShaderPass::CShaderPass(const CShaderPass& o)
         m_Ambient[i] = o.m_Ambient[i];
         m_Emissive[i] = o.m_Emissive[i];
     }
-    for (POSITION p = o.m_Stages.GetHeadPosition(); p;)
-        m_Stages.AddTail(o.m_Stages.GetNext(p));
+    for (auto& item : o.m_Stages)
+        m_Stages.AddTail(item);
 }
 
 CShaderStage& CShaderPass::AddStage()
@@ -54,8 +54,8 @@ void CShader::CopyFrom(const CShader& source)
     if (&source == this)
         return;
     ClearPasses();
-    for (POSITION p = source.m_Passes.GetHeadPosition(); p;)
-        m_Passes.InsertCopy(source.m_Passes.GetNext(p));
+    for (auto& item : source.m_Passes)
+        m_Passes.InsertCopy(item);
     m_pRenderer = source.m_pRenderer;
     m_Identity = source.m_Identity;
     m_CentreMinus = source.m_CentreMinus;
@@ -93,18 +93,41 @@ D3DCOLORVALUE Colour(const CShaderWave* w, float t)
     return {w[0].Evaluate(t), w[1].Evaluate(t), w[2].Evaluate(t), w[3].Evaluate(t)};
 }
 
-void SetIfNot(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value,
-              uint32_t deviceDefault)
+// The texture stage states a pass sets: BeginPass sets each that differs from the device's default and
+// EndPass puts exactly those back. A new stage state is one row here.
+struct StageState {
+    D3DTEXTURESTAGESTATETYPE type;
+    uint32_t CShaderStage::*value;
+    uint32_t (*deviceDefault)(uint32_t stage);
+};
+
+template <uint32_t kValue>
+uint32_t Always(uint32_t)
 {
-    if (value != deviceDefault)
-        device->SetTextureStageState(stage, type, value);
+    return kValue;
 }
 
-void ResetIfNot(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value,
-                uint32_t deviceDefault)
+const StageState kStageStates[] = {
+    {D3DTSS_ADDRESSU, &CShaderStage::m_nAddressU, Always<D3DTADDRESS_WRAP>},
+    {D3DTSS_ADDRESSV, &CShaderStage::m_nAddressV, Always<D3DTADDRESS_WRAP>},
+    {D3DTSS_TEXCOORDINDEX, &CShaderStage::m_nTexCoordIndex, Always<0>},
+    {D3DTSS_COLOROP, &CShaderStage::m_nColorOp, CShaderStage::DefaultColorOp},
+    {D3DTSS_COLORARG1, &CShaderStage::m_nColorArg1, Always<D3DTA_TEXTURE>},
+    {D3DTSS_COLORARG2, &CShaderStage::m_nColorArg2, Always<D3DTA_CURRENT>},
+    {D3DTSS_ALPHAOP, &CShaderStage::m_nAlphaOp, CShaderStage::DefaultAlphaOp},
+    {D3DTSS_ALPHAARG1, &CShaderStage::m_nAlphaArg1, Always<D3DTA_TEXTURE>},
+    {D3DTSS_ALPHAARG2, &CShaderStage::m_nAlphaArg2, Always<D3DTA_CURRENT>},
+};
+
+// Sets the stage's states that differ from the defaults (restore: puts the defaults back instead).
+void ApplyStageStates(IDirect3DDevice8* device, DWORD s, const CShaderStage& stage, bool restore)
 {
-    if (value != deviceDefault)
-        device->SetTextureStageState(stage, type, deviceDefault);
+    for (const StageState& state : kStageStates) {
+        const uint32_t value = stage.*state.value;
+        const uint32_t deviceDefault = state.deviceDefault(s);
+        if (value != deviceDefault)
+            device->SetTextureStageState(s, state.type, restore ? deviceDefault : value);
+    }
 }
 
 }  // namespace
@@ -136,25 +159,17 @@ HRESULT CShader::BeginPass(IDirect3DDevice8* device, uint32_t blendStages, const
         device->SetMaterial(&material);
     }
     DWORD s = 0;
-    for (POSITION p = pass.m_Stages.GetHeadPosition(); p; ++s) {
-        const CShaderStage& stage = pass.m_Stages.GetNext(p);
+    for (const CShaderStage& stage : pass.m_Stages) {
         if (stage.m_pTexture)
             device->SetTexture(s, stage.m_pTexture);
-        SetIfNot(device, s, D3DTSS_ADDRESSU, stage.m_nAddressU, D3DTADDRESS_WRAP);
-        SetIfNot(device, s, D3DTSS_ADDRESSV, stage.m_nAddressV, D3DTADDRESS_WRAP);
-        SetIfNot(device, s, D3DTSS_TEXCOORDINDEX, stage.m_nTexCoordIndex, 0);
+        ApplyStageStates(device, s, stage, false);
         if (stage.m_bTcMod) {
             D3DXMATRIX m;
             StageMatrix(stage, t, &m);
             device->SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
             device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + s), &m);
         }
-        SetIfNot(device, s, D3DTSS_COLOROP, stage.m_nColorOp, CShaderStage::DefaultColorOp(s));
-        SetIfNot(device, s, D3DTSS_COLORARG1, stage.m_nColorArg1, D3DTA_TEXTURE);
-        SetIfNot(device, s, D3DTSS_COLORARG2, stage.m_nColorArg2, D3DTA_CURRENT);
-        SetIfNot(device, s, D3DTSS_ALPHAOP, stage.m_nAlphaOp, CShaderStage::DefaultAlphaOp(s));
-        SetIfNot(device, s, D3DTSS_ALPHAARG1, stage.m_nAlphaArg1, D3DTA_TEXTURE);
-        SetIfNot(device, s, D3DTSS_ALPHAARG2, stage.m_nAlphaArg2, D3DTA_CURRENT);
+        ++s;
     }
     return S_OK;
 }
@@ -174,22 +189,16 @@ void CShader::EndPass(IDirect3DDevice8* device, uint32_t blendStages, const D3DM
         device->SetMaterial(&defaultMaterial);
     // Stages the device cannot blend were never set (the pass was refused); they are left alone.
     DWORD s = 0;
-    for (POSITION p = pass.m_Stages.GetHeadPosition(); p && s < blendStages; ++s) {
-        const CShaderStage& stage = pass.m_Stages.GetNext(p);
+    for (const CShaderStage& stage : pass.m_Stages) {
+        if (s >= blendStages)
+            break;
         if (stage.m_pTexture)
             device->SetTexture(s, nullptr);
-        ResetIfNot(device, s, D3DTSS_ADDRESSU, stage.m_nAddressU, D3DTADDRESS_WRAP);
-        ResetIfNot(device, s, D3DTSS_ADDRESSV, stage.m_nAddressV, D3DTADDRESS_WRAP);
-        ResetIfNot(device, s, D3DTSS_TEXCOORDINDEX, stage.m_nTexCoordIndex, 0);
+        ApplyStageStates(device, s, stage, true);
         if (stage.m_bTcMod) {
             device->SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
             device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + s), &m_Identity);
         }
-        ResetIfNot(device, s, D3DTSS_COLOROP, stage.m_nColorOp, CShaderStage::DefaultColorOp(s));
-        ResetIfNot(device, s, D3DTSS_COLORARG1, stage.m_nColorArg1, D3DTA_TEXTURE);
-        ResetIfNot(device, s, D3DTSS_COLORARG2, stage.m_nColorArg2, D3DTA_CURRENT);
-        ResetIfNot(device, s, D3DTSS_ALPHAOP, stage.m_nAlphaOp, CShaderStage::DefaultAlphaOp(s));
-        ResetIfNot(device, s, D3DTSS_ALPHAARG1, stage.m_nAlphaArg1, D3DTA_TEXTURE);
-        ResetIfNot(device, s, D3DTSS_ALPHAARG2, stage.m_nAlphaArg2, D3DTA_CURRENT);
+        ++s;
     }
 }

@@ -1,3 +1,4 @@
+// Classes: CShader, CShaderPass (CShaderPassList), CShaderStage.
 // Shaders: lists of passes, each a set of fixed-function render states with an animated material and a
 // list of texture stages. A pass only sends what departs from the device defaults, and EndPass puts
 // exactly that back, so every pass must be closed by EndPass.

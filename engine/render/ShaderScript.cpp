@@ -1,6 +1,5 @@
 #include "engine/render/ShaderScript.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,8 +151,8 @@ public:
         std::string name;
         while (Take(name)) {
             if (name.size() > kNameLimit) {
-                m_loader.Log(3, "shader name %s... cut to %zu characters", name.substr(0, kNameLimit).c_str(),
-                             kNameLimit);
+                NoltLog(m_loader.m_pLog, LogLevel::kError, "shader name %s... cut to %zu characters",
+                        name.substr(0, kNameLimit).c_str(), kNameLimit);
                 name.resize(kNameLimit);
             }
             m_name = name;
@@ -187,7 +186,8 @@ private:
             return false;
         if (token == "{")
             return true;
-        m_loader.Log(3, "shader %s: %s without \"{\", \"%s\" skipped", m_name.c_str(), block, token.c_str());
+        NoltLog(m_loader.m_pLog, LogLevel::kError, "shader %s: %s without \"{\", \"%s\" skipped", m_name.c_str(), block,
+                token.c_str());
         return false;
     }
 
@@ -197,7 +197,8 @@ private:
         if (!Take(out))
             return false;
         if (IsBrace(out)) {
-            m_loader.Log(3, "shader %s: \"%s\" is missing a value before \"%s\"", m_name.c_str(), item, out.c_str());
+            NoltLog(m_loader.m_pLog, LogLevel::kError, "shader %s: \"%s\" is missing a value before \"%s\"",
+                    m_name.c_str(), item, out.c_str());
             PutBack(out);
             return false;
         }
@@ -324,12 +325,14 @@ private:
         if (!Take(file))
             return;
         if (IsBrace(file)) {
-            m_loader.Log(3, "shader %s: \"texture\" is missing a file before \"%s\"", m_name.c_str(), file.c_str());
+            NoltLog(m_loader.m_pLog, LogLevel::kError, "shader %s: \"texture\" is missing a file before \"%s\"",
+                    m_name.c_str(), file.c_str());
             PutBack(file);
             return;
         }
         if (file.size() > kTextureLimit) {
-            m_loader.Log(3, "shader %s: texture file name cut to %zu characters", m_name.c_str(), kTextureLimit);
+            NoltLog(m_loader.m_pLog, LogLevel::kError, "shader %s: texture file name cut to %zu characters",
+                    m_name.c_str(), kTextureLimit);
             file.resize(kTextureLimit);
         }
         stage.m_pTexture = m_textures ? m_textures(file.c_str()) : nullptr;
@@ -377,18 +380,6 @@ CShaderScriptLoader::~CShaderScriptLoader() = default;
 
 void CShaderScriptLoader::SetRenderer(Nolt3D* renderer) { m_pRenderer = renderer; }
 
-void CShaderScriptLoader::Log(int level, const char* format, ...)
-{
-    if (!m_pLog)
-        return;
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    m_pLog->Log(level, "%s", text);
-}
-
 HRESULT CShaderScriptLoader::Load(const char* path, CGfxHandler* gfx)
 {
     return Load(path, [gfx](const char* file) -> IDirect3DTexture8* {
@@ -400,15 +391,15 @@ HRESULT CShaderScriptLoader::Load(const char* path, CGfxHandler* gfx)
 
 HRESULT CShaderScriptLoader::Load(const char* path, const TextureLookup& textures)
 {
-    Log(1, "Loading shader script %s...", path);
+    NoltLog(m_pLog, LogLevel::kProgress, "Loading shader script %s...", path);
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        Log(3, "...failed.");
+        NoltLog(m_pLog, LogLevel::kError, "...failed.");
         return E_FAIL;
     }
     const std::vector<char> text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Parse(text.data(), text.size(), textures);
-    Log(1, "...ok.");
+    NoltLog(m_pLog, LogLevel::kProgress, "...ok.");
     return S_OK;
 }
 
@@ -419,8 +410,7 @@ void CShaderScriptLoader::Parse(const char* text, size_t length, const TextureLo
 
 CShader& CShaderScriptLoader::Define(const char* name)
 {
-    for (POSITION p = m_Entries.GetHeadPosition(); p;) {
-        CShaderEntry& entry = m_Entries.GetNext(p);
+    for (CShaderEntry& entry : m_Entries) {
         if (strcasecmp(entry.m_szName, name) == 0) {
             std::snprintf(entry.m_szName, sizeof entry.m_szName, "%s", name);
             entry.m_Shader.ClearPasses();
@@ -432,8 +422,7 @@ CShader& CShaderScriptLoader::Define(const char* name)
 
 CShader* CShaderScriptLoader::FindShader(const char* name)
 {
-    for (POSITION p = m_Entries.GetHeadPosition(); p;) {
-        CShaderEntry& entry = m_Entries.GetNext(p);
+    for (CShaderEntry& entry : m_Entries) {
         if (strcasecmp(entry.m_szName, name) == 0)
             return &entry.m_Shader;
     }

@@ -1,3 +1,4 @@
+// Classes: CShaderScriptLoader, CShaderEntry.
 // The shader script: named shaders in a small text grammar (pass, stage, blend, fill, shade, lighting,
 // material waves, texture, address, tcgen, tcmod, colorop, alphaop), read into a list of named entries.
 #pragma once
@@ -52,11 +53,6 @@ private:
     // The entry of that name emptied for a new definition, or a new entry at the end of the list. A name
     // defined again keeps its entry, so shaders found earlier stay valid and take the new definition.
     CShader& Define(const char* name);
-    void Log(int level, const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 3, 4)))
-#endif
-        ;
 
     Nolt3D* m_pRenderer;
     CProto* m_pLog;

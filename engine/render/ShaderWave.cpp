@@ -1,5 +1,7 @@
 #include "engine/render/ShaderWave.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <cmath>
 
 float CShaderWave::Cycles(float t) const { return (m_fPeriod != 0.0f ? t / m_fPeriod : 0.0f) + m_fPhase; }
@@ -14,7 +16,7 @@ float CShaderWave::Constant(const CShaderWave& wave, float) { return wave.m_fAmp
 float CShaderWave::Sin(const CShaderWave& wave, float t)
 {
     // The quarter-cycle shift starts the wave at its minimum, the base, at phase 0.
-    return (std::sin((wave.Cycles(t) + 0.75f) * 6.2831855f) + 1.0f) * wave.m_fAmplitude * 0.5f + wave.m_fBase;
+    return (std::sin((wave.Cycles(t) + 0.75f) * kTwoPi) + 1.0f) * wave.m_fAmplitude * 0.5f + wave.m_fBase;
 }
 
 float CShaderWave::Sawtooth(const CShaderWave& wave, float t)

@@ -1,5 +1,7 @@
 #include "engine/render/ShadowVolume.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Vertices.h"
@@ -137,9 +139,7 @@ HRESULT CShadowVolume::Render(IDirect3DDevice8* device)
 
 void CShadowVolume::Release()
 {
-    if (m_pVB)
-        m_pVB->Release();
-    m_pVB = nullptr;
+    SafeRelease(m_pVB);
     m_Edges.clear();
     m_EdgeIndex.clear();
     m_pModel = nullptr;

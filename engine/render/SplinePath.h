@@ -1,3 +1,4 @@
+// Classes: CSplinePath, SplineKey.
 // A smooth curve through an ordered list of keys: cubic Hermite segments between consecutive keys, arc
 // lengths measured by sampling, and evaluation by the fraction of the total length.
 #pragma once

@@ -1,5 +1,7 @@
 #include "engine/render/TextureHandle.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include "engine/render/Nolt3D.h"
 
 CTextureHandle::~CTextureHandle() { Release(); }
@@ -18,9 +20,4 @@ HRESULT CTextureHandle::Load(Nolt3D* renderer, const char* file)
     return S_OK;
 }
 
-void CTextureHandle::Release()
-{
-    if (m_pTexture)
-        m_pTexture->Release();
-    m_pTexture = nullptr;
-}
+void CTextureHandle::Release() { SafeRelease(m_pTexture); }

@@ -1,3 +1,4 @@
+// Classes: VertexPNT1, VertexPCT2, VertexPRC2T1.
 // The three vertex layouts of the renderer's shared buffers, 32 bytes each, with their vertex formats.
 #pragma once
 

@@ -121,8 +121,7 @@ std::string CLab::LabPath(const char* labName) const { return std::string(m_szDi
 
 void CLab::LogError(const char* message, const char* path) const
 {
-    if (m_pLog)
-        m_pLog->Log(3, "CLab - %s: \"%s\"", message, path);
+    NoltLog(m_pLog, LogLevel::kError, "CLab - %s: \"%s\"", message, path);
 }
 
 uint32_t CLab::Save(const char* labName, const void* ownerBlock, uint32_t ownerBlockLength, const char* key)
@@ -147,8 +146,8 @@ uint32_t CLab::Save(const char* labName, const void* ownerBlock, uint32_t ownerB
     writer.Uint32(m_dwBestScore);
     writer.Owner(ownerBlock, ownerBlockLength);
     writer.Uint32(m_dwReserved);
-    for (POSITION position = m_Experiments.GetHeadPosition(); position;)
-        writer.Chunk(*m_Experiments.GetNext(position));
+    for (auto* item : m_Experiments)
+        writer.Chunk(*item);
     if (!writer.Ok() || !file.Commit()) {
         LogError("could not write", path.c_str());
         return 0;
@@ -289,16 +288,17 @@ CMemoryChunk* CLab::GetExperiment(int32_t index) const
 int32_t CLab::IndexOf(const CMemoryChunk* experiment) const
 {
     int32_t index = 0;
-    for (POSITION position = m_Experiments.GetHeadPosition(); position; ++index)
-        if (m_Experiments.GetNext(position) == experiment)
+    for (const CMemoryChunk* each : m_Experiments) {
+        if (each == experiment)
             return index;
+        ++index;
+    }
     return -1;
 }
 
 CMemoryChunk* CLab::FindExperiment(const char* name, const CMemoryChunk* skip) const
 {
-    for (POSITION position = m_Experiments.GetHeadPosition(); position;) {
-        CMemoryChunk* experiment = m_Experiments.GetNext(position);
+    for (CMemoryChunk* experiment : m_Experiments) {
         if (experiment != skip && std::strcmp(experiment->GetName(), name) == 0)
             return experiment;
     }
@@ -308,8 +308,7 @@ CMemoryChunk* CLab::FindExperiment(const char* name, const CMemoryChunk* skip) c
 CMemoryChunk* CLab::GetLastUnlocked() const
 {
     CMemoryChunk* previous = nullptr;
-    for (POSITION position = m_Experiments.GetHeadPosition(); position;) {
-        CMemoryChunk* experiment = m_Experiments.GetNext(position);
+    for (CMemoryChunk* experiment : m_Experiments) {
         if (experiment->GetFlag() == 0)
             return previous;
         previous = experiment;
@@ -380,8 +379,8 @@ void CLab::Clear()
 {
     m_pCurrentExperiment = nullptr;
     m_pOverwriteEntry = nullptr;
-    for (POSITION position = m_Experiments.GetHeadPosition(); position;)
-        delete m_Experiments.GetNext(position);
+    for (auto* item : m_Experiments)
+        delete item;
     m_Experiments.RemoveAll();
 }
 
@@ -394,6 +393,6 @@ void CLab::Reset()
 
 void CLab::SetAllUnlocked(uint8_t value)
 {
-    for (POSITION position = m_Experiments.GetHeadPosition(); position;)
-        m_Experiments.GetNext(position)->SetFlag(value);
+    for (auto* item : m_Experiments)
+        item->SetFlag(value);
 }

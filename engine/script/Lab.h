@@ -1,3 +1,4 @@
+// Classes: CLab, CLabOwnerBlock.
 // The lab store: the laboratory's ordered experiments (memory chunks holding a name, the unlocked flag and
 // a level stream), saved and loaded as whole lab files and as single exported experiments.
 #pragma once

@@ -40,13 +40,11 @@ void CScriptFile::SetEmptyText()
 
 uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLength)
 {
-    if (m_pLog)
-        m_pLog->Log(1, "LoadScript - tyring to load \"%s\"", path);
+    NoltLog(m_pLog, LogLevel::kProgress, "LoadScript - tyring to load \"%s\"", path);
     SetEmptyText();
     std::string content;
     if (!ReadFileBytes(path, content)) {
-        if (m_pLog)
-            m_pLog->Log(1, "LoadScript - loading failed");
+        NoltLog(m_pLog, LogLevel::kProgress, "LoadScript - loading failed");
         return 0;
     }
     const uint32_t length = static_cast<uint32_t>(content.size());
@@ -67,8 +65,7 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
                                         length, reinterpret_cast<uint8_t*>(text.get()), key, keyBytes)
                 : -1;
         if (deciphered <= 0) {
-            if (m_pLog)
-                m_pLog->Log(1, "LoadScript - loading NOT successful! (decrypting)");
+            NoltLog(m_pLog, LogLevel::kProgress, "LoadScript - loading NOT successful! (decrypting)");
             return 0;
         }
         read = static_cast<uint32_t>(deciphered);
@@ -76,9 +73,8 @@ uint32_t CScriptFile::LoadScript(const char* path, const char* key, int keyLengt
     delete[] m_pText;
     m_pText = text.release();
     m_dwTextLength = length;
-    if (m_pLog)
-        m_pLog->Log(1, "LoadScript - loading successful %d chars read, crypted = %d", static_cast<int>(read),
-                    plain ? 0 : 1);
+    NoltLog(m_pLog, LogLevel::kProgress, "LoadScript - loading successful %d chars read, crypted = %d",
+            static_cast<int>(read), plain ? 0 : 1);
     return read;
 }
 
@@ -172,12 +168,10 @@ bool CScriptFile::GetNextBlock(CScriptRange& range, const char* start, const cha
         if (GetToken(token, cursor, end)) {
             sum += BraceValue(token);
         } else if (sum > 0) {
-            if (m_pLog)
-                m_pLog->Log(1, "GetNextBlock - ERROR: block begin expected!");
+            NoltLog(m_pLog, LogLevel::kProgress, "GetNextBlock - ERROR: block begin expected!");
             return false;
         } else if (sum < 0) {
-            if (m_pLog)
-                m_pLog->Log(1, "GetNextBlock - ERROR: block end expected!");
+            NoltLog(m_pLog, LogLevel::kProgress, "GetNextBlock - ERROR: block end expected!");
             return false;
         }
         if (!started)
@@ -235,11 +229,9 @@ uint32_t CScriptFile::WriteScript(const char* path, const char* text) const
     const bool complete = file && std::fwrite(text, 1, length, file) == length;
     const bool closed = file && std::fclose(file) == 0;
     if (!complete || !closed) {
-        if (m_pLog)
-            m_pLog->Log(1, "WriteScript - writing failed");
+        NoltLog(m_pLog, LogLevel::kProgress, "WriteScript - writing failed");
         return 0;
     }
-    if (m_pLog)
-        m_pLog->Log(1, "WriteScript - writing successful %d chars written", static_cast<int>(length));
+    NoltLog(m_pLog, LogLevel::kProgress, "WriteScript - writing successful %d chars written", static_cast<int>(length));
     return static_cast<uint32_t>(length);
 }

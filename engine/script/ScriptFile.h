@@ -1,3 +1,4 @@
+// Classes: CScriptFile, CScriptRange.
 // The reader and writer of text scripts: loads a whole file (plain, or deciphered with the caller's key),
 // cuts it into tokens, finds brace blocks, reads vectors and builds and writes script text.
 //

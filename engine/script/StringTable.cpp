@@ -73,8 +73,7 @@ const char* CStringTable::Lookup(const char* key) const
 {
     if (!key)
         return nullptr;
-    for (POSITION position = m_Entries.GetHeadPosition(); position;) {
-        const CStringTableEntry* entry = m_Entries.GetNext(position);
+    for (const CStringTableEntry* entry : m_Entries) {
         if (std::strstr(key, entry->szName))
             return entry->pText;
     }
@@ -83,8 +82,7 @@ const char* CStringTable::Lookup(const char* key) const
 
 void CStringTable::Clear()
 {
-    for (POSITION position = m_Entries.GetHeadPosition(); position;) {
-        CStringTableEntry* entry = m_Entries.GetNext(position);
+    for (CStringTableEntry* entry : m_Entries) {
         delete[] entry->pText;
         delete entry;
     }

@@ -1,3 +1,4 @@
+// Classes: CStringTable, CStringTableEntry.
 // The table of user-visible texts: named text blocks read from a plain text file of pairs
 // NAME { raw text }, looked up by key.
 #pragma once

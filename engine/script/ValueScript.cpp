@@ -21,22 +21,17 @@ CProto* g_pScriptLog = nullptr;
 
 const char kNewFile[] = "# NOLT Software Value Script\r\n\r\n";
 
-void Report(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void Report(const char* format, ...) NOLT_PRINTF(1, 2);
 void Report(const char* format, ...)
 {
-    char message[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    const std::string message = FormatStringV(format, args);
     va_end(args);
     if (g_pScriptLog)
-        g_pScriptLog->Log(3, "%s", message);
+        NoltLog(g_pScriptLog, LogLevel::kError, "%s", message.c_str());
     else
-        std::fprintf(stderr, "%s\n", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 // A value script's text as read from disk.
@@ -117,7 +112,7 @@ size_t FindSection(const std::string& text, const std::string& header)
 // and a single quote.
 std::string Writable(const CNoltString& value)
 {
-    std::string out(value.GetBuffer() ? value.GetBuffer() : "");
+    std::string out(value.Text());
     for (char& c : out) {
         if (c == '\r' || c == '\n')
             c = ' ';
@@ -167,7 +162,7 @@ HRESULT CValueScript::LoadAll(const char* path, CPointerList* scripts)
 {
     CNoltString text;
     ReadFile(path, text);
-    std::string all(text.GetBuffer() ? text.GetBuffer() : "");
+    std::string all(text.Text());
     for (size_t open = NextSectionStart(all, 0); open != std::string::npos; open = NextSectionStart(all, open + 1)) {
         size_t close = all.find(']', open + 1);
         if (close == std::string::npos)
@@ -199,8 +194,8 @@ bool CValueScript::IsSectionStart(const char* text, uint32_t index)
 
 void CValueScript::ParseSection(const CNoltString& text)
 {
-    std::string all(text.GetBuffer() ? text.GetBuffer() : "");
-    std::string header = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]";
+    std::string all(text.Text());
+    std::string header = std::string("[") + m_Name.Text() + "]";
     size_t at = FindSection(all, header);
     if (at == std::string::npos)
         return;
@@ -230,12 +225,10 @@ void CValueScript::ParseSection(const CNoltString& text)
 
 std::string CValueScript::BuildSection() const
 {
-    std::string section = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]\r\n";
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;) {
-        const CValueScriptEntry* entry = m_pEntries->GetNext(pos);
+    std::string section = std::string("[") + m_Name.Text() + "]\r\n";
+    for (const CValueScriptEntry* entry : *m_pEntries) {
         std::string value = Writable(entry->m_Value);
-        section += std::string(entry->m_Key.GetBuffer() ? entry->m_Key.GetBuffer() : "") + " = " +
-                   (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
+        section += std::string(entry->m_Key.Text()) + " = " + (entry->m_bIsText ? "\"" + value + "\"" : value) + "\r\n";
     }
     return section + "\r\n";
 }
@@ -249,7 +242,7 @@ HRESULT CValueScript::Save(const char* path)
     // A plain file that is empty gets its header first, so that it is still read as plain afterwards.
     if (!file.scrambled && text.empty())
         text = kNewFile;
-    std::string header = std::string("[") + (m_Name.GetBuffer() ? m_Name.GetBuffer() : "") + "]";
+    std::string header = std::string("[") + m_Name.Text() + "]";
     size_t at = FindSection(text, header);
     if (at != std::string::npos) {
         size_t end = NextSectionStart(text, at + header.size());
@@ -332,7 +325,7 @@ void CValueScript::SetString(const char* key, const char* text)
 
 void CValueScript::Clear()
 {
-    for (POSITION pos = m_pEntries->GetHeadPosition(); pos;)
-        delete m_pEntries->GetNext(pos);
+    for (auto* item : *m_pEntries)
+        delete item;
     m_pEntries->RemoveAll();
 }

@@ -1,3 +1,4 @@
+// Classes: CValueScript, CValueScriptEntry.
 // Value scripts: text files of named sections ("[name]") whose lines give keys a number or a "text". A
 // CValueScript holds one section. Reading a key the section lacks adds it with the caller's default, so
 // that saving writes every key the program asked for. Files are plain (they hold the header line) or

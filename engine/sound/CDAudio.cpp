@@ -1,5 +1,7 @@
 #include "engine/sound/CDAudio.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +61,7 @@ int CCDAudio::GetTrackCount()
 
 int CCDAudio::GetTrackLength(char*& text, int track)
 {
-    char command[64];
-    std::snprintf(command, sizeof command, "status cdaudio length track %d", track);
-    if (Send(command) != 0)
+    if (Send(FormatString("status cdaudio length track %d", track).c_str()) != 0)
         return 0;
     text = m_szReply;
     return 1;
@@ -70,12 +70,10 @@ int CCDAudio::GetTrackLength(char*& text, int track)
 void CCDAudio::Play(int track, int loop)
 {
     const int count = GetTrackCount();
-    char command[64];
     if (track < count)
-        std::snprintf(command, sizeof command, "play cdaudio from %d to %d notify", track, track + 1);
+        Send(FormatString("play cdaudio from %d to %d notify", track, track + 1).c_str());
     else
-        std::snprintf(command, sizeof command, "play cdaudio from %d notify", track);
-    Send(command);
+        Send(FormatString("play cdaudio from %d notify", track).c_str());
     m_nTrack = track;
     m_bLoop = loop;
 }

@@ -9,10 +9,10 @@ CSoundEntry::CSoundEntry() : m_pBase(nullptr), m_pSoftwareCopy(nullptr), m_bBase
 
 CSoundEntry::~CSoundEntry()
 {
-    for (POSITION pos = m_Duplicates.GetHeadPosition(); pos;)
-        delete static_cast<CStaticSoundbuffer*>(m_Duplicates.GetNext(pos));
-    for (POSITION pos = m_Sets.GetHeadPosition(); pos;)
-        delete static_cast<MultiStaticSoundbuffer*>(m_Sets.GetNext(pos));
+    for (CStaticSoundbuffer* item : PointersAs<CStaticSoundbuffer>(m_Duplicates))
+        delete item;
+    for (MultiStaticSoundbuffer* item : PointersAs<MultiStaticSoundbuffer>(m_Sets))
+        delete item;
     m_Duplicates.RemoveAll();
     m_Sets.RemoveAll();
     delete m_pBase;
@@ -25,8 +25,7 @@ CSoundEntryMap::~CSoundEntryMap() { Clear(); }
 
 CSoundEntry* CSoundEntryMap::Find(const char* name) const
 {
-    for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
-        Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
+    for (Node* node : PointersAs<Node>(m_Nodes)) {
         if (std::strcmp(node->name, name) == 0)
             return node->entry;
     }
@@ -46,6 +45,7 @@ bool CSoundEntryMap::Add(const char* name, CSoundEntry* entry)
 
 void CSoundEntryMap::Remove(CSoundEntry* entry)
 {
+    // A position walk: the node it finds is removed by its position.
     for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
@@ -60,8 +60,7 @@ void CSoundEntryMap::Remove(CSoundEntry* entry)
 
 void CSoundEntryMap::Clear()
 {
-    for (POSITION pos = m_Nodes.GetHeadPosition(); pos;) {
-        Node* node = static_cast<Node*>(m_Nodes.GetNext(pos));
+    for (Node* node : PointersAs<Node>(m_Nodes)) {
         delete node->entry;
         delete node;
     }
@@ -95,12 +94,7 @@ int SoundManager::Init(int use3D, HWND window, DWORD primaryFlags, int channels,
                        CProto* log)
 {
     ReleaseAll();
-    m_pLog = log;
-    if (!m_pLog) {
-        m_pLog = new CProto();
-        m_pLog->Open("SoundManager.log");
-        m_bOwnLog = 1;
-    }
+    m_pLog = LogOrOwn(log, "SoundManager.log", &m_bOwnLog);
     const int created = use3D ? m_Sound.Create3D(window, primaryFlags, channels, samplesPerSec, bitsPerSample, m_pLog)
                               : m_Sound.Create(window, primaryFlags, channels, samplesPerSec, bitsPerSample, m_pLog);
     if (!created)
@@ -239,9 +233,8 @@ void SoundManager::ReleaseStaticSoundbuffer(CStaticSoundbuffer* buffer, int dele
             return;
         }
     }
-    if (m_pLog)
-        m_pLog->LogAt(3, "SoundManager", 209,
-                      "Could not release StaticSoundbuffer '%s', because the buffer was not found !", name);
+    NoltLogAt(m_pLog, LogLevel::kError, "SoundManager", 209,
+              "Could not release StaticSoundbuffer '%s', because the buffer was not found !", name);
 }
 
 void SoundManager::ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, int deleteWhenUnused)
@@ -260,9 +253,8 @@ void SoundManager::ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, in
             return;
         }
     }
-    if (m_pLog)
-        m_pLog->LogAt(3, "SoundManager", 258,
-                      "Could not release MultiStaticSoundbuffer '%s', because the buffer was not found !", name);
+    NoltLogAt(m_pLog, LogLevel::kError, "SoundManager", 258,
+              "Could not release MultiStaticSoundbuffer '%s', because the buffer was not found !", name);
 }
 
 int SoundManager::Set3DMode(int on)
@@ -274,10 +266,10 @@ int SoundManager::Set3DMode(int on)
         entry.m_pBase->Set3DMode(1);
         if (entry.m_pSoftwareCopy)
             entry.m_pSoftwareCopy->Set3DMode(1);
-        for (POSITION pos = entry.m_Duplicates.GetHeadPosition(); pos;)
-            static_cast<CStaticSoundbuffer*>(entry.m_Duplicates.GetNext(pos))->Set3DMode(1);
-        for (POSITION pos = entry.m_Sets.GetHeadPosition(); pos;)
-            static_cast<MultiStaticSoundbuffer*>(entry.m_Sets.GetNext(pos))->Set3DMode(1);
+        for (CStaticSoundbuffer* item : PointersAs<CStaticSoundbuffer>(entry.m_Duplicates))
+            item->Set3DMode(1);
+        for (MultiStaticSoundbuffer* item : PointersAs<MultiStaticSoundbuffer>(entry.m_Sets))
+            item->Set3DMode(1);
     });
     return 1;
 }

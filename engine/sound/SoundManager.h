@@ -1,3 +1,4 @@
+// Classes: SoundManager, CSoundEntry, CSoundEntryMap.
 // The sound manager: owns the DirectSound device and hands out static buffers filled from WAVE files. One
 // base buffer is loaded per file (and per 2D/3D kind); later requests get duplicates of it; a multistatic
 // set is N duplicates played in turn. Where duplicating fails, a second software-mixed copy of the file is
@@ -7,7 +8,7 @@
 #include <windows.h>
 
 #include "engine/core/PointerList.h"
-#include "engine/sound/Sound.h"
+#include "engine/sound/NoltSound.h"
 #include "engine/sound/StaticSoundbuffer.h"
 
 class CProto;
@@ -45,8 +46,8 @@ public:
     template <class F>
     void ForEach(F f) const
     {
-        for (POSITION pos = m_Nodes.GetHeadPosition(); pos;)
-            f(*static_cast<Node*>(m_Nodes.GetNext(pos))->entry);
+        for (Node* item : PointersAs<Node>(m_Nodes))
+            f(*item->entry);
     }
 
 private:

@@ -289,8 +289,7 @@ HRESULT CSoundFXHandler::Load(const char* path)
     if (FAILED(CValueScript::LoadAll(path, &sections)))
         return E_FAIL;
     HRESULT result = S_OK;
-    for (POSITION pos = sections.GetHeadPosition(); pos;) {
-        auto* section = static_cast<CValueScript*>(sections.GetNext(pos));
+    for (CValueScript* section : PointersAs<CValueScript>(sections)) {
         m_pSections->AddTail(section);
         if (FAILED(result))
             continue;  // the sections after a failing one are kept but make no object
@@ -309,8 +308,7 @@ CSoundObject* CSoundFXHandler::Find(const char* name) const
 {
     if (!m_pSoundObjects || !name)
         return nullptr;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;) {
-        auto* object = static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+    for (CSoundObject* object : PointersAs<CSoundObject>(*m_pSoundObjects)) {
         if (object->GetName() == name)
             return object;
     }
@@ -322,8 +320,7 @@ void CSoundFXHandler::SetVolume(LONG masterVolume)
     m_nMasterVolume = masterVolume;
     if (!m_pSoundObjects)
         return;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;) {
-        auto* object = static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+    for (CSoundObject* object : PointersAs<CSoundObject>(*m_pSoundObjects)) {
         if (object->IsCreated())
             object->ApplyVolume();
     }
@@ -333,8 +330,8 @@ void CSoundFXHandler::StopAll()
 {
     if (!m_pSoundObjects)
         return;
-    for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;)
-        static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos))->Stop(-1);
+    for (CSoundObject* item : PointersAs<CSoundObject>(*m_pSoundObjects))
+        item->Stop(-1);
 }
 
 void CSoundFXHandler::Enable(int on) { m_bEnabled = on; }
@@ -342,13 +339,13 @@ void CSoundFXHandler::Enable(int on) { m_bEnabled = on; }
 void CSoundFXHandler::Clear()
 {
     if (m_pSoundObjects) {
-        for (POSITION pos = m_pSoundObjects->GetHeadPosition(); pos;)
-            delete static_cast<CSoundObject*>(m_pSoundObjects->GetNext(pos));
+        for (CSoundObject* item : PointersAs<CSoundObject>(*m_pSoundObjects))
+            delete item;
         m_pSoundObjects->RemoveAll();
     }
     if (m_pSections) {
-        for (POSITION pos = m_pSections->GetHeadPosition(); pos;)
-            delete static_cast<CValueScript*>(m_pSections->GetNext(pos));
+        for (CValueScript* item : PointersAs<CValueScript>(*m_pSections))
+            delete item;
         m_pSections->RemoveAll();
     }
 }

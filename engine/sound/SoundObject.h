@@ -1,3 +1,4 @@
+// Classes: CSoundObject, CSoundFXHandler.
 // Sound effects by name: every section of the sound-effect script is one sound object that plays a WAVE
 // file through a static buffer or a multistatic set of the sound manager (optionally in 3D), or an Ogg
 // Vorbis file through a streamed buffer. The handler loads the script, finds objects by name, applies the

@@ -1,5 +1,7 @@
 #include "engine/sound/StaticSoundbuffer.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 
 #include "engine/frame/Proto.h"
@@ -22,17 +24,13 @@ CStaticSoundbuffer::~CStaticSoundbuffer() { Release(); }
 
 void CStaticSoundbuffer::Release()
 {
-    if (m_p3DBuffer)
-        m_p3DBuffer->Release();
-    if (m_pBuffer)
-        m_pBuffer->Release();
-    m_p3DBuffer = nullptr;
-    m_pBuffer = nullptr;
+    SafeRelease(m_p3DBuffer);
+    SafeRelease(m_pBuffer);
     m_FileName.clear();
     m_bPlaying = m_bStopped = m_bRewound = false;
 }
 
-bool CStaticSoundbuffer::ReadWave(MappedFile& file, WaveImage& wave, int level, const char* noWaveText)
+bool CStaticSoundbuffer::ReadWave(MappedFile& file, WaveImage& wave, LogLevel level, const char* noWaveText)
 {
     static const char* const kMapFailures[] = {
         nullptr,
@@ -42,11 +40,11 @@ bool CStaticSoundbuffer::ReadWave(MappedFile& file, WaveImage& wave, int level, 
     };
     const MappedFile::Status status = file.Map(m_FileName.c_str());
     if (status != MappedFile::kMapped) {
-        m_pLog->Log(4, kMapFailures[status], m_FileName.c_str());
+        NoltLog(m_pLog, LogLevel::kFatal, kMapFailures[status], m_FileName.c_str());
         return false;
     }
     if (!ParseWave(file.Bytes(), file.Size(), wave)) {
-        m_pLog->Log(level, noWaveText, m_FileName.c_str());
+        NoltLog(m_pLog, level, noWaveText, m_FileName.c_str());
         return false;
     }
     return true;
@@ -58,8 +56,9 @@ bool CStaticSoundbuffer::CopyData(const WaveImage& wave)
     void* p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     if (FAILED(m_pBuffer->Lock(0, wave.dataSize, &p1, &n1, &p2, &n2, 0))) {
-        m_pLog->Log(4, "CStaticSoundbuffer::Create(...) Data from File %s could not copy into Soundbuffer",
-                    m_FileName.c_str());
+        NoltLog(m_pLog, LogLevel::kFatal,
+                "CStaticSoundbuffer::Create(...) Data from File %s could not copy into Soundbuffer",
+                m_FileName.c_str());
         return false;
     }
     std::memcpy(p1, wave.data, n1);
@@ -78,7 +77,7 @@ int CStaticSoundbuffer::Create(LPDIRECTSOUND device, DWORD flags, const char* fi
     m_FileName = file;
     MappedFile image;  // unmapped and closed on every way out
     WaveImage wave;
-    if (!ReadWave(image, wave, 4, "CStaticSoundbuffer::Create(...) File %s is no Wave-File")) {
+    if (!ReadWave(image, wave, LogLevel::kFatal, "CStaticSoundbuffer::Create(...) File %s is no Wave-File")) {
         Release();
         return 0;
     }
@@ -95,8 +94,9 @@ int CStaticSoundbuffer::Create(LPDIRECTSOUND device, DWORD flags, const char* fi
     desc.lpwfxFormat = &wave.format;
     const HRESULT hr = device->CreateSoundBuffer(&desc, &m_pBuffer, nullptr);
     if (FAILED(hr)) {
-        m_pLog->Log(4, "File %s --> Next Line", m_FileName.c_str());
-        m_pLog->LogDSError(4, "CStaticSoundBuffer::Create(...) Funktion CreateSoundBuffer failed", hr);
+        NoltLog(m_pLog, LogLevel::kFatal, "File %s --> Next Line", m_FileName.c_str());
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "CStaticSoundBuffer::Create(...) Funktion CreateSoundBuffer failed",
+                       hr);
         m_pBuffer = nullptr;
         Release();
         return 0;
@@ -113,7 +113,7 @@ bool CStaticSoundbuffer::Query3D(const char* text)
     if (SUCCEEDED(m_pBuffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_p3DBuffer))))
         return true;
     m_p3DBuffer = nullptr;
-    m_pLog->Log(4, "%s", text);
+    NoltLog(m_pLog, LogLevel::kFatal, "%s", text);
     return false;
 }
 
@@ -152,19 +152,18 @@ CStaticSoundbuffer* CStaticSoundbuffer::Duplicate(LPDIRECTSOUND device, CStaticS
 HRESULT CStaticSoundbuffer::Play(DWORD flags)
 {
     if (!m_pBuffer) {
-        if (m_pLog)
-            m_pLog->Log(1, "Soundpuffer of Sound : %s is empty", m_FileName.c_str());
+        NoltLog(m_pLog, LogLevel::kProgress, "Soundpuffer of Sound : %s is empty", m_FileName.c_str());
         return DSERR_INVALIDCALL;
     }
     m_bPlaying = true;
     m_bStopped = m_bRewound = false;
     HRESULT hr = m_pBuffer->Play(0, 0, flags);
     if (hr == DSERR_BUFFERLOST) {
-        m_pLog->Log(1, "PS: Lost of Soundbuffer: %s", m_FileName.c_str());
+        NoltLog(m_pLog, LogLevel::kProgress, "PS: Lost of Soundbuffer: %s", m_FileName.c_str());
         hr = Restore() ? m_pBuffer->Play(0, 0, flags) : DSERR_BUFFERLOST;
     }
     if (FAILED(hr))
-        m_pLog->LogDSError(3, "Playing Sound failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "Playing Sound failed", hr);
     return hr;
 }
 
@@ -191,12 +190,13 @@ int CStaticSoundbuffer::Restore()
         return 0;
     const HRESULT hr = m_pBuffer->Restore();
     if (FAILED(hr)) {
-        m_pLog->LogDSError(3, "CStaticSoundBuffer::Restor() IDirectSoundBuffer::Restore(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "CStaticSoundBuffer::Restor() IDirectSoundBuffer::Restore(...) failed",
+                       hr);
         return 0;
     }
     MappedFile image;
     WaveImage wave;
-    if (!ReadWave(image, wave, 3, "CStaticSoundbuffer::Restore(...) File %s is no Wave-File"))
+    if (!ReadWave(image, wave, LogLevel::kError, "CStaticSoundbuffer::Restore(...) File %s is no Wave-File"))
         return 0;
     return CopyData(wave) ? 1 : 0;
 }
@@ -292,8 +292,8 @@ HRESULT MultiStaticSoundbuffer::Play(DWORD flags, int& voice)
         voice = m_nNextVoice;
         m_nNextVoice = (m_nNextVoice + 1) % m_nCount;
     } else if (!ValidVoice(voice)) {
-        if (m_pLog)
-            m_pLog->Log(3, "MultiStaticSoundbuffer::Play(...) voice %d of %d does not exist", voice, m_nCount);
+        NoltLog(m_pLog, LogLevel::kError, "MultiStaticSoundbuffer::Play(...) voice %d of %d does not exist", voice,
+                m_nCount);
         return DSERR_INVALIDPARAM;
     }
     CStaticSoundbuffer& copy = m_pCopies[voice];

@@ -1,3 +1,4 @@
+// Classes: CStaticSoundbuffer, MultiStaticSoundbuffer.
 // One DirectSound buffer filled from a WAVE file (with its 3D interface when it is a 3D buffer), and the
 // multistatic set: N copies of one file played in turn so that a sound can overlap itself.
 #pragma once
@@ -7,6 +8,7 @@
 #include <string>
 
 class CProto;
+enum class LogLevel : int;
 class MappedFile;
 struct WaveImage;
 
@@ -48,7 +50,7 @@ public:
 private:
     // Maps and parses the file (wave points into the mapped file); logs which step failed, and with the
     // given level and text when it is no WAVE file.
-    bool ReadWave(MappedFile& file, WaveImage& wave, int level, const char* noWaveText);
+    bool ReadWave(MappedFile& file, WaveImage& wave, LogLevel level, const char* noWaveText);
     bool CopyData(const WaveImage& wave);
     bool Query3D(const char* text);
 

@@ -1,5 +1,7 @@
 #include "engine/sound/StreamingSoundbuffer.h"
 
+#include "engine/core/SafeRelease.h"
+
 #include <cstring>
 #include <vector>
 
@@ -50,10 +52,8 @@ void CStreamingSoundbuffer::Close()
 {
     Stop();
     ScopedLock lock(m_Lock);
-    if (m_pNotify)
-        m_pNotify->Release();
-    if (m_pBuffer)
-        m_pBuffer->Release();
+    SafeRelease(m_pNotify);
+    SafeRelease(m_pBuffer);
     for (HANDLE* event : {&m_hSegmentEvent, &m_hStopEvent}) {
         if (*event)
             CloseHandle(*event);
@@ -63,8 +63,6 @@ void CStreamingSoundbuffer::Close()
         ov_clear(&m_Decoder);  // closes the file too
     else if (m_pFile)
         std::fclose(m_pFile);
-    m_pNotify = nullptr;
-    m_pBuffer = nullptr;
     m_pFile = nullptr;
     m_bDecoderOpen = false;
     m_bSilent = false;

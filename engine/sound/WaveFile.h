@@ -1,3 +1,4 @@
+// Classes: WaveImage, MappedFile.
 // The RIFF WAVE subset the sound buffers read: "RIFF", size, "WAVE", then chunks of id, 32-bit size and
 // data padded to an even size. The first "fmt " chunk (at least 14 bytes) is the format, the first "data"
 // chunk the samples. Every size is checked against the bytes present: a chunk that claims more than the

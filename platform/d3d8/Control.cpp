@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -46,7 +46,7 @@ SDL_Window* WindowFromHandle(HWND window)
     SDL_Window* candidate = static_cast<SDL_Window*>(window);
     if (TestWindows().count(candidate))
         return candidate;
-    return platform::GetSdlWindow(window);
+    return win32::GetSdlWindow(window);
 }
 
 void RegisterTestWindow(SDL_Window* window) { TestWindows().insert(window); }
@@ -62,7 +62,7 @@ void LogOnce(const char* message)
         SDL_Log("%s", message);
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8
 
 bool D3D8PrepareWindowSurface()
 {
@@ -70,6 +70,6 @@ bool D3D8PrepareWindowSurface()
     // Mesa's driver keeps the allocations it holds reachable.
     static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     if (started)
-        d3d8gl::SetGLWindowAttributes();
+        d3d8::SetGLWindowAttributes();
     return started;
 }

@@ -10,7 +10,7 @@
 
 struct SDL_Window;
 
-namespace d3d8gl {
+namespace d3d8 {
 
 struct AdapterControl {
     bool modesSet = false;
@@ -45,4 +45,4 @@ void UnregisterTestWindow(SDL_Window* window);
 // Logs a message about an unsupported feature once per distinct text.
 void LogOnce(const char* message);
 
-}  // namespace d3d8gl
+}  // namespace d3d8

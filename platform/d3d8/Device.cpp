@@ -8,7 +8,7 @@
 #include "d3d8/Control.h"
 #include "d3d8/Formats.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -55,17 +55,17 @@ void Rebind(T*& slot, T* value)
 }  // namespace
 
 Device::Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags)
-    : parent_(parent), holder_(std::move(holder)), behaviorFlags_(behaviorFlags)
+    : m_pParent(parent), m_pHolder(std::move(holder)), m_dwBehaviorFlags(behaviorFlags)
 {
-    parent_->AddRef();
-    holder_->device = this;
+    m_pParent->AddRef();
+    m_pHolder->device = this;
 }
 
 Device::~Device()
 {
     ReleaseBindings();
-    holder_->device = nullptr;
-    parent_->Release();
+    m_pHolder->device = nullptr;
+    m_pParent->Release();
 }
 
 Device* Device::Create(IDirect3D8* parent, SDL_Window* window, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* pp,
@@ -99,16 +99,16 @@ void Device::InitGL()
 {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    maxUnits_ = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
-    holder_->features = DetectGLFeatures();
-    FillCaps(&caps_, maxUnits_);
+    m_dwMaxUnits = std::min<DWORD>(kStages, static_cast<DWORD>(std::max(units, 1)));
+    m_pHolder->features = DetectGLFeatures();
+    FillCaps(&m_Caps, m_dwMaxUnits);
     if (Control().vertexShaderVersionSet)
-        caps_.VertexShaderVersion = Control().vertexShaderVersion;
-    if (!holder_->features.anisotropy)
-        caps_.MaxAnisotropy = 1;
+        m_Caps.VertexShaderVersion = Control().vertexShaderVersion;
+    if (!m_pHolder->features.anisotropy)
+        m_Caps.MaxAnisotropy = 1;
     // Clockwise faces are front faces, as in Direct3D; the first vertex gives flat-shaded colour.
     glFrontFace(GL_CW);
-    if (holder_->features.provokingVertex)
+    if (m_pHolder->features.provokingVertex)
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -116,8 +116,8 @@ void Device::InitGL()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Stages without a texture still run their operations in Direct3D: they sample opaque white.
     const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &holder_->whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
+    glGenTextures(1, &m_pHolder->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, m_pHolder->whiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -127,7 +127,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp)
 {
     if (!pp)
         return D3DERR_INVALIDCALL;
-    SDL_Window* window = holder_->window;
+    SDL_Window* window = m_pHolder->window;
     if (!pp->Windowed) {
         SDL_DisplayMode mode{};
         SDL_DisplayMode wanted{};
@@ -161,15 +161,15 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* pp)
     pp->BackBufferHeight = static_cast<UINT>(height);
     if (pp->BackBufferCount == 0)
         pp->BackBufferCount = 1;
-    pp_ = *pp;
+    m_Pp = *pp;
     return S_OK;
 }
 
 void Device::SetDefaultState()
 {
-    DWORD* rs = renderStates_;
+    DWORD* rs = m_dwRenderStates;
     std::fill(rs, rs + kRenderStateCount, 0);
-    rs[D3DRS_ZENABLE] = pp_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_ZENABLE] = m_Pp.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
     rs[D3DRS_ZWRITEENABLE] = TRUE;
@@ -194,7 +194,7 @@ void Device::SetDefaultState()
     rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
     rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
     rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-    rs[D3DRS_SOFTWAREVERTEXPROCESSING] = (behaviorFlags_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+    rs[D3DRS_SOFTWAREVERTEXPROCESSING] = (m_dwBehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
     rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
     rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
     rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
@@ -205,7 +205,7 @@ void Device::SetDefaultState()
     rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
 
     for (DWORD stage = 0; stage < kStages; ++stage) {
-        DWORD* ss = stageStates_[stage];
+        DWORD* ss = m_dwStageStates[stage];
         std::fill(ss, ss + kStageStateCount, 0);
         ss[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         ss[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -221,30 +221,30 @@ void Device::SetDefaultState()
         ss[D3DTSS_MAXANISOTROPY] = 1;
         ss[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
         ss[D3DTSS_COLORARG0] = ss[D3DTSS_ALPHAARG0] = ss[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        textureTransforms_[stage] = Identity();
+        m_TextureTransforms[stage] = Identity();
     }
-    world_ = view_ = projection_ = Identity();
-    viewport_ = {0, 0, pp_.BackBufferWidth, pp_.BackBufferHeight, 0.0f, 1.0f};
+    m_World = m_View = m_Projection = Identity();
+    m_Viewport = {0, 0, m_Pp.BackBufferWidth, m_Pp.BackBufferHeight, 0.0f, 1.0f};
     // The material a new device starts with: white diffuse, mid-grey ambient, no specular or emission.
-    material_ = {};
-    material_.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    material_.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
-    lights_.clear();
+    m_Material = {};
+    m_Material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_Material.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_Lights.clear();
     ReleaseBindings();
-    fvf_ = 0;
-    renderStatesDirty_ = projectionDirty_ = modelViewDirty_ = lightsDirty_ = materialDirty_ = true;
-    viewportDirty_ = stagesDirty_ = true;
-    appliedPretransformed_ = appliedLighting_ = -1;
-    appliedStageFvf_ = 0xFFFFFFFF;
-    appliedUnits_ = kStages;
+    m_dwFvf = 0;
+    m_bRenderStatesDirty = m_bProjectionDirty = m_bModelViewDirty = m_bLightsDirty = m_bMaterialDirty = true;
+    m_bViewportDirty = m_bStagesDirty = true;
+    m_nAppliedPretransformed = m_nAppliedLighting = -1;
+    m_dwAppliedStageFvf = 0xFFFFFFFF;
+    m_dwAppliedUnits = kStages;
 }
 
 void Device::ReleaseBindings()
 {
-    for (Texture*& texture : textures_)
+    for (Texture*& texture : m_pTextures)
         Rebind<Texture>(texture, nullptr);
-    Rebind<VertexBuffer>(stream_, nullptr);
-    Rebind<IndexBuffer>(indices_, nullptr);
+    Rebind<VertexBuffer>(m_pStream, nullptr);
+    Rebind<IndexBuffer>(m_pIndices, nullptr);
 }
 
 HRESULT Device::TestCooperativeLevel() { return Control().cooperativeLevel; }
@@ -253,7 +253,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* caps)
 {
     if (!caps)
         return D3DERR_INVALIDCALL;
-    *caps = caps_;
+    *caps = m_Caps;
     return S_OK;
 }
 
@@ -261,7 +261,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode)
 {
     if (!mode)
         return D3DERR_INVALIDCALL;
-    *mode = {pp_.BackBufferWidth, pp_.BackBufferHeight, 0, pp_.BackBufferFormat};
+    *mode = {m_Pp.BackBufferWidth, m_Pp.BackBufferHeight, 0, m_Pp.BackBufferFormat};
     return S_OK;
 }
 
@@ -282,7 +282,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
         return result;
     if (control.cooperativeLevel == D3DERR_DEVICENOTRESET)
         control.cooperativeLevel = S_OK;
-    inScene_ = false;
+    m_bInScene = false;
     SetDefaultState();
     return S_OK;
 }
@@ -292,7 +292,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (Control().cooperativeLevel == D3DERR_DEVICELOST || Control().cooperativeLevel == D3DERR_DEVICENOTRESET)
         return D3DERR_DEVICELOST;
     MakeCurrent();
-    SDL_GL_SwapWindow(holder_->window);
+    SDL_GL_SwapWindow(m_pHolder->window);
     return S_OK;
 }
 
@@ -302,11 +302,11 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight ||
+    if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight ||
         !DescribeFormat(format).supported)
         return D3DERR_INVALIDCALL;
     const UINT full = FullMipCount(width, height);
-    *texture = new Texture(holder_, width, height, levels == 0 ? full : std::min(levels, full), usage, format, pool);
+    *texture = new Texture(m_pHolder, width, height, levels == 0 ? full : std::min(levels, full), usage, format, pool);
     return S_OK;
 }
 
@@ -319,7 +319,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (length == 0)
         return D3DERR_INVALIDCALL;
     try {
-        *vertexBuffer = new VertexBuffer(holder_, length, usage, fvf, pool);
+        *vertexBuffer = new VertexBuffer(m_pHolder, length, usage, fvf, pool);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -335,7 +335,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
     try {
-        *indexBuffer = new IndexBuffer(holder_, length, usage, format, pool);
+        *indexBuffer = new IndexBuffer(m_pHolder, length, usage, format, pool);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -344,25 +344,25 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 
 HRESULT Device::BeginScene()
 {
-    if (inScene_)
+    if (m_bInScene)
         return D3DERR_INVALIDCALL;
-    inScene_ = true;
+    m_bInScene = true;
     return S_OK;
 }
 
 HRESULT Device::EndScene()
 {
-    if (!inScene_)
+    if (!m_bInScene)
         return D3DERR_INVALIDCALL;
-    inScene_ = false;
+    m_bInScene = false;
     return S_OK;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !pp_.EnableAutoDepthStencil)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_Pp.EnableAutoDepthStencil)
         return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(pp_.AutoDepthStencilFormat))
+    if ((flags & D3DCLEAR_STENCIL) && !HasStencil(m_Pp.AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
     if (count > 0 && !rects)
         return D3DERR_INVALIDCALL;
@@ -386,9 +386,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     // GL clears through the scissor box only; Direct3D clears the viewport or the rectangles within it.
-    const LONG height = static_cast<LONG>(pp_.BackBufferHeight);
-    const LONG vx1 = static_cast<LONG>(viewport_.X), vy1 = static_cast<LONG>(viewport_.Y);
-    const LONG vx2 = vx1 + static_cast<LONG>(viewport_.Width), vy2 = vy1 + static_cast<LONG>(viewport_.Height);
+    const LONG height = static_cast<LONG>(m_Pp.BackBufferHeight);
+    const LONG vx1 = static_cast<LONG>(m_Viewport.X), vy1 = static_cast<LONG>(m_Viewport.Y);
+    const LONG vx2 = vx1 + static_cast<LONG>(m_Viewport.Width), vy2 = vy1 + static_cast<LONG>(m_Viewport.Height);
     glEnable(GL_SCISSOR_TEST);
     const D3DRECT whole = {vx1, vy1, vx2, vy2};
     for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
@@ -401,7 +401,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
-    renderStatesDirty_ = true;  // the write masks are put back at the next draw
+    m_bRenderStatesDirty = true;  // the write masks are put back at the next draw
     return S_OK;
 }
 
@@ -410,17 +410,17 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     if (!matrix)
         return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD) {
-        world_ = *matrix;
-        modelViewDirty_ = true;
+        m_World = *matrix;
+        m_bModelViewDirty = true;
     } else if (state == D3DTS_VIEW) {
-        view_ = *matrix;
-        modelViewDirty_ = lightsDirty_ = true;
+        m_View = *matrix;
+        m_bModelViewDirty = m_bLightsDirty = true;
     } else if (state == D3DTS_PROJECTION) {
-        projection_ = *matrix;
-        projectionDirty_ = true;
+        m_Projection = *matrix;
+        m_bProjectionDirty = true;
     } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-        textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
-        stagesDirty_ = true;
+        m_TextureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+        m_bStagesDirty = true;
     } else if (state > D3DTS_WORLD && state <= D3DTS_WORLDMATRIX(255)) {
         LogOnce("Direct3D: vertex blending matrices are not supported; WORLDMATRIX(n > 0) is ignored");
     } else {
@@ -434,13 +434,13 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
     if (!matrix)
         return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD)
-        *matrix = world_;
+        *matrix = m_World;
     else if (state == D3DTS_VIEW)
-        *matrix = view_;
+        *matrix = m_View;
     else if (state == D3DTS_PROJECTION)
-        *matrix = projection_;
+        *matrix = m_Projection;
     else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
-        *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+        *matrix = m_TextureTransforms[state - D3DTS_TEXTURE0];
     else
         return D3DERR_INVALIDCALL;
     return S_OK;
@@ -458,11 +458,12 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
 {
     if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > pp_.BackBufferWidth || viewport->Y + viewport->Height > pp_.BackBufferHeight ||
+        viewport->X + viewport->Width > m_Pp.BackBufferWidth ||
+        viewport->Y + viewport->Height > m_Pp.BackBufferHeight ||
         !(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
         return D3DERR_INVALIDCALL;
-    viewport_ = *viewport;
-    viewportDirty_ = true;
+    m_Viewport = *viewport;
+    m_bViewportDirty = true;
     return S_OK;
 }
 
@@ -470,7 +471,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport)
 {
     if (!viewport)
         return D3DERR_INVALIDCALL;
-    *viewport = viewport_;
+    *viewport = m_Viewport;
     return S_OK;
 }
 
@@ -478,8 +479,8 @@ HRESULT Device::SetMaterial(const D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    material_ = *material;
-    materialDirty_ = true;
+    m_Material = *material;
+    m_bMaterialDirty = true;
     return S_OK;
 }
 
@@ -487,7 +488,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    *material = material_;
+    *material = m_Material;
     return S_OK;
 }
 
@@ -495,19 +496,19 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light)
 {
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    auto found = lights_.find(index);
-    if (found == lights_.end())
-        lights_[index] = {*light, false};
+    auto found = m_Lights.find(index);
+    if (found == m_Lights.end())
+        m_Lights[index] = {*light, false};
     else
         found->second.light = *light;
-    lightsDirty_ = true;
+    m_bLightsDirty = true;
     return S_OK;
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light)
 {
-    auto found = lights_.find(index);
-    if (!light || found == lights_.end())
+    auto found = m_Lights.find(index);
+    if (!light || found == m_Lights.end())
         return D3DERR_INVALIDCALL;
     *light = found->second.light;
     return S_OK;
@@ -515,24 +516,24 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light)
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable)
 {
-    auto found = lights_.find(index);
-    if (found == lights_.end()) {
+    auto found = m_Lights.find(index);
+    if (found == m_Lights.end()) {
         // Enabling a light never set gives Direct3D's default light: white, directional along +z.
         D3DLIGHT8 light{};
         light.Type = D3DLIGHT_DIRECTIONAL;
         light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
         light.Direction = {0.0f, 0.0f, 1.0f};
-        found = lights_.emplace(index, LightSlot{light, false}).first;
+        found = m_Lights.emplace(index, LightSlot{light, false}).first;
     }
     found->second.enabled = enable != FALSE;
-    lightsDirty_ = true;
+    m_bLightsDirty = true;
     return S_OK;
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable)
 {
-    auto found = lights_.find(index);
-    if (!enable || found == lights_.end())
+    auto found = m_Lights.find(index);
+    if (!enable || found == m_Lights.end())
         return D3DERR_INVALIDCALL;
     *enable = found->second.enabled ? TRUE : FALSE;
     return S_OK;
@@ -542,9 +543,9 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    if (renderStates_[state] == value)
+    if (m_dwRenderStates[state] == value)
         return S_OK;
-    renderStates_[state] = value;
+    m_dwRenderStates[state] = value;
     switch (state) {
         case D3DRS_LIGHTING:
         case D3DRS_COLORVERTEX:
@@ -552,17 +553,17 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
         case D3DRS_AMBIENTMATERIALSOURCE:
         case D3DRS_EMISSIVEMATERIALSOURCE:
         case D3DRS_SPECULARMATERIALSOURCE:
-            appliedLighting_ = -1;
+            m_nAppliedLighting = -1;
             break;
         case D3DRS_SPECULARENABLE:
-            materialDirty_ = true;
-            renderStatesDirty_ = true;
+            m_bMaterialDirty = true;
+            m_bRenderStatesDirty = true;
             break;
         case D3DRS_TEXTUREFACTOR:
-            stagesDirty_ = true;
+            m_bStagesDirty = true;
             break;
         default:
-            renderStatesDirty_ = true;
+            m_bRenderStatesDirty = true;
             break;
     }
     return S_OK;
@@ -572,7 +573,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
     if (!value || state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
+    *value = m_dwRenderStates[state];
     return S_OK;
 }
 
@@ -580,7 +581,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture)
 {
     if (!texture || stage >= kStages)
         return D3DERR_INVALIDCALL;
-    *texture = textures_[stage];
+    *texture = m_pTextures[stage];
     if (*texture)
         (*texture)->AddRef();
     return S_OK;
@@ -591,9 +592,9 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
     if (stage >= kStages)
         return D3DERR_INVALIDCALL;
     Texture* ours = static_cast<Texture*>(texture);
-    if (textures_[stage] != ours) {
-        Rebind(textures_[stage], ours);
-        texturesDirty_ = true;
+    if (m_pTextures[stage] != ours) {
+        Rebind(m_pTextures[stage], ours);
+        m_bTexturesDirty = true;
     }
     return S_OK;
 }
@@ -602,7 +603,7 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (!value || stage >= kStages || type >= kStageStateCount)
         return D3DERR_INVALIDCALL;
-    *value = stageStates_[stage][type];
+    *value = m_dwStageStates[stage][type];
     return S_OK;
 }
 
@@ -610,9 +611,9 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 {
     if (stage >= kStages || type >= kStageStateCount)
         return D3DERR_INVALIDCALL;
-    if (stageStates_[stage][type] != value) {
-        stageStates_[stage][type] = value;
-        stagesDirty_ = true;
+    if (m_dwStageStates[stage][type] != value) {
+        m_dwStageStates[stage][type] = value;
+        m_bStagesDirty = true;
     }
     return S_OK;
 }
@@ -622,7 +623,7 @@ HRESULT Device::SetVertexShader(DWORD handle)
     // Only fixed-function vertex formats exist here: the handle is the FVF code.
     if (!DecodeFvf(handle).valid)
         return D3DERR_INVALIDCALL;
-    fvf_ = handle;
+    m_dwFvf = handle;
     return S_OK;
 }
 
@@ -630,7 +631,7 @@ HRESULT Device::GetVertexShader(DWORD* handle)
 {
     if (!handle)
         return D3DERR_INVALIDCALL;
-    *handle = fvf_;
+    *handle = m_dwFvf;
     return S_OK;
 }
 
@@ -638,8 +639,8 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* strea
 {
     if (streamNumber != 0)
         return D3DERR_INVALIDCALL;
-    Rebind(stream_, static_cast<VertexBuffer*>(streamData));
-    streamStride_ = stride;
+    Rebind(m_pStream, static_cast<VertexBuffer*>(streamData));
+    m_nStreamStride = stride;
     return S_OK;
 }
 
@@ -647,17 +648,17 @@ HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** stre
 {
     if (streamNumber != 0 || !streamData || !stride)
         return D3DERR_INVALIDCALL;
-    *streamData = stream_;
-    if (stream_)
-        stream_->AddRef();
-    *stride = streamStride_;
+    *streamData = m_pStream;
+    if (m_pStream)
+        m_pStream->AddRef();
+    *stride = m_nStreamStride;
     return S_OK;
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex)
 {
-    Rebind(indices_, static_cast<IndexBuffer*>(indexData));
-    baseVertex_ = baseVertexIndex;
+    Rebind(m_pIndices, static_cast<IndexBuffer*>(indexData));
+    m_nBaseVertex = baseVertexIndex;
     return S_OK;
 }
 
@@ -665,11 +666,11 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIn
 {
     if (!indexData || !baseVertexIndex)
         return D3DERR_INVALIDCALL;
-    *indexData = indices_;
-    if (indices_)
-        indices_->AddRef();
-    *baseVertexIndex = baseVertex_;
+    *indexData = m_pIndices;
+    if (m_pIndices)
+        m_pIndices->AddRef();
+    *baseVertexIndex = m_nBaseVertex;
     return S_OK;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

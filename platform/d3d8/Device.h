@@ -12,7 +12,7 @@
 #include "d3d8/Resources.h"
 #include "d3d8/StateMapping.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 constexpr DWORD kStages = 8;
 constexpr DWORD kRenderStateCount = 256;
@@ -70,8 +70,8 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
     HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override;
 
-    SDL_Window* Window() const { return holder_->window; }
-    void MakeCurrent() const { holder_->MakeCurrent(); }
+    SDL_Window* Window() const { return m_pHolder->window; }
+    void MakeCurrent() const { m_pHolder->MakeCurrent(); }
 
 private:
     Device(IDirect3D8* parent, std::shared_ptr<ContextHolder> holder, DWORD behaviorFlags);
@@ -101,45 +101,45 @@ private:
     void SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride);
     void SetClientState(GLenum array, bool enable, bool* current);
 
-    IDirect3D8* parent_;
-    std::shared_ptr<ContextHolder> holder_;
-    DWORD behaviorFlags_;
-    D3DPRESENT_PARAMETERS pp_{};
-    D3DCAPS8 caps_{};
-    bool inScene_ = false;
+    IDirect3D8* m_pParent;
+    std::shared_ptr<ContextHolder> m_pHolder;
+    DWORD m_dwBehaviorFlags;
+    D3DPRESENT_PARAMETERS m_Pp{};
+    D3DCAPS8 m_Caps{};
+    bool m_bInScene = false;
 
     // The shadow state.
-    DWORD renderStates_[kRenderStateCount];
-    DWORD stageStates_[kStages][kStageStateCount];
-    D3DMATRIX world_, view_, projection_, textureTransforms_[kStages];
-    D3DVIEWPORT8 viewport_{};
-    D3DMATERIAL8 material_{};
-    std::map<DWORD, LightSlot> lights_;
-    Texture* textures_[kStages] = {};
-    VertexBuffer* stream_ = nullptr;
-    UINT streamStride_ = 0;
-    IndexBuffer* indices_ = nullptr;
-    UINT baseVertex_ = 0;
-    DWORD fvf_ = 0;
+    DWORD m_dwRenderStates[kRenderStateCount];
+    DWORD m_dwStageStates[kStages][kStageStateCount];
+    D3DMATRIX m_World, m_View, m_Projection, m_TextureTransforms[kStages];
+    D3DVIEWPORT8 m_Viewport{};
+    D3DMATERIAL8 m_Material{};
+    std::map<DWORD, LightSlot> m_Lights;
+    Texture* m_pTextures[kStages] = {};
+    VertexBuffer* m_pStream = nullptr;
+    UINT m_nStreamStride = 0;
+    IndexBuffer* m_pIndices = nullptr;
+    UINT m_nBaseVertex = 0;
+    DWORD m_dwFvf = 0;
 
     // What has changed since it was last sent to GL.
-    bool renderStatesDirty_ = true;
-    bool projectionDirty_ = true;
-    bool modelViewDirty_ = true;
-    bool lightsDirty_ = true;
-    bool materialDirty_ = true;
-    bool viewportDirty_ = true;
-    bool stagesDirty_ = true;
-    bool texturesDirty_ = true;  // only the bound textures changed
-    int appliedPretransformed_ = -1;
-    int appliedLighting_ = -1;
-    GLenum appliedColorMaterial_ = 0;
-    DWORD appliedStageFvf_ = 0xFFFFFFFF;
-    DWORD appliedUnits_ = kStages;
-    DWORD maxUnits_ = kStages;
-    bool arrays_[4] = {};  // vertex, normal, colour, secondary colour
-    bool texArrays_[kStages] = {};
-    std::vector<float> positions_;  // pre-transformed positions with rhw folded in
+    bool m_bRenderStatesDirty = true;
+    bool m_bProjectionDirty = true;
+    bool m_bModelViewDirty = true;
+    bool m_bLightsDirty = true;
+    bool m_bMaterialDirty = true;
+    bool m_bViewportDirty = true;
+    bool m_bStagesDirty = true;
+    bool m_bTexturesDirty = true;  // only the bound textures changed
+    int m_nAppliedPretransformed = -1;
+    int m_nAppliedLighting = -1;
+    GLenum m_nAppliedColorMaterial = 0;
+    DWORD m_dwAppliedStageFvf = 0xFFFFFFFF;
+    DWORD m_dwAppliedUnits = kStages;
+    DWORD m_dwMaxUnits = kStages;
+    bool m_bArrays[4] = {};  // vertex, normal, colour, secondary colour
+    bool m_bTexArrays[kStages] = {};
+    std::vector<float> m_Positions;  // pre-transformed positions with rhw folded in
     struct ArrayKey {
         const BYTE* base;
         UINT stride;
@@ -148,7 +148,7 @@ private:
         DWORD units;
         DWORD texIndex[kStages];
     };
-    ArrayKey appliedArrays_{};
+    ArrayKey m_AppliedArrays{};
 };
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -10,7 +10,7 @@
 #include "d3d8/Control.h"
 #include "d3d8/Device.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -64,13 +64,13 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     const UINT count = VertexCount(type, primitiveCount);
     if (primitiveCount == 0)
         return S_OK;
-    if (count == 0 || !stream_ || streamStride_ == 0)
+    if (count == 0 || !m_pStream || m_nStreamStride == 0)
         return D3DERR_INVALIDCALL;
-    const UINT available = stream_->Size() / streamStride_;
+    const UINT available = m_pStream->Size() / m_nStreamStride;
     if (startVertex > available || count > available - startVertex)
         return D3DERR_INVALIDCALL;
-    return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(startVertex) * streamStride_, count,
-                streamStride_, nullptr, 0);
+    return Draw(type, primitiveCount, m_pStream->Data() + static_cast<size_t>(startVertex) * m_nStreamStride, count,
+                m_nStreamStride, nullptr, 0);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount)
@@ -78,22 +78,22 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
     const UINT count = VertexCount(type, primitiveCount);
     if (primitiveCount == 0)
         return S_OK;
-    if (count == 0 || !stream_ || streamStride_ == 0 || !indices_)
+    if (count == 0 || !m_pStream || m_nStreamStride == 0 || !m_pIndices)
         return D3DERR_INVALIDCALL;
-    const UINT size = indices_->IndexSize();
-    const UINT available = indices_->Size() / size;
+    const UINT size = m_pIndices->IndexSize();
+    const UINT available = m_pIndices->Size() / size;
     if (startIndex > available || count > available - startIndex)
         return D3DERR_INVALIDCALL;
-    const BYTE* indexData = indices_->Data() + static_cast<size_t>(startIndex) * size;
+    const BYTE* indexData = m_pIndices->Data() + static_cast<size_t>(startIndex) * size;
     // Every index, moved by the base vertex, must name a vertex of the stream.
     UINT highest = 0;
     for (UINT i = 0; i < count; ++i)
         highest = std::max(highest, ReadIndex(indexData, size, i));
-    const UINT vertices = stream_->Size() / streamStride_;
-    if (baseVertex_ > vertices || highest >= vertices - baseVertex_)
+    const UINT vertices = m_pStream->Size() / m_nStreamStride;
+    if (m_nBaseVertex > vertices || highest >= vertices - m_nBaseVertex)
         return D3DERR_INVALIDCALL;
-    return Draw(type, primitiveCount, stream_->Data() + static_cast<size_t>(baseVertex_) * streamStride_, highest + 1,
-                streamStride_, indexData, size);
+    return Draw(type, primitiveCount, m_pStream->Data() + static_cast<size_t>(m_nBaseVertex) * m_nStreamStride,
+                highest + 1, m_nStreamStride, indexData, size);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride)
@@ -132,19 +132,20 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
 HRESULT Device::Draw(DWORD type, UINT primitiveCount, const BYTE* vertices, UINT vertexCount, UINT stride,
                      const void* indices, UINT indexSize)
 {
-    const FvfLayout layout = DecodeFvf(fvf_);
+    const FvfLayout layout = DecodeFvf(m_dwFvf);
     if (!layout.valid || stride < layout.stride)
         return D3DERR_INVALIDCALL;
     MakeCurrent();
-    if (renderStatesDirty_)
+    if (m_bRenderStatesDirty)
         ApplyRenderStates();
-    if (viewportDirty_) {
-        const GLint y = static_cast<GLint>(pp_.BackBufferHeight) - static_cast<GLint>(viewport_.Y + viewport_.Height);
-        glViewport(static_cast<GLint>(viewport_.X), y, static_cast<GLsizei>(viewport_.Width),
-                   static_cast<GLsizei>(viewport_.Height));
-        glDepthRange(viewport_.MinZ, viewport_.MaxZ);
-        viewportDirty_ = false;
-        appliedPretransformed_ = -1;
+    if (m_bViewportDirty) {
+        const GLint y =
+            static_cast<GLint>(m_Pp.BackBufferHeight) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height);
+        glViewport(static_cast<GLint>(m_Viewport.X), y, static_cast<GLsizei>(m_Viewport.Width),
+                   static_cast<GLsizei>(m_Viewport.Height));
+        glDepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
+        m_bViewportDirty = false;
+        m_nAppliedPretransformed = -1;
     }
     ApplyLighting(layout);
     ApplyTransforms(layout.pretransformed);
@@ -161,7 +162,7 @@ HRESULT Device::Draw(DWORD type, UINT primitiveCount, const BYTE* vertices, UINT
 
 void Device::ApplyRenderStates()
 {
-    const DWORD* rs = renderStates_;
+    const DWORD* rs = m_dwRenderStates;
     Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
     glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
@@ -194,7 +195,7 @@ void Device::ApplyRenderStates()
         glFogf(GL_FOG_START, DwordToFloat(rs[D3DRS_FOGSTART]));
         glFogf(GL_FOG_END, DwordToFloat(rs[D3DRS_FOGEND]));
         glFogf(GL_FOG_DENSITY, DwordToFloat(rs[D3DRS_FOGDENSITY]));
-        if (holder_->features.fogDistance)
+        if (m_pHolder->features.fogDistance)
             glFogi(GL_FOG_DISTANCE_MODE_NV, rs[D3DRS_RANGEFOGENABLE] ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
         glHint(GL_FOG_HINT, rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? GL_NICEST : GL_FASTEST);
     }
@@ -233,14 +234,14 @@ void Device::ApplyRenderStates()
     for (DWORD wrap = D3DRS_WRAP0; wrap <= D3DRS_WRAP7; ++wrap)
         if (rs[wrap])
             LogOnce("Direct3D: texture wrapping (D3DRS_WRAPn) is not supported");
-    renderStatesDirty_ = false;
-    appliedLighting_ = -1;  // colour sum depends on SPECULARENABLE
+    m_bRenderStatesDirty = false;
+    m_nAppliedLighting = -1;  // colour sum depends on SPECULARENABLE
 }
 
 void Device::ApplyTransforms(bool pretransformed)
 {
     if (pretransformed) {
-        if (appliedPretransformed_ == 1)
+        if (m_nAppliedPretransformed == 1)
             return;
         // Screen pixels over the viewport, z in [0, 1] to depth [0, 1]. Direct3D samples pixel centres at
         // integer coordinates and GL at half-integer ones, hence the half-pixel shift. GL breaks ties on
@@ -249,36 +250,36 @@ void Device::ApplyTransforms(bool pretransformed)
         // rasteriser's sub-pixel step, gives the top-left rule of Direct3D in y as well.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        const double x = viewport_.X, y = viewport_.Y;
-        glOrtho(x, x + viewport_.Width, y + viewport_.Height, y, 0.0, -1.0);
+        const double x = m_Viewport.X, y = m_Viewport.Y;
+        glOrtho(x, x + m_Viewport.Width, y + m_Viewport.Height, y, 0.0, -1.0);
         glTranslatef(0.5f, 0.5f - kTieLift, 0.0f);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        appliedPretransformed_ = 1;
-        projectionDirty_ = modelViewDirty_ = true;
+        m_nAppliedPretransformed = 1;
+        m_bProjectionDirty = m_bModelViewDirty = true;
         return;
     }
-    if (appliedPretransformed_ != 0)
-        projectionDirty_ = modelViewDirty_ = true;
-    appliedPretransformed_ = 0;
-    if (projectionDirty_) {
-        const D3DMATRIX clip = ClipProjection(projection_);
+    if (m_nAppliedPretransformed != 0)
+        m_bProjectionDirty = m_bModelViewDirty = true;
+    m_nAppliedPretransformed = 0;
+    if (m_bProjectionDirty) {
+        const D3DMATRIX clip = ClipProjection(m_Projection);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&clip.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
-        projectionDirty_ = false;
+        m_bProjectionDirty = false;
     }
-    if (modelViewDirty_) {
+    if (m_bModelViewDirty) {
         // Row vectors times world times view read in GL's column order as view^T world^T.
-        glLoadMatrixf(&view_.m[0][0]);
-        glMultMatrixf(&world_.m[0][0]);
-        modelViewDirty_ = false;
+        glLoadMatrixf(&m_View.m[0][0]);
+        glMultMatrixf(&m_World.m[0][0]);
+        m_bModelViewDirty = false;
     }
 }
 
 void Device::ApplyLighting(const FvfLayout& layout)
 {
-    const DWORD* rs = renderStates_;
+    const DWORD* rs = m_dwRenderStates;
     const bool lit = rs[D3DRS_LIGHTING] && !layout.pretransformed;
     GLenum colorMaterial = 0;
     if (lit && rs[D3DRS_COLORVERTEX] && layout.diffuse >= 0) {
@@ -294,10 +295,10 @@ void Device::ApplyLighting(const FvfLayout& layout)
     const int key = lit ? 1 + static_cast<int>(colorMaterial) * 2 : 0;
     const bool colorSum = !lit && rs[D3DRS_SPECULARENABLE] && layout.specular >= 0;
     const int fullKey = key * 2 + (colorSum ? 1 : 0);
-    if (fullKey != appliedLighting_) {
+    if (fullKey != m_nAppliedLighting) {
         Enable(GL_LIGHTING, lit);
         Enable(GL_COLOR_SUM, colorSum);
-        if (colorMaterial != appliedColorMaterial_) {
+        if (colorMaterial != m_nAppliedColorMaterial) {
             // GL overwrites the tracked material colour; the material goes back when tracking ends.
             if (colorMaterial) {
                 glColorMaterial(GL_FRONT_AND_BACK, colorMaterial);
@@ -305,16 +306,16 @@ void Device::ApplyLighting(const FvfLayout& layout)
             } else {
                 glDisable(GL_COLOR_MATERIAL);
             }
-            materialDirty_ = true;
-            appliedColorMaterial_ = colorMaterial;
+            m_bMaterialDirty = true;
+            m_nAppliedColorMaterial = colorMaterial;
         }
-        appliedLighting_ = fullKey;
+        m_nAppliedLighting = fullKey;
     }
     if (!lit)
         return;
-    if (lightsDirty_)
+    if (m_bLightsDirty)
         ApplyLights();
-    if (materialDirty_)
+    if (m_bMaterialDirty)
         ApplyMaterial();
     // Direct3D lights a vertex without a normal with a zero normal: only ambient and emissive remain.
     if (layout.normal < 0)
@@ -326,9 +327,9 @@ void Device::ApplyLights()
     // GL transforms light positions by the modelview at the time they are given: the view alone puts
     // Direct3D's world-space lights where they belong.
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&view_.m[0][0]);
+    glLoadMatrixf(&m_View.m[0][0]);
     GLenum unit = 0;
-    for (const auto& entry : lights_) {
+    for (const auto& entry : m_Lights) {
         if (!entry.second.enabled)
             continue;
         if (unit >= 8) {
@@ -375,50 +376,50 @@ void Device::ApplyLights()
     }
     for (; unit < 8; ++unit)
         glDisable(GL_LIGHT0 + unit);
-    modelViewDirty_ = true;
-    lightsDirty_ = false;
+    m_bModelViewDirty = true;
+    m_bLightsDirty = false;
 }
 
 void Device::ApplyMaterial()
 {
     float c[4];
-    ColorValue(material_.Ambient, c);
+    ColorValue(m_Material.Ambient, c);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c);
-    ColorValue(material_.Diffuse, c);
+    ColorValue(m_Material.Diffuse, c);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
     // With SPECULARENABLE off Direct3D adds no specular light at all.
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    ColorValue(material_.Specular, c);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, renderStates_[D3DRS_SPECULARENABLE] ? c : black);
-    ColorValue(material_.Emissive, c);
+    ColorValue(m_Material.Specular, c);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m_dwRenderStates[D3DRS_SPECULARENABLE] ? c : black);
+    ColorValue(m_Material.Emissive, c);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.Power, 0.0f, 128.0f));
-    materialDirty_ = false;
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_Material.Power, 0.0f, 128.0f));
+    m_bMaterialDirty = false;
 }
 
 void Device::ApplyStages(const FvfLayout& layout)
 {
-    const bool full = stagesDirty_ || appliedStageFvf_ != fvf_;
-    if (!full && !texturesDirty_ && !holder_->stagesDirty)
+    const bool full = m_bStagesDirty || m_dwAppliedStageFvf != m_dwFvf;
+    if (!full && !m_bTexturesDirty && !m_pHolder->stagesDirty)
         return;
     if (!full) {
         // Only textures changed (bound, filled or given another level of detail): rebind them.
-        for (DWORD unit = 0; unit < appliedUnits_; ++unit) {
-            if (appliedUnits_ > 1)
+        for (DWORD unit = 0; unit < m_dwAppliedUnits; ++unit) {
+            if (m_dwAppliedUnits > 1)
                 glActiveTexture(GL_TEXTURE0 + unit);
             BindStageTexture(unit);
         }
-        if (appliedUnits_ > 1)
+        if (m_dwAppliedUnits > 1)
             glActiveTexture(GL_TEXTURE0);
-        texturesDirty_ = holder_->stagesDirty = false;
+        m_bTexturesDirty = m_pHolder->stagesDirty = false;
         return;
     }
     DWORD units = 0;
-    while (units < maxUnits_ && stageStates_[units][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    while (units < m_dwMaxUnits && m_dwStageStates[units][D3DTSS_COLOROP] != D3DTOP_DISABLE)
         ++units;
     for (DWORD unit = 0; unit < units; ++unit)
         ApplyStage(unit, layout);
-    for (DWORD unit = units; unit < appliedUnits_; ++unit) {
+    for (DWORD unit = units; unit < m_dwAppliedUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_GEN_S);
@@ -426,17 +427,17 @@ void Device::ApplyStages(const FvfLayout& layout)
         glDisable(GL_TEXTURE_GEN_R);
     }
     glActiveTexture(GL_TEXTURE0);
-    appliedUnits_ = units;
-    appliedStageFvf_ = fvf_;
-    stagesDirty_ = texturesDirty_ = false;
-    holder_->stagesDirty = false;
+    m_dwAppliedUnits = units;
+    m_dwAppliedStageFvf = m_dwFvf;
+    m_bStagesDirty = m_bTexturesDirty = false;
+    m_pHolder->stagesDirty = false;
 }
 
 void Device::BindStageTexture(DWORD unit)
 {
-    const DWORD* ss = stageStates_[unit];
-    if (!textures_[unit]) {
-        glBindTexture(GL_TEXTURE_2D, holder_->whiteTexture);
+    const DWORD* ss = m_dwStageStates[unit];
+    if (!m_pTextures[unit]) {
+        glBindTexture(GL_TEXTURE_2D, m_pHolder->whiteTexture);
         return;
     }
     const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
@@ -448,16 +449,16 @@ void Device::BindStageTexture(DWORD unit)
         ss[D3DTSS_BORDERCOLOR],
         ss[D3DTSS_MAXMIPLEVEL],
         anisotropic ? static_cast<float>(std::clamp<DWORD>(ss[D3DTSS_MAXANISOTROPY], 1, 16)) : 1.0f};
-    textures_[unit]->Bind(sampler);
+    m_pTextures[unit]->Bind(sampler);
 }
 
 void Device::ApplyStage(DWORD unit, const FvfLayout& layout)
 {
-    const DWORD* ss = stageStates_[unit];
+    const DWORD* ss = m_dwStageStates[unit];
     glActiveTexture(GL_TEXTURE0 + unit);
     glEnable(GL_TEXTURE_2D);
     BindStageTexture(unit);
-    const bool modulateAdd = holder_->features.modulateAdd;
+    const bool modulateAdd = m_pHolder->features.modulateAdd;
     const Combiner color = MapTextureOp(ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG0], ss[D3DTSS_COLORARG1],
                                         ss[D3DTSS_COLORARG2], false, modulateAdd);
     const Combiner alpha = MapTextureOp(ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG0], ss[D3DTSS_ALPHAARG1],
@@ -474,7 +475,7 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout)
     SetCombiner(color, GL_COMBINE_RGB, GL_SRC0_RGB, GL_OPERAND0_RGB, GL_RGB_SCALE);
     SetCombiner(alpha, GL_COMBINE_ALPHA, GL_SRC0_ALPHA, GL_OPERAND0_ALPHA, GL_ALPHA_SCALE);
     float factor[4];
-    ColorToFloats(renderStates_[D3DRS_TEXTUREFACTOR], factor);
+    ColorToFloats(m_dwRenderStates[D3DRS_TEXTUREFACTOR], factor);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
     glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, DwordToFloat(ss[D3DTSS_MIPMAPLODBIAS]));
 
@@ -508,7 +509,7 @@ void Device::ApplyStage(DWORD unit, const FvfLayout& layout)
     const UINT dims = generation ? 3 : set < layout.texCount ? layout.texDims[set] : 2;
     bool supported = true;
     const D3DMATRIX matrix =
-        TextureMatrix(textureTransforms_[unit], ss[D3DTSS_TEXTURETRANSFORMFLAGS], dims, &supported);
+        TextureMatrix(m_TextureTransforms[unit], ss[D3DTSS_TEXTURETRANSFORMFLAGS], dims, &supported);
     if (!supported)
         LogOnce("Direct3D: texture transform flags with no GL form; the matrix is used as it is");
     glMatrixMode(GL_TEXTURE);
@@ -530,17 +531,17 @@ void Device::SetClientState(GLenum array, bool enable, bool* current)
 void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT vertexCount, UINT stride)
 {
     // The same vertices in the same layout as the last draw need no new pointers.
-    ArrayKey key{vertices, stride, fvf_, appliedLighting_, appliedUnits_, {}};
+    ArrayKey key{vertices, stride, m_dwFvf, m_nAppliedLighting, m_dwAppliedUnits, {}};
     for (DWORD unit = 0; unit < kStages; ++unit)
-        key.texIndex[unit] = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
-    if (!layout.pretransformed && std::memcmp(&key, &appliedArrays_, sizeof key) == 0) {
+        key.texIndex[unit] = m_dwStageStates[unit][D3DTSS_TEXCOORDINDEX];
+    if (!layout.pretransformed && std::memcmp(&key, &m_AppliedArrays, sizeof key) == 0) {
         if (layout.diffuse < 0)
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         return;
     }
-    appliedArrays_ = key;
+    m_AppliedArrays = key;
     const GLsizei step = static_cast<GLsizei>(stride);
-    SetClientState(GL_VERTEX_ARRAY, true, &arrays_[0]);
+    SetClientState(GL_VERTEX_ARRAY, true, &m_bArrays[0]);
     bool folded = false;
     if (layout.pretransformed) {
         // Direct3D interpolates pre-transformed vertices perspective-correctly by rhw: submit
@@ -551,49 +552,49 @@ void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT ver
             folded = rhw != 1.0f;
         }
         if (folded) {
-            positions_.resize(static_cast<size_t>(vertexCount) * 4);
+            m_Positions.resize(static_cast<size_t>(vertexCount) * 4);
             for (UINT i = 0; i < vertexCount; ++i) {
                 float v[4];
                 std::memcpy(v, vertices + static_cast<size_t>(i) * stride, 16);
                 const float w = (v[3] != 0.0f && std::isfinite(v[3])) ? 1.0f / v[3] : 1.0f;
-                float* out = &positions_[static_cast<size_t>(i) * 4];
+                float* out = &m_Positions[static_cast<size_t>(i) * 4];
                 out[0] = v[0] * w;
                 out[1] = v[1] * w;
                 out[2] = v[2] * w;
                 out[3] = w;
             }
-            glVertexPointer(4, GL_FLOAT, 0, positions_.data());
+            glVertexPointer(4, GL_FLOAT, 0, m_Positions.data());
         }
     }
     if (!folded)
         glVertexPointer(3, GL_FLOAT, step, vertices);
 
-    const bool lit = appliedLighting_ > 1;
-    SetClientState(GL_NORMAL_ARRAY, lit && layout.normal >= 0, &arrays_[1]);
+    const bool lit = m_nAppliedLighting > 1;
+    SetClientState(GL_NORMAL_ARRAY, lit && layout.normal >= 0, &m_bArrays[1]);
     if (lit && layout.normal >= 0)
         glNormalPointer(GL_FLOAT, step, vertices + layout.normal);
-    SetClientState(GL_COLOR_ARRAY, layout.diffuse >= 0, &arrays_[2]);
+    SetClientState(GL_COLOR_ARRAY, layout.diffuse >= 0, &m_bArrays[2]);
     if (layout.diffuse >= 0)
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.diffuse);
     else
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse colour: opaque white
-    const bool secondary = (appliedLighting_ & 1) != 0;
-    SetClientState(GL_SECONDARY_COLOR_ARRAY, secondary, &arrays_[3]);
+    const bool secondary = (m_nAppliedLighting & 1) != 0;
+    SetClientState(GL_SECONDARY_COLOR_ARRAY, secondary, &m_bArrays[3]);
     if (secondary)
         glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + layout.specular);
 
     for (DWORD unit = 0; unit < kStages; ++unit) {
-        const DWORD index = stageStates_[unit][D3DTSS_TEXCOORDINDEX];
+        const DWORD index = m_dwStageStates[unit][D3DTSS_TEXCOORDINDEX];
         const DWORD set = index & 0xFFFF;
-        const bool wanted = unit < appliedUnits_ && (index & 0xFFFF0000) == 0 && set < layout.texCount;
-        if (!wanted && !texArrays_[unit] && unit >= appliedUnits_)
+        const bool wanted = unit < m_dwAppliedUnits && (index & 0xFFFF0000) == 0 && set < layout.texCount;
+        if (!wanted && !m_bTexArrays[unit] && unit >= m_dwAppliedUnits)
             continue;
         glClientActiveTexture(GL_TEXTURE0 + unit);
-        SetClientState(GL_TEXTURE_COORD_ARRAY, wanted, &texArrays_[unit]);
+        SetClientState(GL_TEXTURE_COORD_ARRAY, wanted, &m_bTexArrays[unit]);
         if (wanted) {
             glTexCoordPointer(static_cast<GLint>(layout.texDims[set]), GL_FLOAT, step,
                               vertices + layout.texOffset[set]);
-        } else if (unit < appliedUnits_) {
+        } else if (unit < m_dwAppliedUnits) {
             // A set the format lacks reads as (0, 0).
             glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
         }
@@ -601,4 +602,4 @@ void Device::SetupArrays(const FvfLayout& layout, const BYTE* vertices, UINT ver
     glClientActiveTexture(GL_TEXTURE0);
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -6,7 +6,7 @@
 #include "d3d8/Device.h"
 #include "d3d8/Resources.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 namespace {
 
@@ -65,14 +65,14 @@ std::vector<D3DDISPLAYMODE> Modes()
 
 class Direct3D8 : public RefCounted<IDirect3D8> {
 public:
-    Direct3D8() : ownsVideo_(SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    Direct3D8() : m_bOwnsVideo(SDL_WasInit(SDL_INIT_VIDEO) == 0)
     {
-        if (ownsVideo_)
+        if (m_bOwnsVideo)
             SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     ~Direct3D8() override
     {
-        if (ownsVideo_)
+        if (m_bOwnsVideo)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    bool ownsVideo_;
+    bool m_bOwnsVideo;
 };
 
 }  // namespace
@@ -170,11 +170,11 @@ void FillCaps(D3DCAPS8* caps, DWORD textureUnits)
     caps->PixelShaderVersion = 0;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT)
 {
-    if (d3d8gl::Control().failCreate)
+    if (d3d8::Control().failCreate)
         return nullptr;
-    return new d3d8gl::Direct3D8();
+    return new d3d8::Direct3D8();
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace d3d8gl {
+namespace d3d8 {
 namespace {
 
 struct Texel {
@@ -96,4 +96,4 @@ void DecodeDxt(D3DFORMAT format, const uint8_t* blocks, UINT width, UINT height,
     }
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -1,6 +1,6 @@
 #include "d3d8/Formats.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 TextureFormat DescribeFormat(D3DFORMAT format)
 {
@@ -65,4 +65,4 @@ UINT FullMipCount(UINT width, UINT height)
     return levels;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -5,7 +5,7 @@
 
 #include "d3d8/GL.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 struct TextureFormat {
     bool supported;
@@ -25,4 +25,4 @@ UINT LevelBytes(D3DFORMAT format, UINT width, UINT height);
 // Levels of the full mip chain down to 1 x 1.
 UINT FullMipCount(UINT width, UINT height);
 
-}  // namespace d3d8gl
+}  // namespace d3d8

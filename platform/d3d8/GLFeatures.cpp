@@ -9,7 +9,7 @@
 #include "d3d8/Control.h"
 #include "d3d8/GL.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 namespace {
 
 bool Listed(const char* extensions, const char* name)
@@ -72,4 +72,4 @@ GLFeatures DetectGLFeatures()
     return f;
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

@@ -1,7 +1,7 @@
 // The optional GL extensions the device draws with, found once when a device is created.
 #pragma once
 
-namespace d3d8gl {
+namespace d3d8 {
 
 struct GLFeatures {
     bool modulateAdd = true;      // GL_ATI_texture_env_combine3: GL_MODULATE_ADD_ATI combiners
@@ -15,4 +15,4 @@ struct GLFeatures {
 // missing with the fallback taken.
 GLFeatures DetectGLFeatures();
 
-}  // namespace d3d8gl
+}  // namespace d3d8

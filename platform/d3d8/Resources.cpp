@@ -9,7 +9,7 @@
 #include "d3d8/DxtDecode.h"
 #include "d3d8/Formats.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 ContextHolder::~ContextHolder()
 {
@@ -31,7 +31,7 @@ HRESULT Resource<Interface>::GetDevice(IDirect3DDevice8** device)
 {
     if (!device)
         return D3DERR_INVALIDCALL;
-    *device = holder_->device;
+    *device = m_pHolder->device;
     if (!*device)
         return D3DERR_INVALIDCALL;
     (*device)->AddRef();
@@ -57,7 +57,7 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, Size(), fvf_};
+    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, m_dwUsage, m_Pool, Size(), m_dwFvf};
     return S_OK;
 }
 
@@ -65,16 +65,16 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = {format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, Size()};
+    *desc = {m_Format, D3DRTYPE_INDEXBUFFER, m_dwUsage, m_Pool, Size()};
     return S_OK;
 }
 
 Texture::Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height, UINT levels, DWORD usage,
                  D3DFORMAT format, D3DPOOL pool)
-    : Resource(std::move(holder)), format_(format), usage_(usage), pool_(pool)
+    : Resource(std::move(holder)), m_Format(format), m_dwUsage(usage), m_Pool(pool)
 {
     for (UINT i = 0; i < levels; ++i) {
-        levels_.push_back({width, height, std::vector<BYTE>(LevelBytes(format, width, height)), true});
+        m_Levels.push_back({width, height, std::vector<BYTE>(LevelBytes(format, width, height)), true});
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
     }
@@ -82,45 +82,45 @@ Texture::Texture(std::shared_ptr<ContextHolder> holder, UINT width, UINT height,
 
 Texture::~Texture()
 {
-    if (name_) {
-        holder_->MakeCurrent();
-        glDeleteTextures(1, &name_);
+    if (m_nName) {
+        m_pHolder->MakeCurrent();
+        glDeleteTextures(1, &m_nName);
     }
 }
 
 DWORD Texture::SetLOD(DWORD lodNew)
 {
-    const DWORD old = lod_;
+    const DWORD old = m_dwLod;
     // Only managed textures have a level of detail; the value is clamped to the last level.
-    if (pool_ == D3DPOOL_MANAGED) {
-        lod_ = std::min<DWORD>(lodNew, static_cast<DWORD>(levels_.size()) - 1);
-        holder_->stagesDirty = true;
+    if (m_Pool == D3DPOOL_MANAGED) {
+        m_dwLod = std::min<DWORD>(lodNew, static_cast<DWORD>(m_Levels.size()) - 1);
+        m_pHolder->stagesDirty = true;
     }
     return old;
 }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
-    if (!desc || level >= levels_.size())
+    if (!desc || level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    const Level& l = levels_[level];
-    *desc = {format_, D3DRTYPE_SURFACE, usage_, pool_, static_cast<UINT>(l.bits.size()), D3DMULTISAMPLE_NONE,
-             l.width, l.height};
+    const Level& l = m_Levels[level];
+    *desc = {m_Format, D3DRTYPE_SURFACE, m_dwUsage, m_Pool, static_cast<UINT>(l.bits.size()), D3DMULTISAMPLE_NONE,
+             l.width,  l.height};
     return S_OK;
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
-    if (!lockedRect || level >= levels_.size())
+    if (!lockedRect || level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    Level& l = levels_[level];
-    const UINT pitch = RowPitch(format_, l.width);
+    Level& l = m_Levels[level];
+    const UINT pitch = RowPitch(m_Format, l.width);
     size_t offset = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(l.width) ||
             rect->bottom > static_cast<LONG>(l.height) || rect->left >= rect->right || rect->top >= rect->bottom)
             return D3DERR_INVALIDCALL;
-        const TextureFormat f = DescribeFormat(format_);
+        const TextureFormat f = DescribeFormat(m_Format);
         offset = f.compressed ? static_cast<size_t>(rect->top / 4) * pitch + (rect->left / 4) * f.blockBytes
                               : static_cast<size_t>(rect->top) * pitch + rect->left * f.blockBytes;
     }
@@ -133,27 +133,27 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
 
 HRESULT Texture::UnlockRect(UINT level)
 {
-    if (level >= levels_.size())
+    if (level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    if (levels_[level].dirty) {
-        dirty_ = true;
-        holder_->stagesDirty = true;
+    if (m_Levels[level].dirty) {
+        m_bDirty = true;
+        m_pHolder->stagesDirty = true;
     }
     return S_OK;
 }
 
 void Texture::Upload()
 {
-    const TextureFormat f = DescribeFormat(format_);
+    const TextureFormat f = DescribeFormat(m_Format);
     std::vector<uint8_t> decoded;  // DXT levels as RGBA when the driver has no S3TC
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (size_t i = 0; i < levels_.size(); ++i) {
-        Level& l = levels_[i];
+    for (size_t i = 0; i < m_Levels.size(); ++i) {
+        Level& l = m_Levels[i];
         if (!l.dirty)
             continue;
         const GLint level = static_cast<GLint>(i);
-        if (f.compressed && !holder_->features.s3tc) {
-            DecodeDxt(format_, l.bits.data(), l.width, l.height, &decoded);
+        if (f.compressed && !m_pHolder->features.s3tc) {
+            DecodeDxt(m_Format, l.bits.data(), l.width, l.height, &decoded);
             glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          decoded.data());
         } else if (f.compressed) {
@@ -164,58 +164,58 @@ void Texture::Upload()
         }
         l.dirty = false;
     }
-    dirty_ = false;
+    m_bDirty = false;
 }
 
 void Texture::Bind(const Sampler& sampler)
 {
-    if (!name_) {
-        glGenTextures(1, &name_);
-        glBindTexture(GL_TEXTURE_2D, name_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
+    if (!m_nName) {
+        glGenTextures(1, &m_nName);
+        glBindTexture(GL_TEXTURE_2D, m_nName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_Levels.size()) - 1);
     } else {
-        glBindTexture(GL_TEXTURE_2D, name_);
+        glBindTexture(GL_TEXTURE_2D, m_nName);
     }
-    if (dirty_)
+    if (m_bDirty)
         Upload();
-    const GLenum minFilter = levels_.size() > 1 ? sampler.minFilter
+    const GLenum minFilter = m_Levels.size() > 1 ? sampler.minFilter
                              : sampler.minFilter == GL_NEAREST || sampler.minFilter == GL_NEAREST_MIPMAP_NEAREST ||
                                      sampler.minFilter == GL_NEAREST_MIPMAP_LINEAR
                                  ? GL_NEAREST
                                  : GL_LINEAR;
-    if (applied_.minFilter != minFilter) {
+    if (m_Applied.minFilter != minFilter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        applied_.minFilter = minFilter;
+        m_Applied.minFilter = minFilter;
     }
-    if (applied_.magFilter != sampler.magFilter) {
+    if (m_Applied.magFilter != sampler.magFilter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(sampler.magFilter));
-        applied_.magFilter = sampler.magFilter;
+        m_Applied.magFilter = sampler.magFilter;
     }
-    if (applied_.wrapS != sampler.wrapS) {
+    if (m_Applied.wrapS != sampler.wrapS) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(sampler.wrapS));
-        applied_.wrapS = sampler.wrapS;
+        m_Applied.wrapS = sampler.wrapS;
     }
-    if (applied_.wrapT != sampler.wrapT) {
+    if (m_Applied.wrapT != sampler.wrapT) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(sampler.wrapT));
-        applied_.wrapT = sampler.wrapT;
+        m_Applied.wrapT = sampler.wrapT;
     }
-    if (applied_.border != sampler.border) {
+    if (m_Applied.border != sampler.border) {
         float color[4];
         ColorToFloats(sampler.border, color);
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, color);
-        applied_.border = sampler.border;
+        m_Applied.border = sampler.border;
     }
     // The most detailed level used is the larger of the texture's level of detail and the stage's limit.
     const GLint base = static_cast<GLint>(
-        std::min<DWORD>(std::max(lod_, sampler.maxMipLevel), static_cast<DWORD>(levels_.size()) - 1));
-    if (applied_.baseLevel != base) {
+        std::min<DWORD>(std::max(m_dwLod, sampler.maxMipLevel), static_cast<DWORD>(m_Levels.size()) - 1));
+    if (m_Applied.baseLevel != base) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
-        applied_.baseLevel = base;
+        m_Applied.baseLevel = base;
     }
-    if (applied_.anisotropy != sampler.anisotropy && holder_->features.anisotropy) {
+    if (m_Applied.anisotropy != sampler.anisotropy && m_pHolder->features.anisotropy) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampler.anisotropy);
-        applied_.anisotropy = sampler.anisotropy;
+        m_Applied.anisotropy = sampler.anisotropy;
     }
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

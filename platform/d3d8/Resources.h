@@ -13,7 +13,7 @@
 
 struct SDL_Window;
 
-namespace d3d8gl {
+namespace d3d8 {
 
 class Device;
 
@@ -30,16 +30,16 @@ struct ContextHolder {
     void MakeCurrent() const;
 };
 
-using platform::RefCounted;
+using win32::RefCounted;
 
 template <class Interface>
 class Resource : public RefCounted<Interface> {
 public:
-    explicit Resource(std::shared_ptr<ContextHolder> holder) : holder_(std::move(holder)) {}
+    explicit Resource(std::shared_ptr<ContextHolder> holder) : m_pHolder(std::move(holder)) {}
     HRESULT GetDevice(IDirect3DDevice8** device) override;
 
 protected:
-    std::shared_ptr<ContextHolder> holder_;
+    std::shared_ptr<ContextHolder> m_pHolder;
 };
 
 // The last sampler values applied to a GL texture object, so that only changes are sent.
@@ -58,8 +58,8 @@ public:
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD SetLOD(DWORD lodNew) override;
-    DWORD GetLOD() override { return lod_; }
-    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+    DWORD GetLOD() override { return m_dwLod; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_Levels.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
@@ -82,14 +82,14 @@ private:
     };
     void Upload();
 
-    D3DFORMAT format_;
-    DWORD usage_;
-    D3DPOOL pool_;
-    std::vector<Level> levels_;
-    DWORD lod_ = 0;
-    GLuint name_ = 0;
-    bool dirty_ = true;
-    SamplerState applied_;
+    D3DFORMAT m_Format;
+    DWORD m_dwUsage;
+    D3DPOOL m_Pool;
+    std::vector<Level> m_Levels;
+    DWORD m_dwLod = 0;
+    GLuint m_nName = 0;
+    bool m_bDirty = true;
+    SamplerState m_Applied;
 };
 
 // Vertex and index buffers differ only in their descriptions.
@@ -97,7 +97,7 @@ template <class Interface>
 class MemoryBuffer : public Resource<Interface> {
 public:
     MemoryBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DPOOL pool)
-        : Resource<Interface>(std::move(holder)), data_(length), usage_(usage), pool_(pool)
+        : Resource<Interface>(std::move(holder)), m_Data(length), m_dwUsage(usage), m_Pool(pool)
     {}
 
     D3DRESOURCETYPE GetType() override;
@@ -106,50 +106,50 @@ public:
         if (!data)
             return D3DERR_INVALIDCALL;
         *data = nullptr;
-        if (offsetToLock > data_.size() || sizeToLock > data_.size() - offsetToLock)
+        if (offsetToLock > m_Data.size() || sizeToLock > m_Data.size() - offsetToLock)
             return D3DERR_INVALIDCALL;
-        *data = data_.data() + offsetToLock;
-        ++locks_;
+        *data = m_Data.data() + offsetToLock;
+        ++m_nLocks;
         return S_OK;
     }
     HRESULT Unlock() override
     {
-        if (locks_ == 0)
+        if (m_nLocks == 0)
             return D3DERR_INVALIDCALL;
-        --locks_;
+        --m_nLocks;
         return S_OK;
     }
-    const BYTE* Data() const { return data_.data(); }
-    UINT Size() const { return static_cast<UINT>(data_.size()); }
+    const BYTE* Data() const { return m_Data.data(); }
+    UINT Size() const { return static_cast<UINT>(m_Data.size()); }
 
 protected:
-    std::vector<BYTE> data_;
-    DWORD usage_;
-    D3DPOOL pool_;
-    UINT locks_ = 0;
+    std::vector<BYTE> m_Data;
+    DWORD m_dwUsage;
+    D3DPOOL m_Pool;
+    UINT m_nLocks = 0;
 };
 
 class VertexBuffer : public MemoryBuffer<IDirect3DVertexBuffer8> {
 public:
     VertexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-        : MemoryBuffer(std::move(holder), length, usage, pool), fvf_(fvf)
+        : MemoryBuffer(std::move(holder), length, usage, pool), m_dwFvf(fvf)
     {}
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
 private:
-    DWORD fvf_;
+    DWORD m_dwFvf;
 };
 
 class IndexBuffer : public MemoryBuffer<IDirect3DIndexBuffer8> {
 public:
     IndexBuffer(std::shared_ptr<ContextHolder> holder, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-        : MemoryBuffer(std::move(holder), length, usage, pool), format_(format)
+        : MemoryBuffer(std::move(holder), length, usage, pool), m_Format(format)
     {}
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT IndexSize() const { return m_Format == D3DFMT_INDEX32 ? 4 : 2; }
 
 private:
-    D3DFORMAT format_;
+    D3DFORMAT m_Format;
 };
 
-}  // namespace d3d8gl
+}  // namespace d3d8

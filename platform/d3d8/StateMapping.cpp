@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace d3d8gl {
+namespace d3d8 {
 
 GLenum CompareFunc(DWORD d3dCompare)
 {
@@ -478,4 +478,4 @@ Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha, 
     return Make(GL_MODULATE, {a1, a2}, alpha, 1.0f, false);
 }
 
-}  // namespace d3d8gl
+}  // namespace d3d8

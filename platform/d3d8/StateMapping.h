@@ -6,7 +6,7 @@
 
 #include "d3d8/GL.h"
 
-namespace d3d8gl {
+namespace d3d8 {
 
 GLenum CompareFunc(DWORD d3dCompare);
 GLenum BlendFactor(DWORD d3dBlend);
@@ -77,4 +77,4 @@ struct Combiner {
 // GL_MODULATE_ADD_ATI may be used; without it the operations that need it get inexact fallbacks.
 Combiner MapTextureOp(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool alpha, bool modulateAdd = true);
 
-}  // namespace d3d8gl
+}  // namespace d3d8

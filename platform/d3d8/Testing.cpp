@@ -10,11 +10,12 @@
 #include "d3d8/Device.h"
 #include "d3d8/window.h"
 
-namespace D3DTesting {
+namespace platform {
+namespace testing {
 
-using d3d8gl::Control;
+using d3d8::Control;
 
-void ResetAll() { Control() = d3d8gl::AdapterControl(); }
+void ResetAll() { Control() = d3d8::AdapterControl(); }
 
 void SetAdapterModes(const std::vector<D3DDISPLAYMODE>& modes)
 {
@@ -60,14 +61,14 @@ HWND CreateHiddenWindow(int width, int height)
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window)
         return nullptr;
-    d3d8gl::RegisterTestWindow(window);
+    d3d8::RegisterTestWindow(window);
     return window;
 }
 
 void DestroyHiddenWindow(HWND window)
 {
     SDL_Window* sdl = static_cast<SDL_Window*>(window);
-    d3d8gl::UnregisterTestWindow(sdl);
+    d3d8::UnregisterTestWindow(sdl);
     SDL_DestroyWindow(sdl);
 }
 
@@ -75,7 +76,7 @@ int StencilBits(IDirect3DDevice8* device)
 {
     if (!device)
         return 0;
-    static_cast<d3d8gl::Device*>(device)->MakeCurrent();
+    static_cast<d3d8::Device*>(device)->MakeCurrent();
     int bits = 0;
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &bits);
     return bits;
@@ -83,7 +84,7 @@ int StencilBits(IDirect3DDevice8* device)
 
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height)
 {
-    auto* ours = static_cast<d3d8gl::Device*>(device);
+    auto* ours = static_cast<d3d8::Device*>(device);
     ours->MakeCurrent();
     SDL_GL_GetDrawableSize(ours->Window(), width, height);
     std::vector<uint32_t> bottomUp(static_cast<size_t>(*width) * *height);
@@ -97,4 +98,5 @@ std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* 
     return topDown;
 }
 
-}  // namespace D3DTesting
+}  // namespace testing
+}  // namespace platform

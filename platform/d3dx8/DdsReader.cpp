@@ -103,7 +103,7 @@ bool ReadDds(const BYTE* data, size_t size, DdsImage* image, std::string* error)
         *error = "unsupported DDS pixel format";
         return false;
     }
-    const UINT full = d3d8gl::FullMipCount(width, height);
+    const UINT full = d3d8::FullMipCount(width, height);
     UINT levels = (flags & kMipMapCountFlag) && mipCount > 0 ? mipCount : 1;
     if (levels > full)
         levels = full;
@@ -114,7 +114,7 @@ bool ReadDds(const BYTE* data, size_t size, DdsImage* image, std::string* error)
     size_t offset = kHeaderSize;
     UINT w = width, h = height;
     for (UINT level = 0; level < levels; ++level) {
-        const size_t bytes = d3d8gl::LevelBytes(format, w, h);
+        const size_t bytes = d3d8::LevelBytes(format, w, h);
         if (bytes > size - offset) {
             if (level == 0) {
                 *error = "DDS data cut short";

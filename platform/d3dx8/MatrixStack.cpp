@@ -7,42 +7,42 @@
 
 namespace {
 
-class MatrixStack : public platform::RefCounted<ID3DXMatrixStack> {
+class MatrixStack : public win32::RefCounted<ID3DXMatrixStack> {
 public:
-    MatrixStack() : m_stack(1) { D3DXMatrixIdentity(&m_stack.back()); }
+    MatrixStack() : m_Stack(1) { D3DXMatrixIdentity(&m_Stack.back()); }
 
     HRESULT Push() override
     {
-        D3DXMATRIX top = m_stack.back();
-        m_stack.push_back(top);
+        D3DXMATRIX top = m_Stack.back();
+        m_Stack.push_back(top);
         return S_OK;
     }
     HRESULT Pop() override
     {
-        if (m_stack.size() <= 1) {
+        if (m_Stack.size() <= 1) {
             return E_FAIL;
         }
-        m_stack.pop_back();
+        m_Stack.pop_back();
         return S_OK;
     }
     HRESULT LoadIdentity() override
     {
-        D3DXMatrixIdentity(&m_stack.back());
+        D3DXMatrixIdentity(&m_Stack.back());
         return S_OK;
     }
     HRESULT LoadMatrix(const D3DXMATRIX* m) override
     {
-        m_stack.back() = *m;
+        m_Stack.back() = *m;
         return S_OK;
     }
     HRESULT MultMatrix(const D3DXMATRIX* m) override
     {
-        D3DXMatrixMultiply(&m_stack.back(), &m_stack.back(), m);
+        D3DXMatrixMultiply(&m_Stack.back(), &m_Stack.back(), m);
         return S_OK;
     }
     HRESULT MultMatrixLocal(const D3DXMATRIX* m) override
     {
-        D3DXMatrixMultiply(&m_stack.back(), m, &m_stack.back());
+        D3DXMatrixMultiply(&m_Stack.back(), m, &m_Stack.back());
         return S_OK;
     }
     HRESULT Translate(float x, float y, float z) override
@@ -55,10 +55,10 @@ public:
         D3DXMATRIX t;
         return MultMatrixLocal(D3DXMatrixTranslation(&t, x, y, z));
     }
-    D3DXMATRIX* GetTop() override { return &m_stack.back(); }
+    D3DXMATRIX* GetTop() override { return &m_Stack.back(); }
 
 private:
-    std::vector<D3DXMATRIX> m_stack;
+    std::vector<D3DXMATRIX> m_Stack;
 };
 
 }  // namespace

@@ -41,7 +41,7 @@ HRESULT FillLevel(IDirect3DTexture8* texture, UINT level, const BYTE* bits, D3DF
     const HRESULT result = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(result))
         return result;
-    const UINT pitch = d3d8gl::RowPitch(format, width), rows = d3d8gl::RowCount(format, height);
+    const UINT pitch = d3d8::RowPitch(format, width), rows = d3d8::RowCount(format, height);
     for (UINT row = 0; row < rows; ++row)
         std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch,
                     bits + static_cast<size_t>(row) * pitch, pitch);
@@ -54,7 +54,7 @@ HRESULT CreateFromImage(IDirect3DDevice8* device, d3dx8::Image image, IDirect3DT
     if (width != image.width || height != image.height)
         image = d3dx8::Resize(image, width, height);
     const D3DFORMAT format = image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-    const UINT levels = d3d8gl::FullMipCount(width, height);
+    const UINT levels = d3d8::FullMipCount(width, height);
     HRESULT result = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, texture);
     if (FAILED(result))
         return result;

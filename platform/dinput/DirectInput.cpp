@@ -27,30 +27,24 @@ namespace {
 bool g_keyboardAttached = true;
 bool g_mouseAttached = true;
 
-class Device : public platform::RefCounted<IDirectInputDevice8A>, public platform::InputSink {
+class Device : public win32::RefCounted<IDirectInputDevice8A>, public win32::InputSink {
 public:
-    explicit Device(bool keyboard) : m_keyboard(keyboard) {}
+    explicit Device(bool keyboard) : m_bKeyboard(keyboard) {}
     ~Device() override { Unacquire(); }
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = riid == IID_IDirectInputDevice8A ? this : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return Answer(riid == IID_IDirectInputDevice8A ? this : nullptr, object);
     }
 
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
     {
-        if (m_acquired)
+        if (m_bAcquired)
             return DIERR_ACQUIRED;
-        const DWORD wanted = m_keyboard ? 256 : sizeof(DIMOUSESTATE);
+        const DWORD wanted = m_bKeyboard ? 256 : sizeof(DIMOUSESTATE);
         if (!format || format->dwDataSize != wanted)
             return DIERR_INVALIDPARAM;
-        m_formatSet = true;
+        m_bFormatSet = true;
         return DI_OK;
     }
 
@@ -60,8 +54,8 @@ public:
         const bool oneScope = !(flags & DISCL_FOREGROUND) != !(flags & DISCL_BACKGROUND);
         if (!oneAccess || !oneScope || ((flags & DISCL_FOREGROUND) && !IsWindow(window)))
             return DIERR_INVALIDPARAM;
-        m_window = window;
-        m_foreground = (flags & DISCL_FOREGROUND) != 0;
+        m_hWindow = window;
+        m_bForeground = (flags & DISCL_FOREGROUND) != 0;
         return DI_OK;
     }
 
@@ -71,35 +65,35 @@ public:
             header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
             return DIERR_INVALIDPARAM;
         }
-        if (m_acquired)
+        if (m_bAcquired)
             return DIERR_ACQUIRED;
-        m_bufferSize = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
+        m_dwBufferSize = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         return DI_OK;
     }
 
     HRESULT Acquire() override
     {
-        if (!m_formatSet)
+        if (!m_bFormatSet)
             return DIERR_INVALIDPARAM;
-        if (m_acquired)
+        if (m_bAcquired)
             return DI_NOEFFECT;
-        if (m_foreground && GetActiveWindow() != m_window)
+        if (m_bForeground && GetActiveWindow() != m_hWindow)
             return DIERR_OTHERAPPHASPRIO;
-        platform::PumpEvents();  // what happened before the acquisition is not buffered
-        m_buffer.clear();
+        win32::PumpEvents();  // what happened before the acquisition is not buffered
+        m_Buffer.clear();
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
-        m_acquired = true;
-        platform::AddInputSink(this);
+        m_bAcquired = true;
+        win32::AddInputSink(this);
         return DI_OK;
     }
 
     HRESULT Unacquire() override
     {
-        if (!m_acquired)
+        if (!m_bAcquired)
             return DI_NOEFFECT;
-        platform::RemoveInputSink(this);
-        m_acquired = false;
-        m_buffer.clear();
+        win32::RemoveInputSink(this);
+        m_bAcquired = false;
+        m_Buffer.clear();
         return DI_OK;
     }
 
@@ -107,13 +101,13 @@ public:
     {
         if (!data)
             return DIERR_INVALIDPARAM;
-        if (!m_acquired)
+        if (!m_bAcquired)
             return DIERR_NOTACQUIRED;
-        platform::PumpEvents();
-        if (m_keyboard) {
+        win32::PumpEvents();
+        if (m_bKeyboard) {
             if (size != 256)
                 return DIERR_INVALIDPARAM;
-            std::memcpy(data, platform::KeyStates(), 256);
+            std::memcpy(data, win32::KeyStates(), 256);
             return DI_OK;
         }
         if (size != sizeof(DIMOUSESTATE))
@@ -123,7 +117,7 @@ public:
         state->lY = m_axes[1];
         state->lZ = m_axes[2];
         for (int i = 0; i < 4; ++i)
-            state->rgbButtons[i] = platform::MouseButtonState(i);
+            state->rgbButtons[i] = win32::MouseButtonState(i);
         m_axes[0] = m_axes[1] = m_axes[2] = 0;
         return DI_OK;
     }
@@ -132,32 +126,32 @@ public:
     {
         if (!inOut || (data && objectDataSize != sizeof(DIDEVICEOBJECTDATA)))
             return DIERR_INVALIDPARAM;
-        if (!m_acquired)
+        if (!m_bAcquired)
             return DIERR_NOTACQUIRED;
-        if (m_bufferSize == 0)
+        if (m_dwBufferSize == 0)
             return DIERR_NOTBUFFERED;
-        platform::PumpEvents();
+        win32::PumpEvents();
         DWORD count = 0;
-        while (count < *inOut && count < m_buffer.size()) {
+        while (count < *inOut && count < m_Buffer.size()) {
             if (data)
-                data[count] = m_buffer[count];
+                data[count] = m_Buffer[count];
             ++count;
         }
         if (!(data && (flags & DIGDD_PEEK)))
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + count);
+            m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + count);
         *inOut = count;
         return DI_OK;
     }
 
     void OnKey(BYTE dik, bool down, DWORD time) override
     {
-        if (m_keyboard)
+        if (m_bKeyboard)
             Add({dik, down ? 0x80u : 0u, time, 0, 0});
     }
 
     void OnMouse(DWORD offset, DWORD data, DWORD time) override
     {
-        if (m_keyboard)
+        if (m_bKeyboard)
             return;
         if (offset <= DIMOFS_Z)
             m_axes[offset / sizeof(LONG)] += static_cast<LONG>(data);
@@ -166,32 +160,32 @@ public:
 
     void OnWindowDeactivated(HWND window) override
     {
-        if (m_foreground && window == m_window)
+        if (m_bForeground && window == m_hWindow)
             Unacquire();
     }
 
 private:
-    bool IsAxis(const DIDEVICEOBJECTDATA& entry) const { return !m_keyboard && entry.dwOfs <= DIMOFS_Z; }
+    bool IsAxis(const DIDEVICEOBJECTDATA& entry) const { return !m_bKeyboard && entry.dwOfs <= DIMOFS_Z; }
 
     void Add(DIDEVICEOBJECTDATA entry)
     {
-        entry.dwSequence = ++m_sequence;
-        if (m_buffer.size() < m_bufferSize) {
-            m_buffer.push_back(entry);
+        entry.dwSequence = ++m_dwSequence;
+        if (m_Buffer.size() < m_dwBufferSize) {
+            m_Buffer.push_back(entry);
             return;
         }
         if (IsAxis(entry) && MergeIntoTrailingMotion(entry))
             return;
         CompactMotion();
-        if (m_buffer.size() >= m_bufferSize && IsAxis(entry) && MergeIntoLastOfAxis(entry))
+        if (m_Buffer.size() >= m_dwBufferSize && IsAxis(entry) && MergeIntoLastOfAxis(entry))
             return;
-        m_buffer.push_back(entry);
+        m_Buffer.push_back(entry);
     }
 
     // Adds the motion to an entry of the same axis in the run of motion entries at the end.
     bool MergeIntoTrailingMotion(const DIDEVICEOBJECTDATA& entry)
     {
-        for (auto it = m_buffer.rbegin(); it != m_buffer.rend() && IsAxis(*it); ++it) {
+        for (auto it = m_Buffer.rbegin(); it != m_Buffer.rend() && IsAxis(*it); ++it) {
             if (it->dwOfs == entry.dwOfs) {
                 it->dwData += entry.dwData;
                 return true;
@@ -202,7 +196,7 @@ private:
 
     bool MergeIntoLastOfAxis(const DIDEVICEOBJECTDATA& entry)
     {
-        for (auto it = m_buffer.rbegin(); it != m_buffer.rend(); ++it) {
+        for (auto it = m_Buffer.rbegin(); it != m_Buffer.rend(); ++it) {
             if (it->dwOfs == entry.dwOfs) {
                 it->dwData += entry.dwData;
                 return true;
@@ -216,7 +210,7 @@ private:
     {
         std::deque<DIDEVICEOBJECTDATA> compact;
         size_t runStart = 0;
-        for (const DIDEVICEOBJECTDATA& entry : m_buffer) {
+        for (const DIDEVICEOBJECTDATA& entry : m_Buffer) {
             if (!IsAxis(entry)) {
                 compact.push_back(entry);
                 runStart = compact.size();
@@ -232,31 +226,25 @@ private:
             if (!merged)
                 compact.push_back(entry);
         }
-        m_buffer.swap(compact);
+        m_Buffer.swap(compact);
     }
 
-    bool m_keyboard;
-    bool m_formatSet = false;
-    bool m_acquired = false;
-    bool m_foreground = false;
-    HWND m_window = nullptr;
-    DWORD m_bufferSize = 0;
-    DWORD m_sequence = 0;
+    bool m_bKeyboard;
+    bool m_bFormatSet = false;
+    bool m_bAcquired = false;
+    bool m_bForeground = false;
+    HWND m_hWindow = nullptr;
+    DWORD m_dwBufferSize = 0;
+    DWORD m_dwSequence = 0;
     LONG m_axes[3] = {0, 0, 0};
-    std::deque<DIDEVICEOBJECTDATA> m_buffer;
+    std::deque<DIDEVICEOBJECTDATA> m_Buffer;
 };
 
-class DirectInput : public platform::RefCounted<IDirectInput8A> {
+class DirectInput : public win32::RefCounted<IDirectInput8A> {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = riid == IID_IDirectInput8A ? this : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+        return Answer(riid == IID_IDirectInput8A ? this : nullptr, object);
     }
 
     HRESULT GetDeviceStatus(REFGUID device) override

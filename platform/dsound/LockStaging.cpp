@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-namespace nolt {
+namespace dsound {
 
 uint8_t* LockStaging::Open(const std::vector<uint8_t>& data, DWORD offset, DWORD first, DWORD bytes)
 {
-    auto it = std::find_if(m_copies.begin(), m_copies.end(), [](const Copy& copy) { return !copy.open; });
-    Copy& copy = it != m_copies.end() ? *it : m_copies.emplace_back();
+    auto it = std::find_if(m_Copies.begin(), m_Copies.end(), [](const Copy& copy) { return !copy.open; });
+    Copy& copy = it != m_Copies.end() ? *it : m_Copies.emplace_back();
     copy.open = true;
     copy.offset = offset;
     copy.first = first;
@@ -18,9 +18,9 @@ uint8_t* LockStaging::Open(const std::vector<uint8_t>& data, DWORD offset, DWORD
 
 bool LockStaging::Commit(const void* audio1, DWORD bytes1, DWORD bytes2, std::vector<uint8_t>* data)
 {
-    auto it = std::find_if(m_copies.begin(), m_copies.end(),
+    auto it = std::find_if(m_Copies.begin(), m_Copies.end(),
                            [audio1](const Copy& copy) { return copy.open && copy.bytes.data() == audio1; });
-    if (it == m_copies.end())
+    if (it == m_Copies.end())
         return false;
     it->open = false;
     if (!data)
@@ -31,4 +31,4 @@ bool LockStaging::Commit(const void* audio1, DWORD bytes1, DWORD bytes2, std::ve
     return true;
 }
 
-}  // namespace nolt
+}  // namespace dsound

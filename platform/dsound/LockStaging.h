@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-namespace nolt {
+namespace dsound {
 
 class LockStaging {
 public:
@@ -26,7 +26,7 @@ private:
         DWORD first = 0;
         std::vector<uint8_t> bytes;
     };
-    std::deque<Copy> m_copies;  // kept for the next locks; a deque, so open copies stay where they are
+    std::deque<Copy> m_Copies;  // kept for the next locks; a deque, so open copies stay where they are
 };
 
-}  // namespace nolt
+}  // namespace dsound

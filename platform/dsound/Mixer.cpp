@@ -7,7 +7,7 @@
 
 #include "win32/thread.h"
 
-namespace nolt {
+namespace dsound {
 namespace {
 
 struct MixerGlobals {
@@ -82,9 +82,9 @@ std::recursive_mutex& MixerMutex()
     return *mutex;
 }
 
-void DefaultParams3D(SoundTesting::Params3D& params)
+void DefaultParams3D(platform::testing::Params3D& params)
 {
-    params = SoundTesting::Params3D{};
+    params = platform::testing::Params3D{};
     params.mode = DS3DMODE_NORMAL;
     params.minDistance = DS3D_DEFAULTMINDISTANCE;
     params.maxDistance = DS3D_DEFAULTMAXDISTANCE;
@@ -94,9 +94,9 @@ void DefaultParams3D(SoundTesting::Params3D& params)
     params.coneOutsideVolume = DS3D_DEFAULTCONEOUTSIDEVOLUME;
 }
 
-void DefaultListener(SoundTesting::Listener3D& listener)
+void DefaultListener(platform::testing::Listener3D& listener)
 {
-    listener = SoundTesting::Listener3D{};
+    listener = platform::testing::Listener3D{};
     listener.front = {0.0f, 0.0f, 1.0f};
     listener.top = {0.0f, 1.0f, 0.0f};
     listener.rolloff = DS3D_DEFAULTROLLOFFFACTOR;
@@ -192,7 +192,7 @@ void BufferCore::Passed(uint64_t fromByte, uint64_t toByte)
 // The source relative to the listener, in the listener's frame (x right, y up, z front).
 D3DVECTOR BufferCore::RelativePosition() const
 {
-    const SoundTesting::Listener3D& ear = device->listener;
+    const platform::testing::Listener3D& ear = device->listener;
     if (applied.mode == DS3DMODE_HEADRELATIVE)
         return applied.position;
     const D3DVECTOR d = {applied.position.x - ear.position.x, applied.position.y - ear.position.y,
@@ -280,71 +280,72 @@ void BufferCore::Mix(float* accumulator, uint32_t frames, DWORD mixRate)
     }
 }
 
-}  // namespace nolt
+}  // namespace dsound
 
-namespace SoundTesting {
+namespace platform {
+namespace testing {
 
 void SetDeviceAvailable(bool available)
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    nolt::Globals().deviceAvailable = available;
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    dsound::Globals().deviceAvailable = available;
 }
 
 void SetManualMixing(bool manual)
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    nolt::Globals().manualMixing = manual;
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    dsound::Globals().manualMixing = manual;
 }
 
 std::vector<int16_t> Mix(uint32_t frames)
 {
     std::vector<float> accumulator(static_cast<size_t>(frames) * 2, 0.0f);
     std::vector<int16_t> out(accumulator.size());
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    for (nolt::DeviceCore* device : nolt::Globals().devices)
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    for (dsound::DeviceCore* device : dsound::Globals().devices)
         if (device->manual)
             device->MixInto(accumulator.data(), frames);
-    nolt::Finish(accumulator, out.data());
+    dsound::Finish(accumulator, out.data());
     return out;
 }
 
 void RunAudioCallback(int16_t* out, uint32_t frames)
 {
-    nolt::DeviceCore* device;
+    dsound::DeviceCore* device;
     {
-        std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-        device = nolt::Globals().newest;
+        std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+        device = dsound::Globals().newest;
     }
     if (device)
-        nolt::AudioCallback(device, reinterpret_cast<Uint8*>(out), static_cast<int>(frames * 4));
+        dsound::AudioCallback(device, reinterpret_cast<Uint8*>(out), static_cast<int>(frames * 4));
 }
 
 uint32_t MixRate()
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    const nolt::DeviceCore* device = nolt::Globals().newest;
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    const dsound::DeviceCore* device = dsound::Globals().newest;
     return device ? device->primaryFormat.nSamplesPerSec : 0;
 }
 
 void StartCapture()
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    nolt::Globals().capture.clear();
-    nolt::Globals().capturing = true;
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    dsound::Globals().capture.clear();
+    dsound::Globals().capturing = true;
 }
 
 std::vector<int16_t> TakeCapture()
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    nolt::Globals().capturing = false;
-    return std::move(nolt::Globals().capture);
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    dsound::Globals().capturing = false;
+    return std::move(dsound::Globals().capture);
 }
 
 void LoseAllBuffers()
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
-    for (nolt::DeviceCore* device : nolt::Globals().devices) {
-        for (nolt::BufferCore* buffer : device->buffers) {
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
+    for (dsound::DeviceCore* device : dsound::Globals().devices) {
+        for (dsound::BufferCore* buffer : device->buffers) {
             buffer->lost = true;
             buffer->playing = false;
         }
@@ -353,11 +354,12 @@ void LoseAllBuffers()
 
 int LiveBufferCount()
 {
-    std::lock_guard<std::recursive_mutex> lock(nolt::MixerMutex());
+    std::lock_guard<std::recursive_mutex> lock(dsound::MixerMutex());
     int count = 0;
-    for (const nolt::DeviceCore* device : nolt::Globals().devices)
+    for (const dsound::DeviceCore* device : dsound::Globals().devices)
         count += static_cast<int>(device->buffers.size());
     return count;
 }
 
-}  // namespace SoundTesting
+}  // namespace testing
+}  // namespace platform

@@ -1,3 +1,4 @@
+// Classes: DeviceCore, BufferCore.
 // The software mixer under our DirectSound: the state of a device and of its buffers, and the mixing of
 // every playing secondary buffer into interleaved stereo 16-bit output at the primary buffer's rate.
 // Everything here is guarded by MixerMutex(); SDL's audio callback and the test's Mix take it too.
@@ -11,7 +12,7 @@
 
 #include "testing/SoundTesting.h"
 
-namespace nolt {
+namespace dsound {
 
 std::recursive_mutex& MixerMutex();
 bool ManualMixingRequested();
@@ -33,8 +34,8 @@ struct DeviceCore {
     DWORD cooperativeLevel = 0;
     WAVEFORMATEX primaryFormat{};
     bool primary3D = false;
-    SoundTesting::Listener3D listener{};
-    SoundTesting::Listener3D listenerPending{};
+    platform::testing::Listener3D listener{};
+    platform::testing::Listener3D listenerPending{};
     std::vector<BufferCore*> buffers;
     std::vector<float> callbackSums;  // the audio callback's mix, kept between calls
 };
@@ -52,8 +53,8 @@ struct BufferCore {
     LONG pan = 0;
     DWORD frequency = 0;  // 0: the format's rate
     std::vector<DSBPOSITIONNOTIFY> notifications;
-    SoundTesting::Params3D applied{};
-    SoundTesting::Params3D pending{};
+    platform::testing::Params3D applied{};
+    platform::testing::Params3D pending{};
 
     DWORD FrameCount() const { return static_cast<DWORD>(data->size() / format.nBlockAlign); }
     DWORD PlayCursor() const { return static_cast<DWORD>(position >> 32) * format.nBlockAlign; }
@@ -68,7 +69,7 @@ private:
     float Sample(DWORD frame, int channel) const;
 };
 
-void DefaultParams3D(SoundTesting::Params3D& params);
-void DefaultListener(SoundTesting::Listener3D& listener);
+void DefaultParams3D(platform::testing::Params3D& params);
+void DefaultListener(platform::testing::Listener3D& listener);
 
-}  // namespace nolt
+}  // namespace dsound

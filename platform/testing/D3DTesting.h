@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace D3DTesting {
+namespace platform {
+namespace testing {
 
 // Back to the real adapter and no injected failures or loss.
 void ResetAll();
@@ -39,4 +40,5 @@ int StencilBits(IDirect3DDevice8* device);
 // The back buffer as 0xAARRGGBB pixels, top row first.
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
 
-}  // namespace D3DTesting
+}  // namespace testing
+}  // namespace platform

@@ -3,7 +3,8 @@
 
 #include "win32/messagebox.h"
 
-namespace nolt_testing {
+namespace platform {
+namespace testing {
 
 // Called with the box's text, caption and type; its result is the box's answer. Null restores the normal
 // boxes. A test that shows boxes installs a hook so that nothing waits for a user.
@@ -13,4 +14,5 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // The answer a box of this type gives when nobody is there to press a button: its default button.
 int MessageBoxDefaultAnswer(UINT type);
 
-}  // namespace nolt_testing
+}  // namespace testing
+}  // namespace platform

@@ -9,7 +9,8 @@
 
 #include <dsound.h>
 
-namespace SoundTesting {
+namespace platform {
+namespace testing {
 
 // false: DirectSoundCreate fails with DSERR_NODRIVER, as when no output device can be opened.
 void SetDeviceAvailable(bool available);
@@ -67,4 +68,5 @@ std::vector<std::string> MciCommands();
 void SetMixerCdLines(UINT devices);
 DWORD MixerCdVolume(UINT device);
 
-}  // namespace SoundTesting
+}  // namespace testing
+}  // namespace platform

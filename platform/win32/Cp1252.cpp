@@ -1,6 +1,6 @@
 #include "win32/cp1252.h"
 
-namespace platform {
+namespace win32 {
 
 namespace {
 // The characters 0x80 to 0x9F as Unicode code points (0 where the code page has none); the other bytes
@@ -71,4 +71,4 @@ std::string Cp1252FromUtf8(const char* text)
     return out;
 }
 
-}  // namespace platform
+}  // namespace win32

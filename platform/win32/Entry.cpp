@@ -41,7 +41,7 @@ int RunWinMain(int argc, char** argv, WINMAINPROC entry)
     for (int i = 1; i < argc && argv[i]; ++i) {
         if (i > 1)
             line += ' ';
-        AppendQuoted(line, platform::Cp1252FromUtf8(argv[i]));
+        AppendQuoted(line, win32::Cp1252FromUtf8(argv[i]));
     }
     return entry(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
 }

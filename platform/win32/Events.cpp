@@ -10,7 +10,7 @@
 #include "testing/Win32Testing.h"
 #include "win32/Events.h"
 
-namespace platform {
+namespace win32 {
 namespace {
 
 struct InputState {
@@ -292,7 +292,13 @@ BYTE MouseButtonState(int button) { return button >= 0 && button < 4 ? In().butt
 POINT CursorClientPosition() { return In().cursor; }
 HWND CursorWindow() { return In().cursorWindow ? In().cursorWindow : GetActiveWindow(); }
 
+}  // namespace win32
+
+namespace platform {
 namespace testing {
+
+// The control surface drives the backend's own event and key state.
+using namespace win32;
 
 void InjectWindowClose(HWND window) { PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE); }
 

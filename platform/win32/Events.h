@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <windows.h>
 
-namespace platform {
+namespace win32 {
 
 // Starts SDL's video and event subsystems on first use; false when SDL cannot start.
 bool EnsureSdlVideo();
@@ -52,4 +52,4 @@ void ForEachWindow(void (*visit)(HWND window));
 // move waits. It is taken after the posted messages and the quit message.
 void PostMouseMove(HWND window, LPARAM position);
 
-}  // namespace platform
+}  // namespace win32

@@ -16,42 +16,42 @@
 #include "win32/file.h"
 #include "win32/filemap.h"
 
-namespace nolt {
+namespace win32 {
 namespace {
 
 constexpr uint64_t kAllocationGranularity = 65536;
 
 class FileObject : public KernelObject {
 public:
-    explicit FileObject(int descriptor) : m_descriptor(descriptor) {}
-    ~FileObject() override { close(m_descriptor); }
+    explicit FileObject(int descriptor) : m_nDescriptor(descriptor) {}
+    ~FileObject() override { close(m_nDescriptor); }
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
 
-    int Descriptor() const { return m_descriptor; }
+    int Descriptor() const { return m_nDescriptor; }
     // false when the size cannot be read.
     bool Size(uint64_t& size) const
     {
         struct stat info;
-        if (fstat(m_descriptor, &info) != 0)
+        if (fstat(m_nDescriptor, &info) != 0)
             return false;
         size = static_cast<uint64_t>(info.st_size);
         return true;
     }
 
 private:
-    int m_descriptor;
+    int m_nDescriptor;
 };
 
 class MappingObject : public KernelObject {
 public:
-    MappingObject(std::shared_ptr<FileObject> file, uint64_t size) : m_file(std::move(file)), m_size(size) {}
-    const FileObject& File() const { return *m_file; }
-    uint64_t Size() const { return m_size; }
+    MappingObject(std::shared_ptr<FileObject> file, uint64_t size) : m_pFile(std::move(file)), m_Size(size) {}
+    const FileObject& File() const { return *m_pFile; }
+    uint64_t Size() const { return m_Size; }
 
 private:
-    std::shared_ptr<FileObject> m_file;
-    uint64_t m_size;
+    std::shared_ptr<FileObject> m_pFile;
+    uint64_t m_Size;
 };
 
 // The length of every view by its start address; never destroyed, like the handle table.
@@ -80,7 +80,7 @@ std::string NativePathOf(LPCSTR fileName)
 }
 
 }  // namespace
-}  // namespace nolt
+}  // namespace win32
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                           LPSECURITY_ATTRIBUTES /*attributes*/, DWORD creationDisposition, DWORD /*flagsAndAttributes*/,
@@ -88,7 +88,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMod
 {
     if (!fileName || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING)
         return INVALID_HANDLE_VALUE;
-    const std::string path = nolt::NativePathOf(fileName);
+    const std::string path = win32::NativePathOf(fileName);
     if (path.empty())
         return INVALID_HANDLE_VALUE;
     // Non-blocking, so that opening a FIFO does not wait for a writer; only regular files are kept.
@@ -100,12 +100,12 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMod
         close(descriptor);
         return INVALID_HANDLE_VALUE;
     }
-    return nolt::RegisterHandle(std::make_shared<nolt::FileObject>(descriptor));
+    return win32::RegisterHandle(std::make_shared<win32::FileObject>(descriptor));
 }
 
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh)
 {
-    const auto object = nolt::LookupHandleAs<nolt::FileObject>(file);
+    const auto object = win32::LookupHandleAs<win32::FileObject>(file);
     uint64_t size = 0;
     if (!object || !object->Size(size))
         return INVALID_FILE_SIZE;
@@ -117,22 +117,22 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh)
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attributes*/, DWORD protect,
                                  DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name)
 {
-    auto object = nolt::LookupHandleAs<nolt::FileObject>(file);
+    auto object = win32::LookupHandleAs<win32::FileObject>(file);
     uint64_t fileSize = 0;
     if (!object || protect != PAGE_READONLY || name || !object->Size(fileSize))
         return nullptr;
-    const uint64_t maximum = nolt::Join(maximumSizeHigh, maximumSizeLow);
+    const uint64_t maximum = win32::Join(maximumSizeHigh, maximumSizeLow);
     const uint64_t size = maximum ? maximum : fileSize;
     if (size == 0 || size > fileSize)
         return nullptr;
-    return nolt::RegisterHandle(std::make_shared<nolt::MappingObject>(std::move(object), size));
+    return win32::RegisterHandle(std::make_shared<win32::MappingObject>(std::move(object), size));
 }
 
 LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes)
 {
-    const auto object = nolt::LookupHandleAs<nolt::MappingObject>(mapping);
-    const uint64_t offset = nolt::Join(offsetHigh, offsetLow);
-    if (!object || desiredAccess != FILE_MAP_READ || offset % nolt::kAllocationGranularity != 0 ||
+    const auto object = win32::LookupHandleAs<win32::MappingObject>(mapping);
+    const uint64_t offset = win32::Join(offsetHigh, offsetLow);
+    if (!object || desiredAccess != FILE_MAP_READ || offset % win32::kAllocationGranularity != 0 ||
         offset >= object->Size())
         return nullptr;
     const uint64_t length = bytes ? bytes : object->Size() - offset;
@@ -142,7 +142,7 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHig
                       static_cast<off_t>(offset));
     if (view == MAP_FAILED)
         return nullptr;
-    nolt::ViewTable& views = nolt::Views();
+    win32::ViewTable& views = win32::Views();
     std::lock_guard<std::mutex> lock(views.mutex);
     views.lengths.emplace(view, static_cast<size_t>(length));
     return view;
@@ -150,7 +150,7 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHig
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID address)
 {
-    nolt::ViewTable& views = nolt::Views();
+    win32::ViewTable& views = win32::Views();
     std::lock_guard<std::mutex> lock(views.mutex);
     const auto it = views.lengths.find(address);
     if (!address || it == views.lengths.end())

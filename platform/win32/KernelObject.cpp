@@ -4,7 +4,7 @@
 
 #include "win32/thread.h"
 
-namespace nolt {
+namespace win32 {
 namespace {
 
 struct HandleTable {
@@ -58,6 +58,6 @@ std::mutex& SyncMutex()
     return *mutex;
 }
 
-}  // namespace nolt
+}  // namespace win32
 
-BOOL CloseHandle(HANDLE object) { return nolt::UnregisterHandle(object) ? TRUE : FALSE; }
+BOOL CloseHandle(HANDLE object) { return win32::UnregisterHandle(object) ? TRUE : FALSE; }

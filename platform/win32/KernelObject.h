@@ -9,7 +9,7 @@
 
 #include "win32/types.h"
 
-namespace nolt {
+namespace win32 {
 
 class KernelObject {
 public:
@@ -33,4 +33,4 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle)
 std::mutex& SyncMutex();
 void NotifySync();  // call with SyncMutex() held, after a signalled state changed
 
-}  // namespace nolt
+}  // namespace win32

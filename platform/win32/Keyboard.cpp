@@ -9,7 +9,7 @@
 #include "testing/Win32Testing.h"
 #include "win32/Events.h"
 
-namespace platform {
+namespace win32 {
 namespace {
 
 const HKL kUs = reinterpret_cast<HKL>(static_cast<UINT_PTR>(0x04090409u));
@@ -92,9 +92,9 @@ std::vector<CharKey> MakeGerman()
 
 const std::vector<CharKey>& CharKeys(HKL layout)
 {
-    static const std::vector<CharKey> us = MakeUs();
-    static const std::vector<CharKey> german = MakeGerman();
-    return layout == kGerman ? german : us;
+    static const std::vector<CharKey> kUsKeys = MakeUs();
+    static const std::vector<CharKey> kGermanKeys = MakeGerman();
+    return layout == kGerman ? kGermanKeys : kUsKeys;
 }
 
 // Keys without characters of their own, the same in both layouts (scan codes below 0x80).
@@ -187,7 +187,13 @@ bool LayoutHasAltGr(HKL layout) { return layout == kGerman; }
 
 void ReloadKeyboardLayout() { g_layout = LayoutFromSdl(); }
 
+}  // namespace win32
+
+namespace platform {
 namespace testing {
+
+// The control surface drives the backend's own event and key state.
+using namespace win32;
 HKL LayoutUS() { return kUs; }
 HKL LayoutGerman() { return kGerman; }
 // The desktop reports the chosen layout too, so that a key-map change event keeps it.
@@ -207,27 +213,27 @@ void InjectKeymapChange(HKL desktopLayout)
 
 HKL WINAPI GetKeyboardLayout(DWORD)
 {
-    if (!platform::g_layout)
-        platform::g_layout = platform::LayoutFromSdl();
-    return platform::g_layout;
+    if (!win32::g_layout)
+        win32::g_layout = win32::LayoutFromSdl();
+    return win32::g_layout;
 }
 
 BOOL WINAPI GetKeyboardState(PBYTE keyState)
 {
     if (!keyState)
         return FALSE;
-    platform::PumpEvents();
-    std::memcpy(keyState, platform::VirtualKeyStates(), 256);
+    win32::PumpEvents();
+    std::memcpy(keyState, win32::VirtualKeyStates(), 256);
     return TRUE;
 }
 
 UINT WINAPI MapVirtualKeyExA(UINT code, UINT mapType, HKL layout)
 {
     if (mapType == MAPVK_VSC_TO_VK)
-        return code < 0x80 ? platform::ScanToVk(code, layout) : 0;
+        return code < 0x80 ? win32::ScanToVk(code, layout) : 0;
     if (mapType == MAPVK_VK_TO_VSC) {
         for (UINT scan = 1; scan < 0x80; ++scan) {
-            if (platform::ScanToVk(scan, layout) == code)
+            if (win32::ScanToVk(scan, layout) == code)
                 return scan;
         }
     }
@@ -238,11 +244,11 @@ int WINAPI ToAsciiEx(UINT virtKey, UINT, const BYTE* keyState, LPWORD chars, UIN
 {
     if (!keyState || !chars)
         return 0;
-    const bool control = platform::Down(keyState, VK_CONTROL);
-    const bool alt = platform::Down(keyState, VK_MENU);
-    const bool shift = platform::Down(keyState, VK_SHIFT);
+    const bool control = win32::Down(keyState, VK_CONTROL);
+    const bool alt = win32::Down(keyState, VK_MENU);
+    const bool shift = win32::Down(keyState, VK_SHIFT);
     const bool capsLock = (keyState[VK_CAPITAL] & 1) != 0;
-    for (const platform::CharKey& key : platform::CharKeys(layout)) {
+    for (const win32::CharKey& key : win32::CharKeys(layout)) {
         if (key.vk != virtKey)
             continue;
         BYTE c;
@@ -256,6 +262,6 @@ int WINAPI ToAsciiEx(UINT virtKey, UINT, const BYTE* keyState, LPWORD chars, UIN
         *chars = c;
         return c ? 1 : 0;
     }
-    *chars = platform::ControlCharacter(virtKey);
+    *chars = win32::ControlCharacter(virtKey);
     return *chars ? 1 : 0;
 }

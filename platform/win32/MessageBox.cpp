@@ -12,7 +12,7 @@
 
 namespace {
 
-nolt_testing::MessageBoxHook g_hook = nullptr;
+platform::testing::MessageBoxHook g_hook = nullptr;
 
 struct ButtonSet {
     int count;
@@ -22,7 +22,7 @@ struct ButtonSet {
 
 const ButtonSet& ButtonsOf(UINT type)
 {
-    static const ButtonSet sets[] = {
+    static const ButtonSet kSets[] = {
         {1, {IDOK}, {"OK"}},
         {2, {IDOK, IDCANCEL}, {"OK", "Cancel"}},
         {3, {IDABORT, IDRETRY, IDIGNORE}, {"Abort", "Retry", "Ignore"}},
@@ -31,7 +31,7 @@ const ButtonSet& ButtonsOf(UINT type)
         {2, {IDRETRY, IDCANCEL}, {"Retry", "Cancel"}},
     };
     UINT set = type & MB_TYPEMASK;
-    return sets[set < sizeof sets / sizeof sets[0] ? set : 0];
+    return kSets[set < sizeof kSets / sizeof kSets[0] ? set : 0];
 }
 
 int DefaultIndex(UINT type)
@@ -87,13 +87,15 @@ int ShowSdlBox(const std::string& text, const std::string& caption, UINT type)
 
 }  // namespace
 
-namespace nolt_testing {
+namespace platform {
+namespace testing {
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
 
 int MessageBoxDefaultAnswer(UINT type) { return ButtonsOf(type).ids[DefaultIndex(type)]; }
 
-}  // namespace nolt_testing
+}  // namespace testing
+}  // namespace platform
 
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 {
@@ -103,14 +105,14 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
         caption = "Error";
     if (g_hook)
         return g_hook(text, caption, type);
-    std::string utf8Text = platform::Utf8FromCp1252(text);
-    std::string utf8Caption = platform::Utf8FromCp1252(caption);
+    std::string utf8Text = win32::Utf8FromCp1252(text);
+    std::string utf8Caption = win32::Utf8FromCp1252(caption);
     if (HasDisplay()) {
         int answer = ShowSdlBox(utf8Text, utf8Caption, type);
         if (answer)
             return answer;
     }
-    int answer = nolt_testing::MessageBoxDefaultAnswer(type);
+    int answer = platform::testing::MessageBoxDefaultAnswer(type);
     std::fprintf(stderr, "[message box] %s: %s (answered %d)\n", utf8Caption.c_str(), utf8Text.c_str(), answer);
     return answer;
 }

@@ -6,7 +6,7 @@
 
 #include "win32/Events.h"
 
-namespace platform {
+namespace win32 {
 namespace {
 
 struct ScanPair {
@@ -156,4 +156,4 @@ SDL_Scancode ScancodeFromDik(BYTE dik)
     return SDL_SCANCODE_UNKNOWN;
 }
 
-}  // namespace platform
+}  // namespace win32

@@ -5,9 +5,9 @@
 #include <SDL.h>
 #include <windows.h>
 
-namespace platform {
+namespace win32 {
 
 // Null for a handle that is no live window.
 SDL_Window* GetSdlWindow(HWND window);
 
-}  // namespace platform
+}  // namespace win32

@@ -12,7 +12,7 @@
 #include "win32/KernelObject.h"
 #include "win32/thread.h"
 
-namespace nolt {
+namespace win32 {
 namespace {
 
 std::condition_variable& SyncCondition()
@@ -23,27 +23,27 @@ std::condition_variable& SyncCondition()
 
 class EventObject : public KernelObject {
 public:
-    EventObject(bool manual, bool initial) : m_manual(manual), m_signalled(initial) {}
-    bool Signalled() const override { return m_signalled; }
+    EventObject(bool manual, bool initial) : m_bManual(manual), m_bSignalled(initial) {}
+    bool Signalled() const override { return m_bSignalled; }
     void Acquired() override
     {
-        if (!m_manual)
-            m_signalled = false;
+        if (!m_bManual)
+            m_bSignalled = false;
     }
-    void Set(bool on) { m_signalled = on; }
+    void Set(bool on) { m_bSignalled = on; }
 
 private:
-    bool m_manual;
-    bool m_signalled;
+    bool m_bManual;
+    bool m_bSignalled;
 };
 
 class ThreadObject : public KernelObject {
 public:
-    bool Signalled() const override { return m_finished; }
+    bool Signalled() const override { return m_bFinished; }
 
-    bool m_finished = false;
-    DWORD m_exitCode = STILL_ACTIVE;
-    const std::vector<std::shared_ptr<KernelObject>>* m_waitingOn = nullptr;
+    bool m_bFinished = false;
+    DWORD m_dwExitCode = STILL_ACTIVE;
+    const std::vector<std::shared_ptr<KernelObject>>* m_pWaitingOn = nullptr;
 };
 
 // Threads started through CreateThread that have not ended yet.
@@ -66,9 +66,9 @@ DWORD NextForeignThreadId()
 bool AllWorkersAtRest()
 {
     for (const ThreadObject* thread : RunningThreads()) {
-        if (!thread->m_waitingOn)
+        if (!thread->m_pWaitingOn)
             return false;
-        for (const auto& object : *thread->m_waitingOn)
+        for (const auto& object : *thread->m_pWaitingOn)
             if (object->Signalled())
                 return false;
     }
@@ -105,7 +105,7 @@ DWORD Wait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitA
         if (milliseconds == 0)
             return WAIT_TIMEOUT;
         if (t_self)
-            t_self->m_waitingOn = &objects;
+            t_self->m_pWaitingOn = &objects;
         SyncCondition().notify_all();
         bool timedOut = false;
         if (milliseconds == INFINITE)
@@ -113,7 +113,7 @@ DWORD Wait(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitA
         else
             timedOut = SyncCondition().wait_until(lock, deadline) == std::cv_status::timeout;
         if (t_self)
-            t_self->m_waitingOn = nullptr;
+            t_self->m_pWaitingOn = nullptr;
         if (timedOut && !SatisfyWait(objects, waitAll, result))
             return WAIT_TIMEOUT;
         if (timedOut)
@@ -139,9 +139,9 @@ BOOL SetEventState(HANDLE event, bool on)
 
 void NotifySync() { SyncCondition().notify_all(); }
 
-}  // namespace nolt
+}  // namespace win32
 
-using nolt::KernelObject;
+using win32::KernelObject;
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->impl = new std::recursive_mutex; }
 
@@ -157,60 +157,60 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) { static_cast<std::recursi
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
 {
-    return nolt::RegisterHandle(std::make_shared<nolt::EventObject>(manualReset != FALSE, initialState != FALSE));
+    return win32::RegisterHandle(std::make_shared<win32::EventObject>(manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL SetEvent(HANDLE event) { return nolt::SetEventState(event, true); }
-BOOL ResetEvent(HANDLE event) { return nolt::SetEventState(event, false); }
+BOOL SetEvent(HANDLE event) { return win32::SetEventState(event, true); }
+BOOL ResetEvent(HANDLE event) { return win32::SetEventState(event, false); }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD,
                     LPDWORD threadId)
 {
     if (!start)
         return nullptr;
-    auto object = std::make_shared<nolt::ThreadObject>();
+    auto object = std::make_shared<win32::ThreadObject>();
     {
-        std::lock_guard<std::mutex> lock(nolt::SyncMutex());
-        nolt::RunningThreads().push_back(object.get());
+        std::lock_guard<std::mutex> lock(win32::SyncMutex());
+        win32::RunningThreads().push_back(object.get());
     }
-    HANDLE handle = nolt::RegisterHandle(object);
+    HANDLE handle = win32::RegisterHandle(object);
     const DWORD id = static_cast<DWORD>(reinterpret_cast<uintptr_t>(handle));
     if (threadId)
         *threadId = id;
     std::thread([object, start, parameter, id] {
-        nolt::t_self = object.get();
-        nolt::t_id = id;
+        win32::t_self = object.get();
+        win32::t_id = id;
         const DWORD code = start(parameter);
-        std::lock_guard<std::mutex> lock(nolt::SyncMutex());
-        auto& running = nolt::RunningThreads();
+        std::lock_guard<std::mutex> lock(win32::SyncMutex());
+        auto& running = win32::RunningThreads();
         for (auto it = running.begin(); it != running.end(); ++it) {
             if (*it == object.get()) {
                 running.erase(it);
                 break;
             }
         }
-        object->m_exitCode = code;
-        object->m_finished = true;
-        nolt::NotifySync();
+        object->m_dwExitCode = code;
+        object->m_bFinished = true;
+        win32::NotifySync();
     }).detach();
     return handle;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
 {
-    auto object = nolt::LookupHandleAs<nolt::ThreadObject>(thread);
+    auto object = win32::LookupHandleAs<win32::ThreadObject>(thread);
     if (!object || !exitCode)
         return FALSE;
-    std::lock_guard<std::mutex> lock(nolt::SyncMutex());
-    *exitCode = object->m_exitCode;
+    std::lock_guard<std::mutex> lock(win32::SyncMutex());
+    *exitCode = object->m_dwExitCode;
     return TRUE;
 }
 
 DWORD GetCurrentThreadId()
 {
-    if (nolt::t_id == 0)
-        nolt::t_id = nolt::NextForeignThreadId();
-    return nolt::t_id;
+    if (win32::t_id == 0)
+        win32::t_id = win32::NextForeignThreadId();
+    return win32::t_id;
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
@@ -219,11 +219,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
         return WAIT_FAILED;
     std::vector<std::shared_ptr<KernelObject>> held;
     for (DWORD i = 0; i < count; ++i) {
-        held.push_back(nolt::LookupHandle(objects[i]));
+        held.push_back(win32::LookupHandle(objects[i]));
         if (!held.back())
             return WAIT_FAILED;
     }
-    return nolt::Wait(held, waitAll != FALSE, milliseconds);
+    return win32::Wait(held, waitAll != FALSE, milliseconds);
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
@@ -231,19 +231,21 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
     return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
 }
 
-namespace SoundTesting {
+namespace platform {
+namespace testing {
 
 int RunningThreadCount()
 {
-    std::lock_guard<std::mutex> lock(nolt::SyncMutex());
-    return static_cast<int>(nolt::RunningThreads().size());
+    std::lock_guard<std::mutex> lock(win32::SyncMutex());
+    return static_cast<int>(win32::RunningThreads().size());
 }
 
 bool WaitForWorkersAtRest()
 {
-    std::unique_lock<std::mutex> lock(nolt::SyncMutex());
+    std::unique_lock<std::mutex> lock(win32::SyncMutex());
     // The limit only keeps a broken test from hanging the run; a healthy worker comes to rest at once.
-    return nolt::SyncCondition().wait_for(lock, std::chrono::seconds(20), nolt::AllWorkersAtRest);
+    return win32::SyncCondition().wait_for(lock, std::chrono::seconds(20), win32::AllWorkersAtRest);
 }
 
-}  // namespace SoundTesting
+}  // namespace testing
+}  // namespace platform

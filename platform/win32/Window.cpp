@@ -68,7 +68,7 @@ void ApplyCursorVisibility()
 
 }  // namespace
 
-namespace platform {
+namespace win32 {
 
 SDL_Window* GetSdlWindow(HWND handle)
 {
@@ -125,7 +125,7 @@ void ForEachWindow(void (*visit)(HWND window))
         visit(entry.first);
 }
 
-}  // namespace platform
+}  // namespace win32
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wndClass)
 {
@@ -144,9 +144,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int height, HWND, HMENU, HINSTANCE, LPVOID)
 {
     auto cls = S().classes.find(Lower(className));
-    if (cls == S().classes.end() || width <= 0 || height <= 0 || !platform::EnsureSdlVideo())
+    if (cls == S().classes.end() || width <= 0 || height <= 0 || !win32::EnsureSdlVideo())
         return nullptr;
-    const std::string title = platform::Utf8FromCp1252(windowName);
+    const std::string title = win32::Utf8FromCp1252(windowName);
     const Uint32 flags = SDL_WINDOW_HIDDEN | ((style & WS_CAPTION) ? 0 : SDL_WINDOW_BORDERLESS);
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!sdl)
@@ -219,11 +219,11 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT f
         return FALSE;
     if (!(flags & SWP_NOSIZE) && cx > 0 && cy > 0) {
         SDL_SetWindowSize(window->sdl, cx, cy);
-        platform::NoteWindowResized(handle, cx, cy);
+        win32::NoteWindowResized(handle, cx, cy);
     }
     if (!(flags & SWP_NOMOVE)) {
         SDL_SetWindowPosition(window->sdl, x, y);
-        platform::NoteWindowMoved(handle, x, y);
+        win32::NoteWindowMoved(handle, x, y);
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(handle, SW_SHOW);
@@ -255,7 +255,7 @@ BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
     Window* window = Find(handle);
     if (!window)
         return FALSE;
-    SDL_SetWindowTitle(window->sdl, platform::Utf8FromCp1252(text).c_str());
+    SDL_SetWindowTitle(window->sdl, win32::Utf8FromCp1252(text).c_str());
     return TRUE;
 }
 
@@ -313,7 +313,7 @@ LONG WINAPI GetWindowLongA(HWND handle, int index) { return static_cast<LONG>(Ge
 
 HWND WINAPI GetActiveWindow()
 {
-    platform::PumpEvents();
+    win32::PumpEvents();
     return S().active;
 }
 
@@ -332,7 +332,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND handle, UINT filterMin, UINT filterMax,
 {
     if (!msg)
         return FALSE;
-    platform::PumpEvents();
+    win32::PumpEvents();
     const bool remove = (removeMsg & PM_REMOVE) != 0;
     for (auto it = S().queue.begin(); it != S().queue.end(); ++it) {
         if ((!handle || it->hwnd == handle) && InRange(it->message, filterMin, filterMax)) {
@@ -432,9 +432,9 @@ BOOL WINAPI GetCursorPos(LPPOINT point)
 {
     if (!point)
         return FALSE;
-    platform::PumpEvents();
-    *point = platform::CursorClientPosition();
-    ClientToScreen(platform::CursorWindow(), point);
+    win32::PumpEvents();
+    *point = win32::CursorClientPosition();
+    ClientToScreen(win32::CursorWindow(), point);
     return TRUE;
 }
 

@@ -5,11 +5,11 @@
 namespace platform {
 namespace testing {
 
-bool HasSystemWindow(HWND window) { return GetSdlWindow(window) != nullptr; }
+bool HasSystemWindow(HWND window) { return win32::GetSdlWindow(window) != nullptr; }
 
 bool SystemWindowSize(HWND window, int* width, int* height)
 {
-    SDL_Window* sdl = GetSdlWindow(window);
+    SDL_Window* sdl = win32::GetSdlWindow(window);
     if (!sdl)
         return false;
     SDL_GetWindowSize(sdl, width, height);
@@ -18,7 +18,7 @@ bool SystemWindowSize(HWND window, int* width, int* height)
 
 std::string SystemWindowTitle(HWND window)
 {
-    SDL_Window* sdl = GetSdlWindow(window);
+    SDL_Window* sdl = win32::GetSdlWindow(window);
     return sdl ? SDL_GetWindowTitle(sdl) : "";
 }
 

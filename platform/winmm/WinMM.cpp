@@ -124,7 +124,8 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, 
     return ControlDetails(mixer, details, true);
 }
 
-namespace SoundTesting {
+namespace platform {
+namespace testing {
 
 void ResetWinMM()
 {
@@ -158,4 +159,5 @@ DWORD MixerCdVolume(UINT device)
     return device < State().cdVolumes.size() ? State().cdVolumes[device] : 0;
 }
 
-}  // namespace SoundTesting
+}  // namespace testing
+}  // namespace platform

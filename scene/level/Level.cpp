@@ -77,14 +77,14 @@ void CQORLevel::SelectElementsInRect(MO* target, MO* mo, CFrustum* frustum)
     M3DOMWorld* world = SceneWorld(m_pHost);
     for (MO* child : Children(mo)) {
         SelectElementsInRect(target, child, frustum);
-        listwalk::Each<M3DObject>(child->GetOs(), [&](M3DObject* o) {
+        for (M3DObject* o : child->GetOs()) {
             if (!o->VISIBLE || !o->IsVisible(frustum))
-                return;
+                continue;
             MO* element = o->m_pOwner ? o->m_pOwner->FindByBks(kBksElement) : nullptr;
             if (!element || element->FIXED || element->FindByBks(kBksNotSelectable) || element->GetParent() == target)
-                return;
+                continue;
             if (world)
                 world->Reparent(target, element);
-        });
+        }
     }
 }

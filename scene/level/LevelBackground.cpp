@@ -34,7 +34,7 @@ constexpr int kKeyCycle[kBackgroundCount] = {1, 0, 2, 4, 3, 5, 6, 7, 8, 9, 10, 1
 void CQORLevel::SetBackground(int32_t index)
 {
     if (index < 0 || index >= kBackgroundCount) {
-        Log(SceneWorld(m_pHost), kLogError, "CQORLevel::SetBackground: no background %d", index);
+        NoltLog(SceneLog(SceneWorld(m_pHost)), LogLevel::kError, "CQORLevel::SetBackground: no background %d", index);
         return;
     }
     PutBackground(kBackgrounds[index]);
@@ -61,13 +61,13 @@ void CQORLevel::PutBackground(const char* templateName)
     M3DOMWorld* world = SceneWorld(m_pHost);
     M3DOMWorld* templates = TemplateWorld(m_pHost);
     if (!root || !world || !templates || !templates->FindMO(templateName)) {
-        Log(world, kLogError, "CQORLevel: background \"%s\" cannot be shown", templateName);
+        NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel: background \"%s\" cannot be shown", templateName);
         return;
     }
     root->DeleteChildren();
     const std::string text = std::string(templateName) + " {      } ";
     m_pHost->GetManager()->GetScripter()->Parse(root, text.c_str(), static_cast<int>(text.size()),
-                                                M3DOMScripter::MODE_CREATE);
+                                                M3DOMScripter::kModeCreate);
     world->Refresh(nullptr);
     MO* wall = root->GetChild(0);
     if (wall && wall->GetO(0))

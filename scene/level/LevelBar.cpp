@@ -29,14 +29,20 @@ constexpr float kEntrySpacing = 0.9f;
 
 void MarkShadows(MO* mo)
 {
-    EachMO(mo, [](MO* m) { listwalk::Each<M3DObject>(m->GetOs(), [](M3DObject* o) { o->m_bMoved = 1; }); });
+    EachMO(mo, [](MO* m) {
+        for (M3DObject* o : m->GetOs()) {
+            o->m_bMoved = 1;
+        }
+    });
 }
 
 bool HasModel(MO* mo)
 {
     bool found = false;
     EachMO(mo, [&](MO* m) {
-        listwalk::Each<M3DObject>(m->GetOs(), [&](M3DObject* o) { found = found || o->GetModel() != nullptr; });
+        for (M3DObject* o : m->GetOs()) {
+            found = found || o->GetModel() != nullptr;
+        }
     });
     return found;
 }
@@ -138,7 +144,7 @@ std::vector<MO*> CQORLevel::RefreshBarEntries()
     for (MO* entry : Children(m_pBarRoot)) {
         MO* barTemplate = templates ? templates->FindByName(entry->NAME, 0) : nullptr;
         if (!barTemplate) {
-            Log(world, kLogError, "CQORLevel::RebuildBar: no bar template \"%s\"", entry->NAME);
+            NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::RebuildBar: no bar template \"%s\"", entry->NAME);
             refreshed.push_back(entry);
             continue;
         }
@@ -222,7 +228,8 @@ void CQORLevel::ReturnConnectorsToBar(uint32_t belts, uint32_t cables, uint32_t 
         }
         MO* dummyTemplate = templates ? templates->FindByName(m.name, 0) : nullptr;
         if (!dummyTemplate) {
-            Log(world, kLogError, "CQORLevel::ReturnConnectorsToBar: no bar template \"%s\"", m.name);
+            NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::ReturnConnectorsToBar: no bar template \"%s\"",
+                    m.name);
             continue;
         }
         MO* dummy = m_pHost->GetManager()->CloneMO(dummyTemplate, world);

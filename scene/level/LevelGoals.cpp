@@ -2,6 +2,8 @@
 // (result time, score, result voice, best score, the next experiment unlocked, the lab saved).
 #include "scene/level/Level.h"
 
+#include "engine/core/Format.h"
+
 #include <crtrand.h>
 
 #include <cstdio>
@@ -49,9 +51,8 @@ void CQORLevel::FinishExperiment()
 {
     if (!m_bSolvedBefore)
         m_bStoredView = 0;
-    char doneKey[32];
-    std::snprintf(doneKey, sizeof(doneKey), "level_done_%d", crt_rand() % kLevelDoneTexts);
-    m_pHost->ShowLevelDone(Text(m_pHost, m_bStoredView ? "Own_solution" : "Spoiler"), Text(m_pHost, doneKey));
+    const std::string doneKey = FormatString("level_done_%d", crt_rand() % kLevelDoneTexts);
+    m_pHost->ShowLevelDone(Text(m_pHost, m_bStoredView ? "Own_solution" : "Spoiler"), Text(m_pHost, doneKey.c_str()));
     m_nTimeAllowance = static_cast<int32_t>(m_dTimeLeft);
     if (!m_bSolvedBefore) {
         const int32_t resultTime = m_nTimeAllowance;

@@ -15,7 +15,6 @@
 #include "engine/script/StringTable.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelHost.h"
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -79,7 +78,9 @@ inline std::vector<MO*> Children(MO* mo)
 {
     std::vector<MO*> out;
     if (mo)
-        listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { out.push_back(c); });
+        for (MO* c : mo->GetChildren()) {
+            out.push_back(c);
+        }
     return out;
 }
 
@@ -90,13 +91,14 @@ bool AnyTag(MO* mo, F&& visit)
 {
     if (!mo)
         return false;
-    bool stop = listwalk::Any<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+    for (M3DObject* o : mo->GetOs())
         for (int i = 0; i < o->GetTagCount(); ++i)
             if (visit(o->GetTag(i)))
                 return true;
-        return false;
-    });
-    return stop || listwalk::Any<MO>(mo->GetChildren(), [&](MO* c) { return AnyTag(c, visit); });
+    for (MO* c : mo->GetChildren())
+        if (AnyTag(c, visit))
+            return true;
+    return false;
 }
 
 template <class F>
@@ -115,7 +117,9 @@ void EachMO(MO* mo, F&& visit)
     if (!mo)
         return;
     visit(mo);
-    listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { EachMO(c, visit); });
+    for (MO* c : mo->GetChildren()) {
+        EachMO(c, visit);
+    }
 }
 
 // The taken-from-bar flag of the connector a rope, cable or belt point holds, as the connection table
@@ -152,23 +156,8 @@ inline CParticleSystem* EntrySystem(void* slot)
     return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
 }
 
-// One line in the scene world's log; nothing when there is no log.
-inline void Log(M3DOMWorld* world, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-inline void Log(M3DOMWorld* world, int level, const char* format, ...)
-{
-    CProto* log = world ? world->GetLog() : nullptr;
-    if (!log)
-        return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    log->Log(level, "%s", line);
-}
-
-constexpr int kLogProgress = 1;
-constexpr int kLogError = 3;
+// The scene world's log; null when there is no world (NoltLog writes nothing then).
+inline CProto* SceneLog(M3DOMWorld* world) { return world ? world->GetLog() : nullptr; }
 
 // The string-table text of a key; the key itself when the table has none, so that a missing entry
 // still shows something readable.

@@ -3,6 +3,8 @@
 // and connectors.
 #include "scene/level/Level.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <cmath>
 #include <set>
 
@@ -86,12 +88,6 @@ bool AnySample(CFuzeCurve* curve, F&& visit)
             return true;
     }
     return false;
-}
-
-float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = a - b;
-    return D3DXVec3Length(&d);
 }
 
 }  // namespace
@@ -182,10 +178,10 @@ struct SnapSearch {
         for (MO* e : Children(elements)) {
             if (e == dragged || !e->TAGSNAP)
                 continue;
-            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+            for (M3DObject* o : mo->GetOs()) {
                 for (int i = 0; i < o->GetTagCount(); ++i)
                     Try(e, o, o->GetTag(i));
-            });
+            }
         }
         for (MO* child : Children(mo))
             Search(child);
@@ -338,7 +334,7 @@ bool CQORLevel::IgniteFuzeNear(MO* fuze, MO* other, const D3DXVECTOR3& point)
     const float reach = IsNamed(other, kFuzeName) ? kReachFuze : kReachOther;
     bool lit = false;
     AnySample(curve, [&](float t, const D3DXVECTOR3& p) {
-        if (!(Distance(p, point) < reach))
+        if (!(vec3::Distance(p, point) < reach))
             return false;
         lit = IgniteFuzeAt(curve, t, p);
         return true;
@@ -351,7 +347,8 @@ MO* CQORLevel::FindFuzeAtPoint(MO* root, const D3DXVECTOR3& point)
     for (MO* child : Children(root)) {
         if (!IsNamed(child, kFuzeName) || child->FIXED)
             continue;
-        if (AnySample(child->m_pFuzeCurve, [&](float, const D3DXVECTOR3& p) { return Distance(p, point) < kPickFuze; }))
+        if (AnySample(child->m_pFuzeCurve,
+                      [&](float, const D3DXVECTOR3& p) { return vec3::Distance(p, point) < kPickFuze; }))
             return child;
     }
     return nullptr;

@@ -39,7 +39,8 @@ void CQORLevel::StartStop()
         ResetEmitters();
         if (Restore(m_pRunSnapshot) <= 0) {
             // The board stays as it was and no run starts.
-            Log(SceneWorld(m_pHost), kLogError, "CQORLevel::StartStop: the run snapshot does not restore");
+            NoltLog(SceneLog(SceneWorld(m_pHost)), LogLevel::kError,
+                    "CQORLevel::StartStop: the run snapshot does not restore");
             return;
         }
         m_nConnectionEnds -= m_pElementsRoot->DisconnectBks3Tags();

@@ -129,10 +129,10 @@ std::map<int, M3DObject*> PartsById(MO* root)
 {
     std::map<int, M3DObject*> parts;
     EachMO(root, [&](MO* mo) {
-        listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+        for (M3DObject* o : mo->GetOs()) {
             if (o->ID >= 0)
                 parts.emplace(o->ID, o);
-        });
+        }
     });
     return parts;
 }
@@ -204,14 +204,15 @@ int32_t ParseLevelTree(CLevelHost* host, const StreamView& view, MO*& level, std
     const uint32_t textLength = codec.Expand(text, view.packed, view.packedLength);
     if (codec.WasDamaged() || textLength == 0) {
         delete[] text;
-        Log(world, kLogError, "CQORLevel::Restore: stream refused: the packed scene text is damaged");
+        NoltLog(SceneLog(world), LogLevel::kError,
+                "CQORLevel::Restore: stream refused: the packed scene text is damaged");
         return 0;
     }
     world->GetObjectList()->ClearIds();
     MO* holder = world->CreateMO("#restore");
     const char* chars = reinterpret_cast<const char*>(text);
     const int parsed = host->GetManager()->GetScripter()->Parse(
-        holder, chars, static_cast<int>(strnlen(chars, textLength)), M3DOMScripter::MODE_UPDATE);
+        holder, chars, static_cast<int>(strnlen(chars, textLength)), M3DOMScripter::kModeUpdate);
     delete[] text;
     const char* reason = "the scene text does not parse";
     level = parsed > 0 ? holder->FindByName(kLevelRootName, 0) : nullptr;
@@ -222,7 +223,7 @@ int32_t ParseLevelTree(CLevelHost* host, const StreamView& view, MO*& level, std
     if (parsed > 0 && (!elements || !bar))
         reason = "the scene text lacks the level's roots";
     if (!elements || !bar || !ReadRecords(elements, view.table, view.tableLength, records, reason)) {
-        Log(world, kLogError, "CQORLevel::Restore: stream refused: %s", reason);
+        NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::Restore: stream refused: %s", reason);
         delete holder;
         level = nullptr;
         return 0;
@@ -239,15 +240,17 @@ void CQORLevel::NumberConnectedParts(MO* mo, int32_t& counter)
 {
     if (!mo)
         return;
-    listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+    for (M3DObject* o : mo->GetOs()) {
         for (int i = 0; i < o->GetTagCount(); ++i) {
             if (o->GetTag(i)->connected) {
                 o->ID = counter++;
-                return;
+                continue;
             }
         }
-    });
-    listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { NumberConnectedParts(c, counter); });
+    }
+    for (MO* c : mo->GetChildren()) {
+        NumberConnectedParts(c, counter);
+    }
 }
 
 uint32_t CQORLevel::WriteConnectionTable(uint8_t*& out, int32_t partCount)
@@ -290,7 +293,7 @@ int32_t CQORLevel::ReadConnectionTable(const uint8_t* bytes, uint32_t length)
     std::vector<Record> records;
     const char* reason = nullptr;
     if (!ReadRecords(m_pElementsRoot, bytes, length, records, reason)) {
-        Log(SceneWorld(m_pHost), kLogError, "CQORLevel: connection table refused: %s", reason);
+        NoltLog(SceneLog(SceneWorld(m_pHost)), LogLevel::kError, "CQORLevel: connection table refused: %s", reason);
         return -1;
     }
     ApplyRecords(records);
@@ -339,7 +342,7 @@ int32_t CQORLevel::SaveToStream(CMemoryChunk* chunk)
 {
     M3DOMWorld* world = SceneWorld(m_pHost);
     if (!chunk || !world || !m_pLevelRoot || !m_pElementsRoot) {
-        Log(world, kLogError, "CQORLevel::SaveToStream: no level to write");
+        NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::SaveToStream: no level to write");
         return 0;
     }
     chunk->Clear();
@@ -356,7 +359,7 @@ int32_t CQORLevel::SaveToStream(CMemoryChunk* chunk)
     const uint32_t stored = packedLength ? chunk->Write(packed, packedLength) : 0;
     delete[] packed;
     if (stored == 0) {
-        Log(world, kLogError, "CQORLevel::SaveToStream: the scene text could not be packed");
+        NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::SaveToStream: the scene text could not be packed");
         return 0;
     }
     uint8_t* table = nullptr;
@@ -365,7 +368,7 @@ int32_t CQORLevel::SaveToStream(CMemoryChunk* chunk)
     if (tableLength)
         chunk->Write(table, tableLength);
     delete[] table;
-    const char* task = m_TaskText.GetBuffer() ? m_TaskText.GetBuffer() : "";
+    const char* task = m_TaskText.Text();
     const uint32_t taskLength = static_cast<uint32_t>(std::strlen(task)) + 1;
     WriteWord(chunk, taskLength);
     chunk->Write(task, taskLength);
@@ -382,7 +385,7 @@ int32_t CQORLevel::Restore(CMemoryChunk* chunk)
     const char* reason = "there is no scene to restore into";
     if (!chunk || !world || !game || !m_pHost->GetManager() ||
         !ReadStreamView(chunk->GetData(), chunk->GetLength(), view, reason)) {
-        Log(world, kLogError, "CQORLevel::Restore: stream refused: %s", reason);
+        NoltLog(SceneLog(world), LogLevel::kError, "CQORLevel::Restore: stream refused: %s", reason);
         return 0;
     }
     m_pHost->SkipFrameTime();

@@ -1,7 +1,6 @@
 #include "scene/objects/M3DOMParticleList.h"
 
 #include "engine/render/ParticleEmitter.h"
-#include "scene/objects/ListWalk.h"
 
 M3DOMParticleList::M3DOMParticleList() : m_Entries(20) {}
 
@@ -12,9 +11,9 @@ M3DOMParticleEntry* M3DOMParticleList::Add(int type, CGfxResource* texture, BYTE
     auto* entry = new M3DOMParticleEntry{};
     entry->texture = texture;
     entry->flag = flag;
-    if (type == TYPE_BOX)
+    if (type == kTypeBox)
         entry->box = new CParticleEmitterBox();
-    if (type == TYPE_CONE)
+    if (type == kTypeCone)
         entry->cone = new CParticleEmitterCone();
     m_Entries.AddTail(entry);
     return entry;
@@ -38,20 +37,21 @@ void M3DOMParticleList::Remove(M3DOMParticleEntry* entry)
 
 void M3DOMParticleList::RemoveAll()
 {
-    listwalk::Each<M3DOMParticleEntry>(m_Entries, DeleteEntry);
+    for (M3DOMParticleEntry* entry : m_Entries)
+        DeleteEntry(entry);
     m_Entries.RemoveAll();
 }
 
 void M3DOMParticleList::Update(double dt)
 {
-    listwalk::Each<M3DOMParticleEntry>(m_Entries, [&](M3DOMParticleEntry* entry) {
+    for (M3DOMParticleEntry* entry : m_Entries) {
         if (entry->box)
             entry->box->Update(&dt);
         if (entry->cone)
             entry->cone->Update(&dt);
-    });
+    }
 }
 
 int M3DOMParticleList::GetCount() const { return m_Entries.GetCount(); }
 
-M3DOMParticleEntry* M3DOMParticleList::GetAt(int index) { return listwalk::At<M3DOMParticleEntry>(m_Entries, index); }
+M3DOMParticleEntry* M3DOMParticleList::GetAt(int index) { return m_Entries.ValueAt(index); }

@@ -1,3 +1,4 @@
+// Classes: M3DOMParticleList, M3DOMParticleEntry.
 // M3DOMParticleList: the particle systems of the scene, one entry per registered box or cone emitter,
 // stepped once per simulation step.
 #pragma once
@@ -19,8 +20,8 @@ struct M3DOMParticleEntry {
 
 class M3DOMParticleList {
 public:
-    static constexpr int TYPE_BOX = 1;
-    static constexpr int TYPE_CONE = 2;
+    static constexpr int kTypeBox = 1;
+    static constexpr int kTypeCone = 2;
 
     M3DOMParticleList();
     ~M3DOMParticleList();

@@ -16,12 +16,13 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/MOKeywords.h"
 
 namespace {
 
-const size_t TOKEN_SIZE = 256;
-const char* const MO_ERROR = "M3DOMScripter::AddScriptMOs - ERROR: ";
-const char* const O_ERROR = "M3DOMScripter::AddScriptOs - ERROR: ";
+const size_t kTokenSize = 256;
+const char* const kMOError = "M3DOMScripter::AddScriptMOs - ERROR: ";
+const char* const kOError = "M3DOMScripter::AddScriptOs - ERROR: ";
 
 bool Is(const char* token, const char* word) { return std::strcmp(token, word) == 0; }
 
@@ -48,25 +49,6 @@ float ToFloat(const char* text)
     return static_cast<float>(v);
 }
 
-// The integer MO keywords and the fields they set.
-struct IntKeyword {
-    const char* keyword;
-    int MO::*field;
-    const char* missing;
-};
-
-const IntKeyword INT_KEYWORDS[] = {
-    {"ID", &MO::ID, "while getting ID!"},
-    {"BKS", &MO::BKS, "while getting 3D Value!"},
-    {"VALN", &MO::VALN, "while getting int Value!"},
-    {"GOAL", &MO::GOAL, "while getting a Goal value"},
-    {"COUNT", &MO::COUNT, "while getting a count value"},
-    {"TAGSNAP", &MO::TAGSNAP, "while getting a snap value"},
-    {"CONNECTED_TO", &MO::CONNECTED_TO, "while getting a connected ID value"},
-    {"FIXED", &MO::FIXED, "while getting a FIXED value"},
-    {"UNLOCKED", &MO::UNLOCKED, "while getting a UNLOCKED value"},
-};
-
 // The numeric 3DO keywords and the fields they set.
 struct OIntKeyword {
     const char* keyword;
@@ -79,16 +61,35 @@ struct OFloatKeyword {
     const char* missing;
 };
 
-const OIntKeyword O_INT_KEYWORDS[] = {
+const OIntKeyword kOIntKeywords[] = {
     {"ID", &M3DObject::ID, "ID value expecetd!"},
     {"VISIBLE", &M3DObject::VISIBLE, "visible bool value expecetd!"},
     {"HIT", &M3DObject::HIT, "hit bool value expecetd!"},
     {"ZENABLE", &M3DObject::ZENABLE, "BOOL value expecetd!"},
 };
-const OFloatKeyword O_FLOAT_KEYWORDS[] = {
+const OFloatKeyword kOFloatKeywords[] = {
     {"SV_LEN", &M3DObject::SV_LEN, "SVLen float value expecetd!"},
     {"VALUE", &M3DObject::VALUE, "float value expecetd!"},
 };
+
+// Finds the keyword among the rows of a table ({keyword, field, missing}) and reads the value that follows
+// into the row's field; when no value follows, the row's missing text is logged. False when no row names
+// the keyword.
+template <class Object, class Row, size_t kRows, class Read, class Convert, class Log>
+bool ApplyRow(Object* object, const Row (&table)[kRows], const char* keyword, Read read, Convert convert, Log log)
+{
+    for (const Row& row : table) {
+        if (!Is(keyword, row.keyword))
+            continue;
+        char value[kTokenSize];
+        if (read(value, sizeof(value)))
+            object->*row.field = convert(value);
+        else
+            log(row.missing);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -108,7 +109,7 @@ uint32_t M3DOMScripter::LoadFile(MO* mo, const char* path, const char* key, int 
 {
     uint32_t read = LoadScript(path, key, keyLength);
     if (GetText())
-        ParseRange(mo, CScriptRange{GetText(), GetTextEnd()}, MODE_CREATE, true);
+        ParseRange(mo, CScriptRange{GetText(), GetTextEnd()}, kModeCreate, true);
     return read;
 }
 
@@ -145,17 +146,12 @@ uint32_t M3DOMScripter::Save(MO* mo, const char* path)
 
 void M3DOMScripter::LogMO(const char* format, const char* text) const
 {
-    if (!GetLog())
-        return;
-    char message[TOKEN_SIZE + 128];
-    std::snprintf(message, sizeof(message), format, text);
-    GetLog()->Log(1, "%s%s", MO_ERROR, message);
+    NoltLog(GetLog(), LogLevel::kProgress, "%s%s", kMOError, FormatString(format, text).c_str());
 }
 
 void M3DOMScripter::LogO(const char* message) const
 {
-    if (GetLog())
-        GetLog()->Log(1, "%s%s", O_ERROR, message);
+    NoltLog(GetLog(), LogLevel::kProgress, "%s%s", kOError, message);
 }
 
 // A scene text that breaks the grammar where no recovery is sound: logged, and the parse reports the
@@ -193,8 +189,8 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
     const char* cursor = range.pBegin;
     const char* end = range.pEnd;
     while (cursor < end) {
-        char t1[TOKEN_SIZE];
-        char t2[TOKEN_SIZE];
+        char t1[kTokenSize];
+        char t2[kTokenSize];
         if (!GetToken(t1, cursor, end))
             break;
         const char* afterT1 = cursor;
@@ -213,11 +209,11 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         if (Is(t1, "3DO")) {
             if (!t2Start)
                 break;
-            if (mode == MODE_UPDATE && !parent) {
+            if (mode == kModeUpdate && !parent) {
                 Refuse("\"%s\" item outside any block!", t1);
                 return 0;
             }
-            AddScriptOs(parent, t2, cursor, end, oIndex++, mode == MODE_UPDATE ? 1 : 0);
+            AddScriptOs(parent, t2, cursor, end, oIndex++, mode == kModeUpdate ? 1 : 0);
             continue;
         }
         cursor = afterT1;
@@ -231,7 +227,7 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
             // Start-up scripts are part of the program: a broken one ends it with its own code. Scene
             // texts of labs and experiments only fail their load.
             if (m_bStartUp)
-                PostQuitMessage(EXIT_STRAY_TOKEN);
+                PostQuitMessage(kExitStrayToken);
             return 0;
         } else {
             ApplyMOKeyword(parent, t1, cursor, end);
@@ -245,14 +241,14 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
 int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor, const char* end,
                             BYTE mode, int childIndex)
 {
-    if (m_nDepth >= MAX_DEPTH) {
+    if (m_nDepth >= kMaxDepth) {
         Refuse("\"%s\" blocks nested too deeply!", name);
         return -1;
     }
     MO* mo = nullptr;
     if (Is(name, "TEMPLATES")) {
         // Saved scenes never hold templates; a scene text must not change the template world.
-        if (mode == MODE_UPDATE) {
+        if (mode == kModeUpdate) {
             Refuse("\"%s\" block in a scene text!", name);
             return -1;
         }
@@ -272,7 +268,7 @@ int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart
 
 MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childIndex)
 {
-    if (mode == MODE_UPDATE && parent) {
+    if (mode == kModeUpdate && parent) {
         if (MO* found = parent->FindByName(name, childIndex))
             return found;
     }
@@ -288,16 +284,10 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
 
 void M3DOMScripter::ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end)
 {
-    char value[TOKEN_SIZE];
-    for (const IntKeyword& k : INT_KEYWORDS) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            mo->*k.field = ToInt(value);
-        else
-            LogMO(k.missing);
+    auto read = [&](char* out, size_t size) { return ReadValue(out, size, cursor, end); };
+    if (ApplyRow(mo, kMOIntKeywords, keyword, read, ToInt, [this](const char* text) { LogMO(text); }))
         return;
-    }
+    char value[kTokenSize];
     if (Is(keyword, "VALF") || Is(keyword, "VELOCITY")) {
         float& field = Is(keyword, "VALF") ? mo->VALF : mo->VELOCITY;
         if (ReadValue(value, sizeof(value), cursor, end))
@@ -346,7 +336,7 @@ void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end)
     mo->m_bRelativePosition = 1;
     D3DXVECTOR3 old = mo->POSREL;
     const char* before = cursor;
-    char next[TOKEN_SIZE];
+    char next[kTokenSize];
     if (!GetToken(next, cursor, end) || Is(next, "}")) {
         cursor = before;
     } else if (Is(next, "CONNECT")) {
@@ -367,7 +357,7 @@ void M3DOMScripter::ApplyPosRel(MO* mo, const char*& cursor, const char* end)
 // "POSREL CONNECT own-tag path other-tag": places the MO so that its tag meets a tag of another MO.
 void M3DOMScripter::ApplyConnect(MO* mo, const char*& cursor, const char* end)
 {
-    char ownName[TOKEN_SIZE], path[TOKEN_SIZE], otherName[TOKEN_SIZE];
+    char ownName[kTokenSize], path[kTokenSize], otherName[kTokenSize];
     if (!ReadValue(ownName, sizeof(ownName), cursor, end))
         return;
     CTag* own = nullptr;
@@ -394,7 +384,7 @@ void M3DOMScripter::ApplyConnect(MO* mo, const char*& cursor, const char* end)
 
 void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end)
 {
-    char bits[TOKEN_SIZE];
+    char bits[kTokenSize];
     if (!ReadValue(bits, sizeof(bits), cursor, end)) {
         LogMO("no bit field");
         return;
@@ -409,9 +399,7 @@ void M3DOMScripter::ApplyBits(MO* mo, const char*& cursor, const char* end)
         if (d == 1) {
             mo->VALB = static_cast<BYTE>(mo->VALB | (1u << (7 - i)));
         } else if (d != 0) {
-            char digit[16];
-            std::snprintf(digit, sizeof(digit), "%d", d);
-            LogMO("%s is not a bit", digit);
+            LogMO("%s is not a bit", std::to_string(d).c_str());
         }
     }
 }
@@ -431,7 +419,7 @@ void M3DOMScripter::AddScriptOs(MO* mo, const char* name, const char*& cursor, c
         o = mo->GetO(index);
     }
     const char* before = cursor;
-    char token[TOKEN_SIZE];
+    char token[kTokenSize];
     const char* open = GetToken(token, cursor, end);
     if (!open || !Is(token, "{")) {
         cursor = before;
@@ -451,7 +439,7 @@ void M3DOMScripter::AddScriptOs(MO* mo, const char* name, const char*& cursor, c
 
 bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*& cursor, const char* end)
 {
-    char value[TOKEN_SIZE];
+    char value[kTokenSize];
     auto read = [&] { return ReadValue(value, sizeof(value), cursor, end); };
     M3DObjectList* list = TargetWorld()->GetObjectList();
     if (Is(keyword, "POSREL"))
@@ -499,12 +487,12 @@ bool M3DOMScripter::ApplyOKeyword(M3DObject* o, const char* keyword, const char*
 // "MODEL BILLBOARD width height" makes the 3DO a billboard. False when a value is missing.
 bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* end)
 {
-    char name[TOKEN_SIZE];
+    char name[kTokenSize];
     if (!ReadValue(name, sizeof(name), cursor, end))
         return false;
     M3DObjectList* list = TargetWorld()->GetObjectList();
     if (Is(name, "BILLBOARD")) {
-        char width[TOKEN_SIZE], height[TOKEN_SIZE];
+        char width[kTokenSize], height[kTokenSize];
         if (!ReadValue(width, sizeof(width), cursor, end) || !ReadValue(height, sizeof(height), cursor, end))
             return false;
         o->m_bBillboard = 1;
@@ -524,28 +512,12 @@ bool M3DOMScripter::ApplyModel(M3DObject* o, const char*& cursor, const char* en
 
 void M3DOMScripter::ApplyONumber(M3DObject* o, const char* keyword, const char*& cursor, const char* end)
 {
-    char value[TOKEN_SIZE];
-    for (const OIntKeyword& k : O_INT_KEYWORDS) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            o->*k.field = ToInt(value);
-        else
-            LogO(k.missing);
+    auto read = [&](char* out, size_t size) { return ReadValue(out, size, cursor, end); };
+    auto log = [this](const char* text) { LogO(text); };
+    if (ApplyRow(o, kOIntKeywords, keyword, read, ToInt, log) ||
+        ApplyRow(o, kOFloatKeywords, keyword, read, ToFloat, log))
         return;
-    }
-    for (const OFloatKeyword& k : O_FLOAT_KEYWORDS) {
-        if (!Is(keyword, k.keyword))
-            continue;
-        if (ReadValue(value, sizeof(value), cursor, end))
-            o->*k.field = ToFloat(value);
-        else
-            LogO(k.missing);
-        return;
-    }
     if (CScriptFile::BraceValue(keyword) == 0) {
-        char message[TOKEN_SIZE + 64];
-        std::snprintf(message, sizeof(message), "unknown keyword \"%s\" passed over", keyword);
-        LogO(message);
+        LogO(FormatString("unknown keyword \"%s\" passed over", keyword).c_str());
     }
 }

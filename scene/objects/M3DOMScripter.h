@@ -22,12 +22,12 @@ class M3DOMScripter : public CScriptFile {
 public:
     typedef void (*ProgressCallback)(void* context);
 
-    static constexpr BYTE MODE_UPDATE = 0;
-    static constexpr BYTE MODE_CREATE = 1;
+    static constexpr BYTE kModeUpdate = 0;
+    static constexpr BYTE kModeCreate = 1;
     // Exit code posted when a start-up script has a token outside any block.
-    static constexpr int EXIT_STRAY_TOKEN = 666;
+    static constexpr int kExitStrayToken = 666;
     // Deepest nesting of blocks a script may have.
-    static constexpr int MAX_DEPTH = 64;
+    static constexpr int kMaxDepth = 64;
 
     explicit M3DOMScripter(M3DOManager* manager);
 

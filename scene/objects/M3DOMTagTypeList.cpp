@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/SceneText.h"
 
 M3DOMTagTypeList::M3DOMTagTypeList() : m_Entries(20) {}
@@ -21,18 +20,16 @@ M3DOMTagType* M3DOMTagTypeList::Add(const char* name, BYTE code, DWORD value)
 
 M3DOMTagType* M3DOMTagTypeList::FindInName(const char* tagName)
 {
-    M3DOMTagType* found = nullptr;
-    listwalk::Any<M3DOMTagType>(m_Entries, [&](M3DOMTagType* entry) {
+    for (M3DOMTagType* entry : m_Entries)
         if (std::strstr(tagName, entry->name))
-            found = entry;
-        return found != nullptr;
-    });
-    return found;
+            return entry;
+    return nullptr;
 }
 
 void M3DOMTagTypeList::RemoveAll()
 {
-    listwalk::Each<M3DOMTagType>(m_Entries, [](M3DOMTagType* entry) { delete entry; });
+    for (M3DOMTagType* entry : m_Entries)
+        delete entry;
     m_Entries.RemoveAll();
 }
 

@@ -1,3 +1,4 @@
+// Classes: M3DOMTagTypeList, M3DOMTagType.
 // The registered connection-point types: a tag of a model is typed by the first registered name that
 // occurs in the tag's name.
 #pragma once

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
@@ -66,7 +65,8 @@ MO* M3DOMWorld::FindMO(const char* name) { return m_pRoot->FindByName(name, 0); 
 
 void M3DOMWorld::MoveChildren(MO* destination, MO* source)
 {
-    listwalk::Each<MO>(source->GetChildren(), [&](MO* c) { destination->AddChild(c); });
+    for (MO* c : source->GetChildren())
+        destination->AddChild(c);
     source->GetChildren().RemoveAll();
 }
 
@@ -81,25 +81,28 @@ int M3DOMWorld::MOsOverlap(MO* a, MO* b, float excludedValue)
 {
     if (a == b)
         return 0;
-    return listwalk::Any<M3DObject>(a->GetOs(), [&](M3DObject* oa) {
-        return listwalk::Any<M3DObject>(
-            b->GetOs(), [&](M3DObject* ob) { return m_pObjects->TestOverlap(oa, ob, excludedValue) != 0; });
-    });
+    for (M3DObject* oa : a->GetOs())
+        for (M3DObject* ob : b->GetOs())
+            if (m_pObjects->TestOverlap(oa, ob, excludedValue) != 0)
+                return 1;
+    return 0;
 }
 
 int M3DOMWorld::ObjectOverlapsChildren(MO* mo, M3DObject* o, float excludedValue)
 {
-    return listwalk::Any<MO>(mo->GetChildren(), [&](MO* child) {
-        return listwalk::Any<M3DObject>(
-            child->GetOs(), [&](M3DObject* other) { return m_pObjects->TestOverlap(o, other, excludedValue) != 0; });
-    });
+    for (MO* child : mo->GetChildren())
+        for (M3DObject* other : child->GetOs())
+            if (m_pObjects->TestOverlap(o, other, excludedValue) != 0)
+                return 1;
+    return 0;
 }
 
 namespace {
 void CollectSubtree(MO* mo, std::vector<MO*>& out)
 {
     out.push_back(mo);
-    listwalk::Each<MO>(mo->GetChildren(), [&](MO* c) { CollectSubtree(c, out); });
+    for (MO* c : mo->GetChildren())
+        CollectSubtree(c, out);
 }
 }  // namespace
 

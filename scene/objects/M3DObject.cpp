@@ -1,5 +1,7 @@
 #include "scene/objects/M3DObject.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -17,15 +19,11 @@
 
 namespace {
 
-const float TWO_PI = 6.2831855f;
-const float FACING_DOT = -0.9f;
+const float kFacingDot = -0.9f;
 const D3DXVECTOR3 LIGHT_DIRECTION(0.4f, -0.5f, 1.0f);
-const D3DCOLOR DEBUG_COLOUR = 0xFFFFFF00;
-const D3DCOLOR BILLBOARD_COLOUR = 0xFFFFFFFF;
-const unsigned DEBUG_SPHERE_SEGMENTS = 32;
-
-bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
+const D3DCOLOR kDebugColour = 0xFFFFFF00;
+const D3DCOLOR kBillboardColour = 0xFFFFFFFF;
+const unsigned kDebugSphereSegments = 32;
 
 }  // namespace
 
@@ -129,16 +127,15 @@ void M3DObject::UpdateTagTransforms()
 float M3DObject::TagDistance(const CTag* a, const CTag* b)
 {
     if (!a->type || !b->type || a->connected || b->connected || a->type != b->type)
-        return NO_DISTANCE;
-    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > FACING_DOT)
-        return NO_DISTANCE;
-    D3DXVECTOR3 d = a->position - b->position;
-    return D3DXVec3Length(&d);
+        return kNoDistance;
+    if (a->type->value == 0 && D3DXVec3Dot(&a->direction, &b->direction) > kFacingDot)
+        return kNoDistance;
+    return vec3::Distance(a->position, b->position);
 }
 
 float M3DObject::FindNearestTag(CTag** outTag, const CTag* other)
 {
-    float best = NO_DISTANCE;
+    float best = kNoDistance;
     if (outTag)
         *outTag = nullptr;
     for (int i = 0; i < m_nTagCount; ++i) {
@@ -162,6 +159,12 @@ void M3DObject::DisconnectTags()
         tag.connected = nullptr;
     }
 }
+
+// Clone copies every field but the renderer and the owner (given to the constructor), the tags (loaded
+// anew, with the shadow volume), the private shader (copied anew) and the moved flag (set). A field added
+// to M3DObject changes the size and stops the build here: copy the field in Clone (or add it to the fields
+// above), then put the new size in the assertion.
+static_assert(sizeof(void*) != 8 || sizeof(M3DObject) == 352, "M3DObject changed: check M3DObject::Clone");
 
 M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes)
 {
@@ -205,11 +208,11 @@ void M3DObject::Write(char*& text, int indent)
     using scenetext::Vec;
     Line(text, indent, "3DO %s", m_szName);
     Line(text, indent, "{");
-    if (!IsZero(POSREL))
+    if (!vec3::IsZero(POSREL))
         Line(text, indent + 1, "POSREL %s", Vec(POSREL).c_str());
-    if (!IsZero(ROT))
+    if (!vec3::IsZero(ROT))
         Line(text, indent + 1, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL))
+    if (!vec3::IsOne(SCAL))
         Line(text, indent + 1, "SCAL %s", Vec(SCAL).c_str());
     if (ID != -1)
         Line(text, indent + 1, "ID %d", ID);
@@ -218,9 +221,7 @@ void M3DObject::Write(char*& text, int indent)
 
 void M3DObject::UpdateWorldMatrix()
 {
-    m_vWorldRot.x = std::fmod(m_vWorldRot.x, TWO_PI);
-    m_vWorldRot.y = std::fmod(m_vWorldRot.y, TWO_PI);
-    m_vWorldRot.z = std::fmod(m_vWorldRot.z, TWO_PI);
+    vec3::WrapAngles(m_vWorldRot);
     D3DXMATRIX s, rx, ry, rz, t;
     D3DXMatrixScaling(&s, m_vInheritedScale.x * SCAL.x, m_vInheritedScale.y * SCAL.y, m_vInheritedScale.z * SCAL.z);
     D3DXMatrixRotationX(&rx, m_vWorldRot.x);
@@ -289,12 +290,12 @@ void M3DObject::DrawCollisionShapes()
     device->SetTexture(0, nullptr);
     for (uint32_t i = 0; i < model->GetSphereCount(); ++i) {
         const CCollisionSphere* s = model->GetSphere(i);
-        m_pRenderer->DrawWireSphere(D3DXVECTOR3(s->x, s->y, s->z), s->radius, DEBUG_COLOUR, DEBUG_SPHERE_SEGMENTS);
+        m_pRenderer->DrawWireSphere(D3DXVECTOR3(s->x, s->y, s->z), s->radius, kDebugColour, kDebugSphereSegments);
     }
     for (uint32_t i = 0; i < model->GetBoxCount(); ++i) {
         const OrientedBox* b = model->GetBox(i);
         m_pRenderer->DrawWireBox(b->vCenter, D3DXVECTOR3(b->fHalfX, b->fHalfY, b->fHalfZ), b->vAxis[0], b->vAxis[1],
-                                 b->vAxis[2], DEBUG_COLOUR);
+                                 b->vAxis[2], kDebugColour);
     }
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
@@ -392,7 +393,7 @@ void M3DObject::RenderBillboard(double time)
     if (flipped)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     ForEachPass(m_pShader, time, [&] {
-        m_pRenderer->DrawBillboard(m_vWorldPos, m_fBillboardWidth, m_fBillboardHeight, BILLBOARD_COLOUR,
+        m_pRenderer->DrawBillboard(m_vWorldPos, m_fBillboardWidth, m_fBillboardHeight, kBillboardColour,
                                    m_pRenderer->GetCamera());
     });
     if (flipped)

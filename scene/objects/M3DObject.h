@@ -1,3 +1,4 @@
+// Classes: M3DObject, CTag.
 // M3DObject (3DO): one drawable thing of the scene, a placed model or a camera-facing billboard, with
 // the connection points (tags) of its model. Its owner MO gives it its pose; the 3DO list of the MO's
 // world owns, updates, draws, picks and shadows it.
@@ -36,8 +37,8 @@ struct CTag {
 
 class M3DObject {
 public:
-    static constexpr int NAME_SIZE = 80;
-    static constexpr float NO_DISTANCE = 99999.0f;
+    static constexpr int kNameSize = 80;
+    static constexpr float kNoDistance = 99999.0f;
 
     M3DObject(Nolt3D* renderer, MO* owner);
     ~M3DObject();
@@ -71,7 +72,7 @@ public:
 
     Nolt3D* m_pRenderer;
     int ID = -1;
-    char m_szName[NAME_SIZE] = {};
+    char m_szName[kNameSize] = {};
     CGfxResource* m_pModel = nullptr;
     int m_bBillboard = 0;
     DWORD m_dwRenderPass = 0;

@@ -5,15 +5,14 @@
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 
 namespace {
 
-const DWORD FIRST_LATE_GROUP = 10;
-const float NEVER_OVERLAPS = 4.0f;
-const float PICK_FAR_Z = 9999.0f;
+const DWORD kFirstLateGroup = 10;
+const float kNeverOverlaps = 4.0f;
+const float kPickFarZ = 9999.0f;
 
 }  // namespace
 
@@ -57,66 +56,63 @@ void M3DObjectList::Remove(M3DObject* o)
 
 void M3DObjectList::DeleteAll()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { delete o; });
+    for (M3DObject* o : m_Objects)
+        delete o;
     m_Objects.RemoveAll();
 }
 
 void M3DObjectList::MoveToFront(M3DObject* o)
 {
-    listwalk::RemoveAll(m_Objects, o);
+    m_Objects.RemoveValue(o);
     m_Objects.AddHead(o);
 }
 
 M3DObject* M3DObjectList::FindById(int id)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects)
         if (o->ID == id)
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+            return o;
+    return nullptr;
 }
 
 void M3DObjectList::ClearIds()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) { o->ID = -1; });
+    for (M3DObject* o : m_Objects)
+        o->ID = -1;
 }
 
 M3DObject* M3DObjectList::FindByName(const char* name)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects)
         if (StrEqual(o->m_szName, name))
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+            return o;
+    return nullptr;
 }
 
 void M3DObjectList::UpdateWorldMatrices()
 {
-    listwalk::Each<M3DObject>(m_Objects, [](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE)
-            return;
+            continue;
         o->UpdateWorldMatrix();
         o->UpdateTagTransforms();
-    });
+    }
 }
 
 void M3DObjectList::SetShadowDirty(int value)
 {
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) { o->m_bMoved = value; });
+    for (M3DObject* o : m_Objects)
+        o->m_bMoved = value;
 }
 
 void M3DObjectList::DrawGroup(double time, DWORD pass)
 {
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || o->m_dwRenderPass != pass)
-            return;
+            continue;
         o->Render(m_nDebugDraw, time);
         ++m_nDrawnCount;
-    });
+    }
 }
 
 void M3DObjectList::Render(double time, DWORD group)
@@ -127,16 +123,16 @@ void M3DObjectList::Render(double time, DWORD group)
     }
     // Group 0 stands for all passes below 10: pass 0 in the same walk that finds the highest pass.
     DWORD highest = 0;
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE)
-            return;
+            continue;
         if (o->m_dwRenderPass == 0) {
             o->Render(m_nDebugDraw, time);
             ++m_nDrawnCount;
-        } else if (o->m_dwRenderPass < FIRST_LATE_GROUP && o->m_dwRenderPass > highest) {
+        } else if (o->m_dwRenderPass < kFirstLateGroup && o->m_dwRenderPass > highest) {
             highest = o->m_dwRenderPass;
         }
-    });
+    }
     for (DWORD g = 1; g <= highest; ++g)
         DrawGroup(time, g);
 }
@@ -160,9 +156,9 @@ void M3DObjectList::RenderShadowVolumes()
     device->SetRenderState(D3DRS_STENCILREF, 1);
     device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
     device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || !o->m_bCastsShadow || o->m_bBillboard)
-            return;
+            continue;
         stack->Push();
         stack->LoadMatrix(&o->m_mWorld);
         device->SetTransform(D3DTS_WORLD, stack->GetTop());
@@ -181,7 +177,7 @@ void M3DObjectList::RenderShadowVolumes()
         o->RenderShadowVolume();
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         stack->Pop();
-    });
+    }
     device->SetTransform(D3DTS_WORLD, stack->GetTop());
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -192,17 +188,17 @@ void M3DObjectList::RenderShadowVolumes()
 M3DObject* M3DObjectList::Pick(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction)
 {
     M3DObject* best = nullptr;
-    float bestZ = PICK_FAR_Z;
-    listwalk::Each<M3DObject>(m_Objects, [&](M3DObject* o) {
+    float bestZ = kPickFarZ;
+    for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || o->m_bBillboard || !o->HIT)
-            return;
+            continue;
         if (!o->IntersectRay(origin, direction))
-            return;
+            continue;
         if (o->m_vWorldPos.z < bestZ) {
             bestZ = o->m_vWorldPos.z;
             best = o;
         }
-    });
+    }
     return best;
 }
 
@@ -214,11 +210,11 @@ int M3DObjectList::TestOverlap(M3DObject* a, M3DObject* b, float excludedValue)
         return 0;
     if (a->VALUE == excludedValue || b->VALUE == excludedValue)
         return 0;
-    if (a->VALUE == NEVER_OVERLAPS || b->VALUE == NEVER_OVERLAPS)
+    if (a->VALUE == kNeverOverlaps || b->VALUE == kNeverOverlaps)
         return 0;
     return ma->Intersects(a->m_mWorld, *mb, b->m_mWorld) ? 1 : 0;
 }
 
 int M3DObjectList::GetCount() const { return m_Objects.GetCount(); }
 
-M3DObject* M3DObjectList::GetAt(int index) { return listwalk::At<M3DObject>(m_Objects, index); }
+M3DObject* M3DObjectList::GetAt(int index) { return m_Objects.ValueAt(index); }

@@ -1,36 +1,25 @@
 #include "scene/objects/MO.h"
 
+#include "engine/core/VectorMath.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
+#include "scene/objects/MOKeywords.h"
 #include "scene/objects/SceneText.h"
 
 namespace {
 
-const float TWO_PI = 6.2831855f;
-const float ARRIVE_DISTANCE = 0.00001f;
-const float SNAP_DISTANCE = 0.04f;
-const int BKS_BREAKABLE = 3;
-const int FIRST_KEPT_CODE = 250;
-
-void WrapAngles(D3DXVECTOR3& v)
-{
-    v.x = std::fmod(v.x, TWO_PI);
-    v.y = std::fmod(v.y, TWO_PI);
-    v.z = std::fmod(v.z, TWO_PI);
-}
-
-D3DXVECTOR3 Scaled(const D3DXVECTOR3& v, const D3DXVECTOR3& s) { return D3DXVECTOR3(v.x * s.x, v.y * s.y, v.z * s.z); }
-
-bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-bool IsOne(const D3DXVECTOR3& v) { return v.x == 1 && v.y == 1 && v.z == 1; }
+const float kArriveDistance = 0.00001f;
+const float kSnapDistance = 0.04f;
+const int kBksBreakable = 3;
+const int kFirstKeptCode = 250;
 
 }  // namespace
 
@@ -52,10 +41,10 @@ void MO::Clear()
 
 void MO::DeleteChildren()
 {
-    listwalk::Each<MO>(m_Children, [](MO* child) {
+    for (MO* child : m_Children) {
         child->DeleteChildren();
         delete child;
-    });
+    }
     m_Children.RemoveAll();
 }
 
@@ -73,7 +62,7 @@ void MO::RemoveChild(MO* child, int deleteFlag)
 
 void MO::RemoveO(M3DObject* o)
 {
-    if (!listwalk::RemoveAll(m_Os, o))
+    if (!m_Os.RemoveValue(o))
         return;
     if (m_pWorld)
         m_pWorld->GetObjectList()->Remove(o);
@@ -82,7 +71,7 @@ void MO::RemoveO(M3DObject* o)
 void MO::RemoveAllOs()
 {
     while (m_Os.GetCount() > 0)
-        RemoveO(listwalk::At<M3DObject>(m_Os, 0));
+        RemoveO(m_Os.ValueAt(0));
 }
 
 void MO::AddChild(MO* child)
@@ -113,22 +102,19 @@ MOParticleRecord* MO::AddParticleSystem(int id, int type, CGfxResource* texture,
 
 MOParticleRecord* MO::GetParticleRecord(int id)
 {
-    MOParticleRecord* found = nullptr;
-    listwalk::Any<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+    for (MOParticleRecord* r : m_ParticleRecords)
         if (r->id == id)
-            found = r;
-        return found != nullptr;
-    });
-    return found;
+            return r;
+    return nullptr;
 }
 
 void MO::RemoveParticleSystems()
 {
-    listwalk::Each<MOParticleRecord>(m_ParticleRecords, [&](MOParticleRecord* r) {
+    for (MOParticleRecord* r : m_ParticleRecords) {
         if (m_pWorld && m_pWorld->GetParticleList())
             m_pWorld->GetParticleList()->Remove(r->entry);
         delete r;
-    });
+    }
     m_ParticleRecords.RemoveAll();
 }
 
@@ -142,31 +128,27 @@ MO* MO::GetTopAncestor()
 
 int MO::GetChildCount() const { return m_Children.GetCount(); }
 
-MO* MO::GetChild(int index) { return listwalk::At<MO>(m_Children, index); }
+MO* MO::GetChild(int index) { return m_Children.ValueAt(index); }
 
 int MO::GetChildIndex(MO* child)
 {
     int index = 0;
-    bool found = listwalk::Any<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         if (c == child)
-            return true;
+            return index;
         ++index;
-        return false;
-    });
-    return found ? index : -1;
+    }
+    return -1;
 }
 
 MO* MO::FindChild(MO* mo) { return m_Children.Find(mo, nullptr) ? mo : nullptr; }
 
 MO* MO::FindChildConnectedTo(MO* mo)
 {
-    MO* found = nullptr;
-    listwalk::Any<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children)
         if (c->m_pLinkedMO == mo)
-            found = c;
-        return found != nullptr;
-    });
-    return found;
+            return c;
+    return nullptr;
 }
 
 MO* MO::FindByName(const char* name, int startIndex)
@@ -224,23 +206,21 @@ MO* MO::FindAncestorByName(const char* name)
 int MO::CountDescendants()
 {
     int count = 0;
-    listwalk::Each<MO>(m_Children, [&](MO* c) { count += 1 + c->CountDescendants(); });
+    for (MO* c : m_Children)
+        count += 1 + c->CountDescendants();
     return count;
 }
 
 int MO::GetOCount() const { return m_Os.GetCount(); }
 
-M3DObject* MO::GetO(int index) { return listwalk::At<M3DObject>(m_Os, index); }
+M3DObject* MO::GetO(int index) { return m_Os.ValueAt(index); }
 
 M3DObject* MO::FindOByName(const char* name)
 {
-    M3DObject* found = nullptr;
-    listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (M3DObject* o : m_Os)
         if (StrEqual(o->m_szName, name))
-            found = o;
-        return found != nullptr;
-    });
-    return found;
+            return o;
+    return nullptr;
 }
 
 void MO::Update(MO* parent)
@@ -254,7 +234,7 @@ void MO::Update(MO* parent)
         m_bArrived = 0;
         D3DXVECTOR3 d = target - current;
         float distance = D3DXVec3Length(&d);
-        if (distance < ARRIVE_DISTANCE) {
+        if (distance < kArriveDistance) {
             m_vMotionDir = D3DXVECTOR3(0, 0, 0);
             m_bArrived = 1;
             current = target;
@@ -273,31 +253,32 @@ void MO::Update(MO* parent)
         }
     }
     if (parent && m_bRelativePosition) {
-        D3DXVECTOR3 offset = m_bUnscaledOffset ? POSREL : Scaled(POSREL, SCAL);
-        D3DXVECTOR3 targetOffset = m_bUnscaledOffset ? m_vPosRelTarget : Scaled(m_vPosRelTarget, SCAL);
+        D3DXVECTOR3 offset = m_bUnscaledOffset ? POSREL : vec3::Scaled(POSREL, SCAL);
+        D3DXVECTOR3 targetOffset = m_bUnscaledOffset ? m_vPosRelTarget : vec3::Scaled(m_vPosRelTarget, SCAL);
         POS = parent->POS + offset;
         m_vPosTarget = parent->m_vPosTarget + targetOffset;
     }
     if (parent && m_bRelativeRotation)
         ROT = parent->ROT + ROTREL;
     ROT += m_vAngularVelocity * static_cast<float>(dt);
-    WrapAngles(ROT);
+    vec3::WrapAngles(ROT);
     UpdateChildren();
     UpdateOs();
 }
 
 void MO::UpdateChildren()
 {
-    listwalk::Each<MO>(m_Children, [this](MO* c) { c->Update(this); });
+    for (MO* c : m_Children)
+        c->Update(this);
 }
 
 void MO::UpdateOs()
 {
-    listwalk::Each<M3DObject>(m_Os, [this](M3DObject* o) {
-        o->m_vWorldPos = POS + Scaled(o->POSREL, SCAL);
+    for (M3DObject* o : m_Os) {
+        o->m_vWorldPos = POS + vec3::Scaled(o->POSREL, SCAL);
         o->m_vWorldRot = ROT + o->ROT;
         o->m_vInheritedScale = SCAL;
-    });
+    }
 }
 
 void MO::SyncTarget()
@@ -312,29 +293,38 @@ void MO::SetScale(float x, float y, float z, int ownFlag)
 {
     if (ownFlag)
         SCAL = D3DXVECTOR3(x, y, z);
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->m_vInheritedScale = D3DXVECTOR3(x, y, z); });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetScale(x, y, z, 1); });
+    for (M3DObject* o : m_Os)
+        o->m_vInheritedScale = D3DXVECTOR3(x, y, z);
+    for (MO* c : m_Children) {
+        c->SetScale(x, y, z, 1);
+    }
 }
 
 void MO::SetVisible(BYTE flag)
 {
     m_bVisible = flag;
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->VISIBLE = flag; });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetVisible(flag); });
+    for (M3DObject* o : m_Os)
+        o->VISIBLE = flag;
+    for (MO* c : m_Children) {
+        c->SetVisible(flag);
+    }
 }
 
 void MO::SetHit(BYTE flag)
 {
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->HIT = flag; });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->SetHit(flag); });
+    for (M3DObject* o : m_Os)
+        o->HIT = flag;
+    for (MO* c : m_Children) {
+        c->SetHit(flag);
+    }
 }
 
 void MO::SetWorld(M3DOMWorld* world)
 {
-    listwalk::Each<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         c->m_pWorld = world;
         c->SetWorld(world);
-    });
+    }
 }
 
 void MO::GetCenter(D3DXVECTOR3* center)
@@ -345,15 +335,16 @@ void MO::GetCenter(D3DXVECTOR3* center)
         D3DXVECTOR3& hi;
         void operator()(MO* mo) const
         {
-            listwalk::Each<MO>(mo->GetChildren(), *this);
-            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+            for (MO* child : mo->GetChildren())
+                (*this)(child);
+            for (M3DObject* o : mo->GetOs()) {
                 if (!o->GetModel())
-                    return;
+                    continue;
                 D3DXVECTOR3 a, b;
                 o->GetBoundingBox(&a, &b);
                 D3DXVec3Minimize(&lo, &lo, &a);
                 D3DXVec3Maximize(&hi, &hi, &b);
-            });
+            }
         }
     };
     Widen{lo, hi}(this);
@@ -371,13 +362,14 @@ void MO::SetTimes(double* totalTime, double* frameTime)
 template <class F>
 bool MO::VisitTags(F&& visit)
 {
-    bool stop = listwalk::Any<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (M3DObject* o : m_Os)
         for (int i = 0; i < o->GetTagCount(); ++i)
             if (visit(o->GetTag(i)))
                 return true;
-        return false;
-    });
-    return stop || listwalk::Any<MO>(m_Children, [&](MO* c) { return c->VisitTags(visit); });
+    for (MO* c : m_Children)
+        if (c->VisitTags(visit))
+            return true;
+    return false;
 }
 
 namespace {
@@ -433,7 +425,7 @@ CTag* MO::FindTagByName(const char* text)
 
 float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
 {
-    float best = M3DObject::NO_DISTANCE;
+    float best = M3DObject::kNoDistance;
     struct Search {
         float& best;
         CTag** outTag;
@@ -441,7 +433,7 @@ float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
         CTag* other;
         void operator()(MO* mo) const
         {
-            listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+            for (M3DObject* o : mo->GetOs()) {
                 CTag* tag = nullptr;
                 float d = o->FindNearestTag(&tag, other);
                 if (d < best) {
@@ -451,8 +443,9 @@ float MO::FindNearestTag(CTag** outTag, M3DObject** outO, CTag* other)
                     if (outO)
                         *outO = o;
                 }
-            });
-            listwalk::Each<MO>(mo->GetChildren(), *this);
+            }
+            for (MO* child : mo->GetChildren())
+                (*this)(child);
         }
     };
     Search{best, outTag, outO, other}(this);
@@ -471,39 +464,40 @@ void MO::SetTagValues(int code, DWORD value)
 int MO::ConnectTags(MO* other)
 {
     int count = 0;
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* a) {
+    for (M3DObject* a : m_Os) {
         for (int i = 0; i < a->GetTagCount(); ++i) {
             CTag* ta = a->GetTag(i);
-            listwalk::Any<M3DObject>(other->m_Os, [&](M3DObject* b) {
+            for (M3DObject* b : other->m_Os) {
                 for (int j = 0; j < b->GetTagCount() && !ta->connected; ++j) {
                     CTag* tb = b->GetTag(j);
                     if (ta == tb || tb->connected)
                         continue;
-                    if (M3DObject::TagDistance(ta, tb) < SNAP_DISTANCE) {
+                    if (M3DObject::TagDistance(ta, tb) < kSnapDistance) {
                         ta->connected = tb;
                         tb->connected = ta;
                         count += 2;
                     }
                 }
-                return ta->connected != nullptr;
-            });
+                if (ta->connected)
+                    break;
+            }
         }
-    });
+    }
     return count;
 }
 
 int MO::ConnectAllTags(MO* other)
 {
     int count = 0;
-    listwalk::Each<MO>(m_Children, [&](MO* c) {
+    for (MO* c : m_Children) {
         count += c->ConnectAllTags(other);
-        listwalk::Each<MO>(other->m_Children, [&](MO* d) {
+        for (MO* d : other->m_Children) {
             if (c == d)
-                return;
+                continue;
             count += c->ConnectTags(d);
             count += c->ConnectAllTags(d);
-        });
-    });
+        }
+    }
     return count;
 }
 
@@ -523,10 +517,10 @@ int MO::DisconnectBks3Tags()
     int count = 0;
     VisitTags([&](CTag* t) {
         CTag* partner = t->connected;
-        if (!partner || !partner->type || partner->type->code >= FIRST_KEPT_CODE)
+        if (!partner || !partner->type || partner->type->code >= kFirstKeptCode)
             return false;
         MO* partnerMO = partner->owner ? partner->owner->m_pOwner : nullptr;
-        if (!partnerMO || !partnerMO->FindByBks(BKS_BREAKABLE))
+        if (!partnerMO || !partnerMO->FindByBks(kBksBreakable))
             return false;
         partner->connectorValue = 0;
         partner->connected = nullptr;
@@ -536,6 +530,11 @@ int MO::DisconnectBks3Tags()
     });
     return count;
 }
+
+// The list below copies every field but the children, the 3DOs, the particle records, the world and the
+// parent, which Clone sets itself. A field added to MO changes the size and stops the build here: copy the
+// field below (or add it to the fields Clone sets), then put the new size in the assertion.
+static_assert(sizeof(void*) != 8 || sizeof(MO) == 520, "MO changed: check MO::CopyFieldsFrom");
 
 void MO::CopyFieldsFrom(const MO& s)
 {
@@ -587,12 +586,13 @@ MO* MO::Clone(M3DOMWorld* world, MO* parent)
     MO* copy = new MO(world);
     copy->CopyFieldsFrom(*this);
     copy->m_pParent = parent;
-    listwalk::Each<MO>(m_Children, [&](MO* c) { copy->m_Children.AddTail(c->Clone(world, copy)); });
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) {
+    for (MO* c : m_Children)
+        copy->m_Children.AddTail(c->Clone(world, copy));
+    for (M3DObject* o : m_Os) {
         M3DObject* oc = o->Clone(copy, world->GetTagTypes());
         copy->AppendO(oc);
         world->GetObjectList()->Append(oc);
-    });
+    }
     return copy;
 }
 
@@ -605,37 +605,27 @@ void MO::Write(char*& text, int indent)
     int in = indent + 1;
     if (m_bRelativePosition)
         Line(text, in, "POSREL %s", Vec(POSREL).c_str());
-    else if (!IsZero(POS))
+    else if (!vec3::IsZero(POS))
         Line(text, in, "POS %s", Vec(POS).c_str());
     if (m_bRelativeRotation)
         Line(text, in, "ROTREL xyz %s", Vec(ROTREL).c_str());
-    else if (!IsZero(ROT))
+    else if (!vec3::IsZero(ROT))
         Line(text, in, "ROT xyz %s", Vec(ROT).c_str());
-    if (!IsOne(SCAL))
+    if (!vec3::IsOne(SCAL))
         Line(text, in, "SCAL %s", Vec(SCAL).c_str());
-    if (ID != 0)
-        Line(text, in, "ID %d", ID);
-    if (BKS != 0)
-        Line(text, in, "BKS %d", BKS);
-    if (VALF != 0)
-        Line(text, in, "VALF %f", VALF);
-    if (VALN != 0)
-        Line(text, in, "VALN %d", VALN);
-    if (GOAL != 0)
-        Line(text, in, "GOAL %d", GOAL);
-    if (COUNT != 1)
-        Line(text, in, "COUNT %d", COUNT);
-    if (TAGSNAP != 0)
-        Line(text, in, "TAGSNAP %d", TAGSNAP);
-    if (CONNECTED_TO != -1)
-        Line(text, in, "CONNECTED_TO %d", CONNECTED_TO);
-    if (FIXED != 0)
-        Line(text, in, "FIXED %d", FIXED);
-    if (UNLOCKED != 0)
-        Line(text, in, "UNLOCKED %d", UNLOCKED);
+    for (const MOIntKeyword& k : kMOIntKeywords) {
+        if (this->*k.field != k.unwritten)
+            Line(text, in, "%s %d", k.keyword, this->*k.field);
+        // The float value stands after BKS in a written scene.
+        if (k.field == &MO::BKS && VALF != 0)
+            Line(text, in, "VALF %f", VALF);
+    }
     if (VALB != 0)
         Line(text, in, "VALB %u", static_cast<unsigned>(VALB));
-    listwalk::Each<M3DObject>(m_Os, [&](M3DObject* o) { o->Write(text, in); });
-    listwalk::Each<MO>(m_Children, [&](MO* c) { c->Write(text, in); });
+    for (M3DObject* o : m_Os)
+        o->Write(text, in);
+    for (MO* c : m_Children) {
+        c->Write(text, in);
+    }
     Line(text, indent, "}");
 }

@@ -1,3 +1,4 @@
+// Classes: MO, MOParticleRecord.
 // MO: a node of the scene graph. It has a pose (position, rotation, scale), child MOs, the 3DOs it
 // places and the particle systems it registered in its world's particle list. The game's element
 // rules keep their data in its fields.
@@ -25,7 +26,7 @@ struct MOParticleRecord {
 
 class MO {
 public:
-    static constexpr int NAME_SIZE = 80;
+    static constexpr int kNameSize = 80;
 
     explicit MO(M3DOMWorld* world);
     ~MO();
@@ -105,7 +106,7 @@ public:
     int ID = 0;
     int VALN = 0;
     int m_nVoiceHandle = 0;
-    char NAME[NAME_SIZE] = {};
+    char NAME[kNameSize] = {};
     int BKS = 0;
     int COUNT = 1;
     CFuzeCurve* m_pFuzeCurve = nullptr;

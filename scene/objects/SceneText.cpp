@@ -1,5 +1,7 @@
 #include "scene/objects/SceneText.h"
 
+#include "engine/core/Format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,12 +25,11 @@ void CopyName(char* field, size_t size, const char* name)
 
 void Line(char*& text, int indent, const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    const std::string line = FormatStringV(format, args);
     va_end(args);
-    CScriptFile::AppendLine(text, line, indent);
+    CScriptFile::AppendLine(text, line.c_str(), indent);
 }
 
 std::string VecText(float x, float y, float z)

@@ -1,6 +1,5 @@
 #include "scene/physics/ClothList.h"
 
-#include "scene/objects/ListWalk.h"
 #include "scene/physics/Cloth.h"
 
 CClothList::CClothList() : m_Records(20) {}
@@ -23,20 +22,23 @@ void CClothList::DeleteRecord(CClothRecord* record)
 
 void CClothList::Remove(CClothRecord* record)
 {
-    if (listwalk::Unlink(m_Records, record)) {
+    if (m_Records.RemoveFirst(record)) {
         DeleteRecord(record);
     }
 }
 
 void CClothList::Clear()
 {
-    listwalk::Each<CClothRecord>(m_Records, DeleteRecord);
+    for (CClothRecord* item : m_Records)
+        DeleteRecord(item);
     m_Records.RemoveAll();
 }
 
 void CClothList::Step(double dt)
 {
-    listwalk::Each<CClothRecord>(m_Records, [dt](CClothRecord* record) { record->pCloth->Step(dt); });
+    for (CClothRecord* record : m_Records) {
+        record->pCloth->Step(dt);
+    }
 }
 
-CClothRecord* CClothList::GetAt(int32_t index) { return listwalk::At<CClothRecord>(m_Records, index); }
+CClothRecord* CClothList::GetAt(int32_t index) { return m_Records.ValueAt(index); }

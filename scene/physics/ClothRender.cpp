@@ -24,8 +24,7 @@ void CClothList::Render(Nolt3D* renderer, double time)
     if (!renderer || !renderer->GetDevice()) {
         return;
     }
-    for (POSITION pos = m_Records.GetHeadPosition(); pos;) {
-        CClothRecord* record = m_Records.GetNext(pos);
+    for (CClothRecord* record : m_Records) {
         if (!record->pShader || !record->bVisible) {
             continue;
         }

@@ -1,6 +1,5 @@
 #include "scene/physics/ConnectorList.h"
 
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
@@ -61,18 +60,19 @@ void CConnectorList::DeleteConnector(CConnector* connector)
 
 void CConnectorList::Remove(CConnector* connector)
 {
-    if (listwalk::Unlink(m_Connectors, connector)) {
+    if (m_Connectors.RemoveFirst(connector)) {
         DeleteConnector(connector);
     }
 }
 
 void CConnectorList::Clear()
 {
-    listwalk::Each<CConnector>(m_Connectors, DeleteConnector);
+    for (CConnector* item : m_Connectors)
+        DeleteConnector(item);
     m_Connectors.RemoveAll();
 }
 
-CConnector* CConnectorList::GetAt(int32_t index) { return listwalk::At<CConnector>(m_Connectors, index); }
+CConnector* CConnectorList::GetAt(int32_t index) { return m_Connectors.ValueAt(index); }
 
 void CConnectorList::Refit(CConnector* c, int32_t running)
 {
@@ -102,17 +102,16 @@ void CConnectorList::Refit(CConnector* c, int32_t running)
 
 void CConnectorList::Rebuild(int32_t running)
 {
-    listwalk::Each<CConnector>(m_Connectors, [running](CConnector* c) {
+    for (CConnector* c : m_Connectors) {
         if (c->m_pTagA && c->m_pTagB) {
             Refit(c, running);
         }
-    });
+    }
 }
 
 void CConnectorList::Step(double dt, int32_t running)
 {
-    for (POSITION pos = m_Connectors.GetHeadPosition(); pos;) {
-        CConnector* c = m_Connectors.GetNext(pos);
+    for (CConnector* c : m_Connectors) {
         if (!c->m_pTagA || !c->m_pTagB) {
             continue;
         }

@@ -16,8 +16,7 @@ void CConnectorList::Render()
     }
     const double time = 0.0;
     const float* eye = m_pCamera->m_vEye;
-    for (POSITION pos = m_Connectors.GetHeadPosition(); pos;) {
-        CConnector* c = m_Connectors.GetNext(pos);
+    for (CConnector* c : m_Connectors) {
         if (!c->m_bVisible || !c->m_pShader) {
             continue;
         }

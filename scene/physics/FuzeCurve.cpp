@@ -1,7 +1,6 @@
 #include "scene/physics/FuzeCurve.h"
 
 #include "engine/render/ParticleEmitter.h"
-#include "scene/objects/ListWalk.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/physics/FuzeHost.h"
 
@@ -12,7 +11,9 @@ CFuzeCurve::CFuzeCurve(CFuzeHost* host, MO* element, CShader* shader)
 
 CFuzeCurve::~CFuzeCurve()
 {
-    listwalk::Each<CFuzeFlame>(m_Flames, [this](CFuzeFlame* flame) { FreeFlame(flame); });
+    for (CFuzeFlame* flame : m_Flames) {
+        FreeFlame(flame);
+    }
     m_Flames.RemoveAll();
 }
 
@@ -33,7 +34,7 @@ void CFuzeCurve::FreeFlame(CFuzeFlame* flame)
     delete flame;
 }
 
-CFuzeFlame* CFuzeCurve::GetFlame(int32_t index) { return listwalk::At<CFuzeFlame>(m_Flames, index); }
+CFuzeFlame* CFuzeCurve::GetFlame(int32_t index) { return m_Flames.ValueAt(index); }
 
 CFuzeSegment* CFuzeCurve::AllocSegment(float start, float end, CFuzeFlame* flame)
 {
@@ -70,7 +71,7 @@ CFuzeFlame* CFuzeCurve::Ignite(float position, float speed, const D3DXVECTOR3& p
 
 void CFuzeCurve::RemoveFlame(CFuzeFlame* flame)
 {
-    if (!listwalk::Unlink(m_Flames, flame)) {
+    if (!m_Flames.RemoveFirst(flame)) {
         return;
     }
     if (flame->pSegment && flame->pSegment->pFlame == flame) {

@@ -1,6 +1,8 @@
 // CPhysicsBody: construction, the build of geoms, mass and pose, teardown and the plane constraint.
 #include "scene/physics/PhysicsBody.h"
 
+#include "engine/frame/Proto.h"
+
 #include <cmath>
 #include <vector>
 
@@ -223,7 +225,7 @@ void CPhysicsBody::Build()
     }
     // A body without geoms never moves and never reaches an island: it stays disabled, and joints
     // that would attach to it go to the static environment.
-    physics::PhysicsLog(physics::kLogError, "physics: %s gets no body: %s", m_pOwner ? m_pOwner->NAME : "a part", why);
+    physics::PhysicsLog(LogLevel::kError, "physics: %s gets no body: %s", m_pOwner ? m_pOwner->NAME : "a part", why);
     dBodyDisable(m_Body);
 }
 

@@ -1,5 +1,7 @@
 // CPhysicsWorld: the hinges about Z in the world's hinge group.
 #include "scene/physics/PhysicsBody.h"
+
+#include "engine/frame/Proto.h"
 #include "scene/physics/PhysicsOde.h"
 #include "scene/physics/PhysicsWorld.h"
 
@@ -12,7 +14,7 @@ dJointID CPhysicsWorld::AddHinge(CPhysicsBody* a, CPhysicsBody* b, const D3DXVEC
     dBodyID first = a ? a->GetJointBody() : nullptr, second = b ? b->GetJointBody() : nullptr;
     if (first && first == second) {
         // ODE refuses a joint between a body and itself; the hinge then holds nothing.
-        physics::PhysicsLog(physics::kLogError, "physics: a hinge joins a body to itself and is left unattached");
+        physics::PhysicsLog(LogLevel::kError, "physics: a hinge joins a body to itself and is left unattached");
         first = second = nullptr;
     }
     dJointAttach(joint, first, second);

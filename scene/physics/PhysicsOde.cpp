@@ -31,20 +31,18 @@ struct AsideSet {
 };
 std::vector<AsideSet>* g_pAside = nullptr;
 
-void WriteLine(int level, const char* text)
+void WriteLine(LogLevel level, const char* text)
 {
     if (g_pLog && g_pLog->IsOpen())
-        g_pLog->Log(level, "%s", text);
+        NoltLog(g_pLog, level, "%s", text);
     else
         std::fprintf(stderr, "%s\n", text);
 }
 
-void Report(int level, const char* kind, int num, const char* msg, va_list ap)
+void Report(LogLevel level, const char* kind, int num, const char* msg, va_list ap)
 {
-    char text[512];
-    const int head = std::snprintf(text, sizeof text, "ODE %s %d: ", kind, num);
-    std::vsnprintf(text + head, sizeof text - static_cast<size_t>(head), msg, ap);
-    WriteLine(level, text);
+    const std::string text = FormatString("ODE %s %d: ", kind, num) + FormatStringV(msg, ap);
+    WriteLine(level, text.c_str());
 }
 
 // ODE ends the process when an error or debug handler returns, so inside a guard they jump out of the
@@ -53,21 +51,21 @@ void Report(int level, const char* kind, int num, const char* msg, va_list ap)
 
 void OnError(int num, const char* msg, va_list ap)
 {
-    Report(kLogError, "error", num, msg, ap);
+    Report(LogLevel::kError, "error", num, msg, ap);
     if (g_pGuard)
         Leave();
-    WriteLine(kLogError, "ODE error outside a guarded call: the process ends");
+    WriteLine(LogLevel::kError, "ODE error outside a guarded call: the process ends");
 }
 
 void OnDebug(int num, const char* msg, va_list ap)
 {
-    Report(kLogError, "internal error", num, msg, ap);
+    Report(LogLevel::kError, "internal error", num, msg, ap);
     if (g_pGuard)
         Leave();
-    WriteLine(kLogError, "ODE internal error outside a guarded call: the process ends");
+    WriteLine(LogLevel::kError, "ODE internal error outside a guarded call: the process ends");
 }
 
-void OnMessage(int num, const char* msg, va_list ap) { Report(kLogError, "message", num, msg, ap); }
+void OnMessage(int num, const char* msg, va_list ap) { Report(LogLevel::kError, "message", num, msg, ap); }
 
 }  // namespace
 
@@ -80,11 +78,11 @@ bool OdeStart(CProto* log)
         dSetDebugHandler(OnDebug);
         dSetMessageHandler(OnMessage);
         if (!dInitODE2(0)) {
-            PhysicsLog(kLogError, "physics: ODE cannot start");
+            PhysicsLog(LogLevel::kError, "physics: ODE cannot start");
             return false;
         }
         if (!dCheckConfiguration("ODE_double_precision")) {
-            PhysicsLog(kLogError, "physics: the ODE library is not the double-precision build (%s)",
+            PhysicsLog(LogLevel::kError, "physics: the ODE library is not the double-precision build (%s)",
                        dGetConfiguration());
             dCloseODE();
             return false;
@@ -103,21 +101,20 @@ void OdeStop(CProto* log)
     if (--g_nStarts > 0)
         return;
     if (g_bLeftHalfway) {
-        PhysicsLog(kLogError, "physics: ODE stays open after an abandoned call");
+        PhysicsLog(LogLevel::kError, "physics: ODE stays open after an abandoned call");
         g_bLeftHalfway = false;
         return;
     }
     dCloseODE();
 }
 
-void PhysicsLog(int level, const char* format, ...)
+void PhysicsLog(LogLevel level, const char* format, ...)
 {
-    char text[512];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    const std::string text = FormatStringV(format, ap);
     va_end(ap);
-    WriteLine(level, text);
+    WriteLine(level, text.c_str());
 }
 
 void KeepAside(dWorldID world, dSpaceID space, dJointGroupID contactGroup, dJointGroupID jointGroup)
@@ -125,7 +122,7 @@ void KeepAside(dWorldID world, dSpaceID space, dJointGroupID contactGroup, dJoin
     if (!g_pAside)
         g_pAside = new std::vector<AsideSet>();
     g_pAside->push_back(AsideSet{world, space, contactGroup, jointGroup});
-    PhysicsLog(kLogError, "physics: the broken simulation is set aside and a new one begins");
+    PhysicsLog(LogLevel::kError, "physics: the broken simulation is set aside and a new one begins");
 }
 
 bool OdeGuarded(void (*fn)(void* data), void* data)
@@ -136,7 +133,7 @@ bool OdeGuarded(void (*fn)(void* data), void* data)
     if (setjmp(here) != 0) {
         g_pGuard = outer;
         g_bLeftHalfway = true;
-        PhysicsLog(kLogError, "physics: the ODE call was abandoned");
+        PhysicsLog(LogLevel::kError, "physics: the ODE call was abandoned");
         return false;
     }
     fn(data);

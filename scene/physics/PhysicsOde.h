@@ -8,12 +8,9 @@
 #include <cstdint>
 
 class CProto;
+enum class LogLevel : int;
 
 namespace physics {
-
-// Error lines of the physics layer.
-constexpr int kLogError = 3;
-constexpr int kLogProgress = 1;
 
 // dInitODE2 on the first start (false, with a log line, when ODE cannot start or is not the double
 // precision build), the handlers installed; the log, when given, becomes the one ODE writes to.
@@ -22,7 +19,7 @@ bool OdeStart(CProto* log);
 void OdeStop(CProto* log);
 
 // Writes a line to the physics log, or to stderr when there is none.
-void PhysicsLog(int level, const char* format, ...)
+void PhysicsLog(LogLevel level, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif

@@ -62,8 +62,8 @@ void CPhysicsWorld::RenderDebug(Nolt3D* renderer)
         return;
     IDirect3DDevice8* device = renderer->GetDevice();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        m_Bodies.GetNext(pos)->RenderDebug(renderer);
+    for (auto* item : m_Bodies)
+        item->RenderDebug(renderer);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 

@@ -1,6 +1,8 @@
 // CPhysicsWorld: lifetime, the step, the body list, force fields and the explosion push.
 #include "scene/physics/PhysicsWorld.h"
 
+#include "engine/frame/Proto.h"
+
 #include <cmath>
 
 #include "scene/objects/MO.h"
@@ -49,8 +51,8 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::AbandonODE(bool renew)
 {
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        m_Bodies.GetNext(pos)->Abandon();
+    for (auto* item : m_Bodies)
+        item->Abandon();
     DeleteBodies();
     physics::KeepAside(m_World, m_Space, m_ContactGroup, m_JointGroup);
     m_World = nullptr;
@@ -67,7 +69,7 @@ void CPhysicsWorld::Step(double dt)
         return;
     if (!physics::OdeGuardedCall([&] { Simulate(static_cast<float>(dt)); })) {
         m_bBroken = 1;
-        physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+        physics::PhysicsLog(LogLevel::kError, "physics: the simulation rests until the next run start");
     }
 }
 
@@ -77,8 +79,8 @@ void CPhysicsWorld::Simulate(float dt)
     // contact callback may have set) before the solver integrates them.
     if (!BodiesFinite(false))
         return Rest();
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
-        ApplyForceField(m_ForceFields.GetNext(pos));
+    for (auto* item : m_ForceFields)
+        ApplyForceField(item);
     dSpaceCollide(m_Space, this, &CPhysicsWorld::NearCallback);
     if (!BodiesFinite(true)) {
         dJointGroupEmpty(m_ContactGroup);
@@ -87,14 +89,14 @@ void CPhysicsWorld::Simulate(float dt)
     dWorldSetQuickStepNumIterations(m_World, kQuickStepIterations);
     dWorldQuickStep(m_World, dt);
     dJointGroupEmpty(m_ContactGroup);
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        m_Bodies.GetNext(pos)->ConstrainToPlane(dt);
+    for (auto* item : m_Bodies)
+        item->ConstrainToPlane(dt);
 }
 
 void CPhysicsWorld::Rest()
 {
     m_bFault = 1;
-    physics::PhysicsLog(physics::kLogError, "physics: the simulation rests until the next run start");
+    physics::PhysicsLog(LogLevel::kError, "physics: the simulation rests until the next run start");
 }
 
 bool CPhysicsWorld::BodiesFinite(bool motion) const
@@ -107,8 +109,7 @@ bool CPhysicsWorld::BodiesFinite(bool motion) const
             total += v[i];
         return total;
     };
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        const CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (const CPhysicsBody* body : m_Bodies) {
         dBodyID b = body->GetBody();
         if (body->IsStatic() || body->GetGeomCount() == 0)
             continue;
@@ -119,7 +120,7 @@ bool CPhysicsWorld::BodiesFinite(bool motion) const
         const dReal* p = dBodyGetPosition(b);
         if (!std::isfinite(total) || std::fabs(p[0]) > kWorldBound || std::fabs(p[1]) > kWorldBound) {
             const MO* owner = body->GetOwner();
-            physics::PhysicsLog(physics::kLogError, "physics: %s has left the world or has a non-finite speed or force",
+            physics::PhysicsLog(LogLevel::kError, "physics: %s has left the world or has a non-finite speed or force",
                                 owner ? owner->NAME : "a part");
             return false;
         }
@@ -160,8 +161,8 @@ void CPhysicsWorld::RemoveBody(CPhysicsBody* body)
 
 void CPhysicsWorld::DeleteBodies()
 {
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        delete m_Bodies.GetNext(pos);
+    for (auto* item : m_Bodies)
+        delete item;
     m_Bodies.RemoveAll();
 }
 
@@ -184,8 +185,8 @@ void CPhysicsWorld::Clear()
 void CPhysicsWorld::UpdateDynamicFlag()
 {
     m_bHasDynamicBodies = 0;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;)
-        if (!m_Bodies.GetNext(pos)->IsStatic())
+    for (auto* item : m_Bodies)
+        if (!item->IsStatic())
             m_bHasDynamicBodies = 1;
 }
 
@@ -196,8 +197,7 @@ void CPhysicsWorld::AddForceField(CEffectCone* cone, float strength, uint32_t ma
 
 void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
 {
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;) {
-        CForceField* field = m_ForceFields.GetNext(pos);
+    for (CForceField* field : m_ForceFields) {
         if (field->pCone == cone) {
             field->fStrength = strength;
             return;
@@ -219,8 +219,8 @@ void CPhysicsWorld::RemoveForceFields(const CEffectCone* cone)
 
 void CPhysicsWorld::DeleteForceFields()
 {
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;)
-        delete m_ForceFields.GetNext(pos);
+    for (auto* item : m_ForceFields)
+        delete item;
     m_ForceFields.RemoveAll();
 }
 
@@ -228,8 +228,7 @@ void CPhysicsWorld::ApplyForceField(CForceField* field)
 {
     if (!field || !field->pCone)
         return;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (CPhysicsBody* body : m_Bodies) {
         if (body->IsStatic() || !body->TestForceFieldMask(field->nMask))
             continue;
         D3DXVECTOR3 position(0, 0, 0), direction;
@@ -247,8 +246,7 @@ void CPhysicsWorld::AddExplosionForce(const D3DXVECTOR3& centre, float strength,
     UpdateDynamicFlag();
     if (!m_bHasDynamicBodies)
         return;
-    for (POSITION pos = m_Bodies.GetHeadPosition(); pos;) {
-        CPhysicsBody* body = m_Bodies.GetNext(pos);
+    for (CPhysicsBody* body : m_Bodies) {
         if (body->IsStatic())
             continue;
         D3DXVECTOR3 p(0, 0, 0);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     UINT width = image.width, height = image.height;
     for (const auto& level : image.levels) {
-        if (level.size() != d3d8gl::LevelBytes(image.format, width, height))
+        if (level.size() != d3d8::LevelBytes(image.format, width, height))
             __builtin_trap();
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double frameTime = 0.01, totalTime = 0.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     manager.GetTagTypes()->Add("Rope", 253, 0);
-    manager.GetScripter()->Parse(nullptr, kScene, sizeof(kScene) - 1, M3DOMScripter::MODE_CREATE);
+    manager.GetScripter()->Parse(nullptr, kScene, sizeof(kScene) - 1, M3DOMScripter::kModeCreate);
     M3DOMWorld* world = manager.GetSceneWorld();
     LevelTestHost host(&manager);
     host.gameMO = world->FindMO("mo_game");

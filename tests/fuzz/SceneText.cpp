@@ -10,8 +10,8 @@
 
 namespace {
 
-const char TEMPLATES[] = "TEMPLATES\n{\n\ttmo_lever\n\t{\n\t\tID 7\n\t\t3DO to_lever\n\t\t{\n\t\t\tVALUE 3\n\t\t}\n"
-                         "\t\tmo_handle\n\t\t{\n\t\t\tPOSREL 1 0 0\n\t\t}\n\t}\n}\n";
+const char kTemplates[] = "TEMPLATES\n{\n\ttmo_lever\n\t{\n\t\tID 7\n\t\t3DO to_lever\n\t\t{\n\t\t\tVALUE 3\n\t\t}\n"
+                          "\t\tmo_handle\n\t\t{\n\t\t\tPOSREL 1 0 0\n\t\t}\n\t}\n}\n";
 
 }  // namespace
 
@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double frameTime = 0.01, totalTime = 0.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     M3DOMScripter& scripter = *manager.GetScripter();
-    scripter.Parse(nullptr, TEMPLATES, sizeof(TEMPLATES) - 1, M3DOMScripter::MODE_CREATE);
+    scripter.Parse(nullptr, kTemplates, sizeof(kTemplates) - 1, M3DOMScripter::kModeCreate);
     M3DOMWorld& scene = *manager.GetSceneWorld();
     MO* level = scene.CreateMO("mo_game");
     scene.GetRoot()->AddChild(level);
     const char* text = reinterpret_cast<const char*>(data);
-    scripter.Parse(level, text, static_cast<int>(size), M3DOMScripter::MODE_UPDATE);
-    scripter.Parse(level, text, static_cast<int>(size), M3DOMScripter::MODE_UPDATE);
-    scripter.Parse(nullptr, text, static_cast<int>(size), M3DOMScripter::MODE_CREATE);
+    scripter.Parse(level, text, static_cast<int>(size), M3DOMScripter::kModeUpdate);
+    scripter.Parse(level, text, static_cast<int>(size), M3DOMScripter::kModeUpdate);
+    scripter.Parse(nullptr, text, static_cast<int>(size), M3DOMScripter::kModeCreate);
     scene.Update();
     char* written = nullptr;
     scene.GetRoot()->Write(written, 0);

@@ -17,11 +17,11 @@ TEST(Cp1252, Utf8OfEachByteRange)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::Utf8FromCp1252(c.cp1252), c.utf8) << c.cp1252;
-    EXPECT_EQ(platform::Utf8FromCp1252(nullptr), "");
-    EXPECT_EQ(platform::UnicodeFromCp1252(0x80), 0x20ACu);
-    EXPECT_EQ(platform::UnicodeFromCp1252(0xE9), 0xE9u);
-    EXPECT_EQ(platform::UnicodeFromCp1252(0x81), 0u);
+        EXPECT_EQ(win32::Utf8FromCp1252(c.cp1252), c.utf8) << c.cp1252;
+    EXPECT_EQ(win32::Utf8FromCp1252(nullptr), "");
+    EXPECT_EQ(win32::UnicodeFromCp1252(0x80), 0x20ACu);
+    EXPECT_EQ(win32::UnicodeFromCp1252(0xE9), 0xE9u);
+    EXPECT_EQ(win32::UnicodeFromCp1252(0x81), 0u);
 }
 
 TEST(Cp1252, FromUtf8MapsWhatTheCodePageHasAndMarksTheRest)
@@ -41,6 +41,6 @@ TEST(Cp1252, FromUtf8MapsWhatTheCodePageHasAndMarksTheRest)
         {"\xE2\x82z", "?z"},                   // cut short by an ordinary character
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::Cp1252FromUtf8(c.utf8), c.cp1252) << c.utf8;
-    EXPECT_EQ(platform::Cp1252FromUtf8(nullptr), "");
+        EXPECT_EQ(win32::Cp1252FromUtf8(c.utf8), c.cp1252) << c.utf8;
+    EXPECT_EQ(win32::Cp1252FromUtf8(nullptr), "");
 }

@@ -71,7 +71,7 @@ protected:
         WAVEFORMATEX f = Format(2, 16, 22050);
         ASSERT_EQ(m_primary->SetFormat(&f), DS_OK);
         ASSERT_EQ(m_primary->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-        ASSERT_EQ(SoundTesting::MixRate(), 22050u);
+        ASSERT_EQ(platform::testing::MixRate(), 22050u);
     }
     void TearDown() override
     {
@@ -79,7 +79,7 @@ protected:
             object->Release();
         m_primary->Release();
         m_ds->Release();
-        EXPECT_EQ(SoundTesting::LiveBufferCount(), 0);
+        EXPECT_EQ(platform::testing::LiveBufferCount(), 0);
     }
 
     IDirectSoundBuffer* Make(const WAVEFORMATEX& format, const std::vector<uint8_t>& bytes, DWORD flags)
@@ -134,7 +134,7 @@ TEST_F(DirectSoundTest, EachPcmLayoutPlaysOnceAsStereo16Bit)
         SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits");
         IDirectSoundBuffer* buffer = Make(Format(c.channels, c.bits, 22050), c.bytes, DSBCAPS_CTRLVOLUME);
         ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-        std::vector<int16_t> out = SoundTesting::Mix(static_cast<uint32_t>(c.heard.size() / 2 + 2));
+        std::vector<int16_t> out = platform::testing::Mix(static_cast<uint32_t>(c.heard.size() / 2 + 2));
         std::vector<int16_t> expected = c.heard;
         expected.resize(out.size(), 0);  // the buffer ends and then silence
         EXPECT_EQ(out, expected);
@@ -172,7 +172,7 @@ TEST_F(DirectSoundTest, VolumePanAndFrequencyShapeTheOutput)
         ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
         ASSERT_EQ(buffer->SetFrequency(c.frequency), DS_OK);
         buffer->Play(0, 0, 0);
-        std::vector<int16_t> out = SoundTesting::Mix(2);
+        std::vector<int16_t> out = platform::testing::Mix(2);
         ASSERT_EQ(out.size(), c.heard.size());
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_NEAR(out[i], c.heard[i], 1) << i;
@@ -231,13 +231,13 @@ TEST_F(DirectSoundTest, NotificationsFireAsTheCursorPassesAndOnStop)
     notify->Release();
 
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-    SoundTesting::Mix(3);
+    platform::testing::Mix(3);
     EXPECT_EQ(WaitForMultipleObjects(2, segment, FALSE, 0), WAIT_TIMEOUT);
-    SoundTesting::Mix(1);  // the fourth frame ends the first segment
+    platform::testing::Mix(1);  // the fourth frame ends the first segment
     EXPECT_EQ(WaitForSingleObject(segment[0], 0), WAIT_OBJECT_0);
-    SoundTesting::Mix(4);  // the second segment, then round to the start
+    platform::testing::Mix(4);  // the second segment, then round to the start
     EXPECT_EQ(WaitForSingleObject(segment[1], 0), WAIT_OBJECT_0);
-    std::vector<int16_t> out = SoundTesting::Mix(6);  // loops: frames 0..5 again
+    std::vector<int16_t> out = platform::testing::Mix(6);  // loops: frames 0..5 again
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[10], 6);
     EXPECT_EQ(WaitForSingleObject(segment[0], 0), WAIT_OBJECT_0);
@@ -259,10 +259,10 @@ TEST_F(DirectSoundTest, DuplicatesShareDataButPlayOnTheirOwn)
     ASSERT_EQ(m_ds->DuplicateSoundBuffer(original, &copy), DS_OK);
     m_release.push_back(copy);
     original->Play(0, 0, 0);
-    SoundTesting::Mix(2);
+    platform::testing::Mix(2);
     copy->SetVolume(-10000);
     copy->Play(0, 0, 0);
-    std::vector<int16_t> out = SoundTesting::Mix(2);  // only the original is heard, at frames 2 and 3
+    std::vector<int16_t> out = platform::testing::Mix(2);  // only the original is heard, at frames 2 and 3
     EXPECT_EQ(out, (std::vector<int16_t>{300, 300, 400, 400}));
     DWORD status = 0;
     copy->GetStatus(&status);
@@ -287,9 +287,9 @@ TEST_F(DirectSoundTest, LockedWritesAreHeardFromTheUnlockOn)
     const int16_t written = -7;
     std::memcpy(p1, &written, 2);
     std::memcpy(p2, &written, 2);
-    EXPECT_EQ(SoundTesting::Mix(4), (std::vector<int16_t>{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}));
+    EXPECT_EQ(platform::testing::Mix(4), (std::vector<int16_t>{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}));
     ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), DS_OK);
-    EXPECT_EQ(SoundTesting::Mix(4), (std::vector<int16_t>{-7, -7, 1000, 1000, 1000, 1000, -7, -7}));
+    EXPECT_EQ(platform::testing::Mix(4), (std::vector<int16_t>{-7, -7, 1000, 1000, 1000, 1000, -7, -7}));
     int16_t other = 0;
     EXPECT_EQ(buffer->Unlock(&other, 2, nullptr, 0), DSERR_INVALIDPARAM);  // no lock handed this out
 }
@@ -300,11 +300,11 @@ TEST_F(DirectSoundTest, TheAudioCallbackAllocatesNothing)
     IDirectSoundBuffer* buffer = Make(Format(1, 16, 22050), Words({1, 2, 3, 4}), 0);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::vector<int16_t> out(512 * 2);
-    SoundTesting::RunAudioCallback(out.data(), 512);  // the first call may size what it keeps
+    platform::testing::RunAudioCallback(out.data(), 512);  // the first call may size what it keeps
     t_allocations = 0;
     t_counting = true;
     for (int i = 0; i < 4; ++i)
-        SoundTesting::RunAudioCallback(out.data(), 512);
+        platform::testing::RunAudioCallback(out.data(), 512);
     t_counting = false;
     EXPECT_EQ(t_allocations, 0);
     EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 4), (std::vector<int16_t>{1, 1, 2, 2}));
@@ -313,7 +313,7 @@ TEST_F(DirectSoundTest, TheAudioCallbackAllocatesNothing)
 TEST_F(DirectSoundTest, LostBuffersRefusePlayUntilRestoredAndLoseTheirData)
 {
     IDirectSoundBuffer* buffer = Make(Format(1, 16, 22050), Words({500, 500}), 0);
-    SoundTesting::LoseAllBuffers();
+    platform::testing::LoseAllBuffers();
     DWORD status = 0;
     buffer->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_BUFFERLOST);
@@ -323,7 +323,7 @@ TEST_F(DirectSoundTest, LostBuffersRefusePlayUntilRestoredAndLoseTheirData)
     EXPECT_EQ(buffer->Lock(0, 4, &p1, &n1, nullptr, nullptr, 0), DSERR_BUFFERLOST);
     EXPECT_EQ(buffer->Restore(), DS_OK);
     EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
-    EXPECT_EQ(SoundTesting::Mix(1), (std::vector<int16_t>{0, 0}));
+    EXPECT_EQ(platform::testing::Mix(1), (std::vector<int16_t>{0, 0}));
 }
 
 TEST_F(DirectSoundTest, Deferred3DSettingsWaitForTheCommit)
@@ -337,33 +337,33 @@ TEST_F(DirectSoundTest, Deferred3DSettingsWaitForTheCommit)
     EXPECT_EQ(b3d->SetPosition(0, 0, 4, DS3D_DEFERRED), DS_OK);
     EXPECT_EQ(b3d->SetMinDistance(1, DS3D_DEFERRED), DS_OK);
     EXPECT_EQ(listener->SetRolloffFactor(2, DS3D_DEFERRED), DS_OK);
-    SoundTesting::Params3D applied, pending;
-    ASSERT_TRUE(SoundTesting::Get3DState(b3d, &applied, &pending));
+    platform::testing::Params3D applied, pending;
+    ASSERT_TRUE(platform::testing::Get3DState(b3d, &applied, &pending));
     EXPECT_EQ(applied.position.z, 0.0f);
     EXPECT_EQ(pending.position.z, 4.0f);
     buffer->Play(0, 0, DSBPLAY_LOOPING);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 4000);  // nothing applied yet: heard at full level
+    EXPECT_EQ(platform::testing::Mix(1)[0], 4000);  // nothing applied yet: heard at full level
 
     ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
-    ASSERT_TRUE(SoundTesting::Get3DState(b3d, &applied, nullptr));
+    ASSERT_TRUE(platform::testing::Get3DState(b3d, &applied, nullptr));
     EXPECT_EQ(applied.position.z, 4.0f);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 4000 / 7);  // 1 / (1 + 2 * (4 - 1))
+    EXPECT_EQ(platform::testing::Mix(1)[0], 4000 / 7);  // 1 / (1 + 2 * (4 - 1))
 
     // To the listener's right (with the default orientation, front +z and top +y): heard on the right only.
     EXPECT_EQ(b3d->SetPosition(4, 0, 0, DS3D_IMMEDIATE), DS_OK);
-    std::vector<int16_t> out = SoundTesting::Mix(1);
+    std::vector<int16_t> out = platform::testing::Mix(1);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 4000 / 7);
     // Turned round (front -z), the same source is on the left.
     EXPECT_EQ(listener->SetOrientation(0, 0, -1, 0, 1, 0, DS3D_IMMEDIATE), DS_OK);
-    out = SoundTesting::Mix(1);
+    out = platform::testing::Mix(1);
     EXPECT_EQ(out[0], 4000 / 7);
     EXPECT_EQ(out[1], 0);
 
     EXPECT_EQ(b3d->SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE), DS_OK);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 4000);
-    SoundTesting::Listener3D ear;
-    ASSERT_TRUE(SoundTesting::GetListenerState(listener, &ear, nullptr));
+    EXPECT_EQ(platform::testing::Mix(1)[0], 4000);
+    platform::testing::Listener3D ear;
+    ASSERT_TRUE(platform::testing::GetListenerState(listener, &ear, nullptr));
     EXPECT_EQ(ear.rolloff, 2.0f);
     b3d->Release();
     listener->Release();
@@ -379,7 +379,7 @@ TEST(DirectSoundDevice, MissingDeviceIsReportedAsNoDriver)
 
 TEST(DirectSoundDevice, OpensSdlOutputWhenNotMixedByTheTest)
 {
-    SoundTesting::SetManualMixing(false);
+    platform::testing::SetManualMixing(false);
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);  // SDL's dummy driver under ctest
     EXPECT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);

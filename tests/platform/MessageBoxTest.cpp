@@ -23,7 +23,7 @@ TEST(MessageBoxes, DefaultAnswerIsTheDefaultButtonOfTheSet)
         {0xE, IDOK},                    // an unknown set is taken for OK
     };
     for (const Case& c : cases)
-        EXPECT_EQ(nolt_testing::MessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
+        EXPECT_EQ(platform::testing::MessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
 }
 
 // The tests run with the offscreen video driver: a box must not wait for a user there.

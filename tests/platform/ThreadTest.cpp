@@ -62,10 +62,10 @@ TEST(Threads, WorkerWakesPerSignalComesToRestAndItsHandleSignalsAtTheEnd)
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, RelayWorker, &relay, 0, &id);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 1);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 1);
     for (int i = 1; i <= 3; ++i) {
         SetEvent(relay.go);
-        ASSERT_TRUE(SoundTesting::WaitForWorkersAtRest());
+        ASSERT_TRUE(platform::testing::WaitForWorkersAtRest());
         EXPECT_EQ(relay.rounds, i);
     }
     EXPECT_EQ(relay.id, id);
@@ -77,7 +77,7 @@ TEST(Threads, WorkerWakesPerSignalComesToRestAndItsHandleSignalsAtTheEnd)
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 7u);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);
     CloseHandle(thread);
     CloseHandle(relay.go);
     CloseHandle(relay.quit);

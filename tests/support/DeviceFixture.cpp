@@ -48,19 +48,19 @@ D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf)
 
 void DeviceTest::SetUp()
 {
-    ASSERT_NE(static_cast<HWND>(window_), nullptr);
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
+    ASSERT_NE(static_cast<HWND>(m_Window), nullptr);
+    m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(m_pD3D, nullptr);
 }
 
 void DeviceTest::TearDown()
 {
-    for (IDirect3DTexture8* texture : textures_)
+    for (IDirect3DTexture8* texture : m_Textures)
         texture->Release();
-    if (device_)
-        device_->Release();
-    if (d3d_)
-        d3d_->Release();
+    if (m_pDevice)
+        m_pDevice->Release();
+    if (m_pD3D)
+        m_pD3D->Release();
 }
 
 void DeviceTest::CreateDevice(D3DFORMAT depthFormat)
@@ -71,8 +71,9 @@ void DeviceTest::CreateDevice(D3DFORMAT depthFormat)
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = depthFormat;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_), S_OK);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_Window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_pDevice),
+              S_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
 }
 
 void DeviceTest::Quad(float x0, float y0, float x1, float y1, D3DCOLOR diffuse, D3DCOLOR specular, float z, float u0,
@@ -83,8 +84,8 @@ void DeviceTest::Quad(float x0, float y0, float x1, float y1, D3DCOLOR diffuse, 
                                {x1 - 0.5f, y0 - 0.5f, z, 1, diffuse, specular, u1, v0},
                                {x0 - 0.5f, y1 - 0.5f, z, 1, diffuse, specular, u0, v1},
                                {x1 - 0.5f, y1 - 0.5f, z, 1, diffuse, specular, u1, v1}};
-    ASSERT_EQ(device_->SetVertexShader(kFvfScreen), S_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfScreen), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
 }
 
 void DeviceTest::WorldQuad(float x0, float y0, float x1, float y1, float depth, D3DCOLOR diffuse)
@@ -93,14 +94,14 @@ void DeviceTest::WorldQuad(float x0, float y0, float x1, float y1, float depth, 
                                 {x1, y1, depth, diffuse, 1, 0},
                                 {x0, y0, depth, diffuse, 0, 1},
                                 {x1, y0, depth, diffuse, 1, 1}};
-    ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfColored), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColoredVertex)), S_OK);
 }
 
 IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vector<uint32_t>& argb, D3DFORMAT format)
 {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture), S_OK);
+    EXPECT_EQ(m_pDevice->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture), S_OK);
     if (!texture)
         return nullptr;
     D3DLOCKED_RECT locked;
@@ -138,28 +139,28 @@ IDirect3DTexture8* DeviceTest::Texture(UINT width, UINT height, const std::vecto
         }
     }
     EXPECT_EQ(texture->UnlockRect(0), S_OK);
-    textures_.push_back(texture);
+    m_Textures.push_back(texture);
     return texture;
 }
 
 IDirect3DTexture8* DeviceTest::Dxt1Texture(const BYTE block[8])
 {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), S_OK);
+    EXPECT_EQ(m_pDevice->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), S_OK);
     if (!texture)
         return nullptr;
     D3DLOCKED_RECT locked;
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
     std::memcpy(locked.pBits, block, 8);
     EXPECT_EQ(texture->UnlockRect(0), S_OK);
-    textures_.push_back(texture);
+    m_Textures.push_back(texture);
     return texture;
 }
 
 std::vector<uint32_t> DeviceTest::Pixels()
 {
     int width = 0, height = 0;
-    return D3DTesting::ReadBackBuffer(device_, &width, &height);
+    return platform::testing::ReadBackBuffer(m_pDevice, &width, &height);
 }
 
 uint32_t DeviceTest::Pixel(int x, int y) { return Rgb(Pixels()[static_cast<size_t>(y) * kSize + x]); }

@@ -40,11 +40,11 @@ D3DMATRIX PerspectiveMatrix(float fovY, float aspect, float zn, float zf);
 // reset while it lives. It stands for its handle; null when the window could not be made.
 class HiddenWindow {
 public:
-    HiddenWindow(int width, int height) : m_hWnd(D3DTesting::CreateHiddenWindow(width, height)) {}
+    HiddenWindow(int width, int height) : m_hWnd(platform::testing::CreateHiddenWindow(width, height)) {}
     ~HiddenWindow()
     {
         if (m_hWnd)
-            D3DTesting::DestroyHiddenWindow(m_hWnd);
+            platform::testing::DestroyHiddenWindow(m_hWnd);
     }
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
@@ -80,10 +80,10 @@ protected:
     uint32_t Pixel(int x, int y);
     void ExpectReference(const std::string& name, int tolerance = 0);
 
-    HiddenWindow window_{kSize, kSize};
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    std::vector<IDirect3DTexture8*> textures_;
+    HiddenWindow m_Window{kSize, kSize};
+    IDirect3D8* m_pD3D = nullptr;
+    IDirect3DDevice8* m_pDevice = nullptr;
+    std::vector<IDirect3DTexture8*> m_Textures;
 };
 
 // Compares pixels with tests/fixtures/d3d8/NAME.png: each channel within tolerance. A failing image is

@@ -24,15 +24,18 @@ public:
 // both ends of the scope; the test sets what it needs in between.
 class ScopedD3DSwitches : ScopedSwitch {
 public:
-    ScopedD3DSwitches() { D3DTesting::ResetAll(); }
-    ~ScopedD3DSwitches() { D3DTesting::ResetAll(); }
+    ScopedD3DSwitches() { platform::testing::ResetAll(); }
+    ~ScopedD3DSwitches() { platform::testing::ResetAll(); }
 };
 
 // Message boxes answered by the hook; the normal boxes afterwards.
 class ScopedMessageBoxHook : ScopedSwitch {
 public:
-    explicit ScopedMessageBoxHook(nolt_testing::MessageBoxHook hook) { nolt_testing::SetMessageBoxHook(hook); }
-    ~ScopedMessageBoxHook() { nolt_testing::SetMessageBoxHook(nullptr); }
+    explicit ScopedMessageBoxHook(platform::testing::MessageBoxHook hook)
+    {
+        platform::testing::SetMessageBoxHook(hook);
+    }
+    ~ScopedMessageBoxHook() { platform::testing::SetMessageBoxHook(nullptr); }
 };
 
 // The current keyboard layout; the one before afterwards.
@@ -66,22 +69,22 @@ public:
 // A sound device that can or cannot be opened; an available one afterwards.
 class ScopedSoundDevice : ScopedSwitch {
 public:
-    explicit ScopedSoundDevice(bool available) { SoundTesting::SetDeviceAvailable(available); }
-    ~ScopedSoundDevice() { SoundTesting::SetDeviceAvailable(true); }
+    explicit ScopedSoundDevice(bool available) { platform::testing::SetDeviceAvailable(available); }
+    ~ScopedSoundDevice() { platform::testing::SetDeviceAvailable(true); }
 };
 
-// Sound devices mixed by the test (SoundTesting::Mix) instead of SDL's callback; SDL's afterwards.
+// Sound devices mixed by the test (platform::testing::Mix) instead of SDL's callback; SDL's afterwards.
 class ScopedManualMixing : ScopedSwitch {
 public:
-    ScopedManualMixing() { SoundTesting::SetManualMixing(true); }
-    ~ScopedManualMixing() { SoundTesting::SetManualMixing(false); }
+    ScopedManualMixing() { platform::testing::SetManualMixing(true); }
+    ~ScopedManualMixing() { platform::testing::SetManualMixing(false); }
 };
 
 // WinMM without scripted answers, recorded commands or mixer lines at both ends of the scope.
 class ScopedWinMM : ScopedSwitch {
 public:
-    ScopedWinMM() { SoundTesting::ResetWinMM(); }
-    ~ScopedWinMM() { SoundTesting::ResetWinMM(); }
+    ScopedWinMM() { platform::testing::ResetWinMM(); }
+    ~ScopedWinMM() { platform::testing::ResetWinMM(); }
 };
 
 // No key or button down and the cursor at (0, 0) at both ends of the scope.

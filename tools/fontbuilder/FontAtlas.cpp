@@ -75,7 +75,7 @@ bool FontAtlas::Render(const char* fontFile, int pixelSize, std::string& error)
 
     std::vector<Glyph> glyphs(256);
     for (int c = kFirst; c < 256; ++c) {
-        const uint32_t code = platform::UnicodeFromCp1252(static_cast<unsigned char>(c));
+        const uint32_t code = win32::UnicodeFromCp1252(static_cast<unsigned char>(c));
         // Bytes without a character get the space's width and no ink.
         if (FT_Load_Char(face.face, code ? code : ' ', FT_LOAD_RENDER)) {
             error = "cannot render character " + std::to_string(c);

@@ -1,3 +1,4 @@
+// Classes: FontAtlas, FontCell.
 // Renders the Windows-1252 characters 32 to 255 of a TrueType font into one texture and measures their
 // cells in the layout of the engine's bitmap-font metrics file.
 #pragma once

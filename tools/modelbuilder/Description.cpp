@@ -1,5 +1,7 @@
 #include "Description.h"
 
+#include "Shapes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -39,19 +41,17 @@ private:
 
 UvMode ParseUvMode(const std::string& word, bool& ok)
 {
-    static const std::pair<const char*, UvMode> kModes[] = {{"auto", UvMode::Auto},
-                                                            {"planar", UvMode::Planar},
-                                                            {"box", UvMode::Box},
-                                                            {"cylinder", UvMode::Cylinder},
-                                                            {"sphere", UvMode::Sphere}};
+    static const std::pair<const char*, UvMode> kModes[] = {{"auto", UvMode::kAuto},
+                                                            {"planar", UvMode::kPlanar},
+                                                            {"box", UvMode::kBox},
+                                                            {"cylinder", UvMode::kCylinder},
+                                                            {"sphere", UvMode::kSphere}};
     for (const auto& mode : kModes)
         if (word == mode.first)
             return mode.second;
     ok = false;
-    return UvMode::Auto;
+    return UvMode::kAuto;
 }
-
-const char* const kShapes[] = {"box", "cylinder", "cone", "sphere", "torus", "gear", "extrude"};
 
 class DescriptionReader {
 public:
@@ -105,7 +105,7 @@ private:
     {
         PartDesc part;
         part.line = line;
-        if (!p.Word(part.shape) || std::find(std::begin(kShapes), std::end(kShapes), part.shape) == std::end(kShapes))
+        if (!p.Word(part.shape) || !IsShape(part.shape))
             return p.Fail(error, "part needs a shape: box, cylinder, cone, sphere, torus, gear or extrude");
         float value = 0;
         while (p.Float(value))
@@ -157,12 +157,14 @@ private:
 
     bool Transform(LineParser& p, const std::string& word, std::string& error)
     {
-        Vec3 v;
+        Vec3 v(0, 0, 0);
         if (!m_current)
             return p.Fail(error, word + " before any part or tag");
         if (!p.Vector(v) || !p.AtEnd())
             return p.Fail(error, word + " needs three numbers");
-        const Mat4 m = word == "move" ? Mat4::Translation(v) : word == "rotate" ? Mat4::Rotation(v) : Mat4::Scaling(v);
+        const Mat4 m = word == "move"     ? builder::Translation(v)
+                       : word == "rotate" ? builder::Rotation(v)
+                                          : builder::Scaling(v);
         m_current->base = m_current->base * m;
         return true;
     }
@@ -227,9 +229,10 @@ private:
     PartDesc* m_currentPart = nullptr;
 };
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
-Mat4 KeyMatrix(const Key& k) { return Mat4::Scaling(k.scale) * Mat4::Rotation(k.rotate) * Mat4::Translation(k.move); }
+Mat4 KeyMatrix(const Key& k)
+{
+    return builder::Scaling(k.scale) * builder::Rotation(k.rotate) * builder::Translation(k.move);
+}
 
 }  // namespace
 
@@ -246,9 +249,9 @@ Mat4 Placed::FrameMatrix(int frame) const
     const Key& b = *next;
     const float t = static_cast<float>(frame - a.frame) / static_cast<float>(b.frame - a.frame);
     Key mid;
-    mid.move = Lerp(a.move, b.move, t);
-    mid.rotate = Lerp(a.rotate, b.rotate, t);
-    mid.scale = Lerp(a.scale, b.scale, t);
+    mid.move = vec3::Lerp(a.move, b.move, t);
+    mid.rotate = vec3::Lerp(a.rotate, b.rotate, t);
+    mid.scale = vec3::Lerp(a.scale, b.scale, t);
     return KeyMatrix(mid) * base;
 }
 

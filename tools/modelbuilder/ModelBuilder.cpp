@@ -12,13 +12,13 @@ constexpr float kPi = 3.14159265358979f;
 void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& v)
 {
     switch (part.uv) {
-        case UvMode::Auto:
+        case UvMode::kAuto:
             break;
-        case UvMode::Planar:
+        case UvMode::kPlanar:
             u = p.x;
             v = -p.y;
             break;
-        case UvMode::Box: {
+        case UvMode::kBox: {
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
             if (ax >= ay && ax >= az) {
                 u = p.z;
@@ -32,12 +32,12 @@ void MapUv(const PartDesc& part, const Vec3& p, const Vec3& n, float& u, float& 
             }
             break;
         }
-        case UvMode::Cylinder:
+        case UvMode::kCylinder:
             u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
             v = -p.y;
             break;
-        case UvMode::Sphere: {
-            const float len = std::sqrt(Dot(p, p));
+        case UvMode::kSphere: {
+            const float len = std::sqrt(vec3::Dot(p, p));
             u = std::atan2(p.z, p.x) / (2 * kPi) + 0.5f;
             v = len > 0 ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, p.y / len))) / kPi : 0;
             break;
@@ -61,13 +61,14 @@ void Header(CModelData& out, const ModelDescription& desc, uint32_t faces, uint3
 
 OrientedBox MakeBox(const BoxDesc& b)
 {
-    const Mat4 r = Mat4::Rotation(b.rotate);
+    const Mat4 r = builder::Rotation(b.rotate);
     OrientedBox box{};
     box.vCenter = D3DXVECTOR3(b.center.x, b.center.y, b.center.z);
     box.fHalfX = b.half.x;
     box.fHalfY = b.half.y;
     box.fHalfZ = b.half.z;
-    const Vec3 axes[3] = {r.Direction({1, 0, 0}), r.Direction({0, 1, 0}), r.Direction({0, 0, 1})};
+    const Vec3 axes[3] = {builder::Direction(r, {1, 0, 0}), builder::Direction(r, {0, 1, 0}),
+                          builder::Direction(r, {0, 0, 1})};
     for (int i = 0; i < 3; ++i)
         box.vAxis[i] = D3DXVECTOR3(axes[i].x, axes[i].y, axes[i].z);
     return box;
@@ -111,7 +112,7 @@ bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& erro
         for (size_t p = 0; p < meshes.size(); ++p) {
             const Mat4 m = desc.parts[p].FrameMatrix(f);
             for (const ShapeVertex& sv : meshes[p].vertices) {
-                const Vec3 pos = m.Point(sv.position), n = m.Normal(sv.normal);
+                const Vec3 pos = builder::Point(m, sv.position), n = builder::Normal(m, sv.normal);
                 out.vertices[next++] = {pos.x, pos.y, pos.z, n.x, n.y, n.z, sv.u, sv.v};
             }
         }
@@ -135,7 +136,7 @@ bool BuildModel(const ModelDescription& desc, CModelData& out, std::string& erro
         out.tagNames.push_back(tag.name);
     for (int f = 0; f < desc.frames; ++f)
         for (const TagDesc& tag : desc.tags)
-            out.tagMatrices.push_back(tag.FrameMatrix(f).ToD3D());
+            out.tagMatrices.push_back(tag.FrameMatrix(f));
     for (const SphereDesc& s : desc.spheres)
         out.spheres.push_back({s.center.x, s.center.y, s.center.z, s.radius});
     for (const BoxDesc& b : desc.boxes)

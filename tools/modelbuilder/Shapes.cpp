@@ -16,7 +16,7 @@ struct Args {
 
 uint32_t Add(ShapeMesh& mesh, Vec3 p, Vec3 n, float u, float v)
 {
-    mesh.vertices.push_back({p, Normalized(n), u, v});
+    mesh.vertices.push_back({p, vec3::Normalized(n), u, v});
     return static_cast<uint32_t>(mesh.vertices.size() - 1);
 }
 
@@ -32,7 +32,7 @@ void Box(ShapeMesh& mesh, Vec3 size)
     // Each face: its normal axis and two in-plane axes, four corners with their own normal.
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f}) {
-            Vec3 n, du, dv;
+            Vec3 n(0, 0, 0), du(0, 0, 0), dv(0, 0, 0);
             float* nn = &n.x;
             nn[axis] = sign;
             float* pu = &du.x;
@@ -258,83 +258,147 @@ int Count(const Args& a, size_t i, int fallback, int minimum)
 
 }  // namespace
 
+namespace {
+
+// One request to build a shape: its name and arguments, the mesh to fill and the error to set.
+struct ShapeRequest {
+    const std::string& shape;
+    const std::vector<float>& args;
+    ShapeMesh& out;
+    std::string& error;
+
+    bool Fail(const std::string& message)
+    {
+        error = message;
+        return false;
+    }
+    // Between count and most arguments, the first count of them positive.
+    bool Needs(size_t count, size_t most, const char* what)
+    {
+        if (args.size() < count || args.size() > most || !Positive(args, count))
+            return Fail(shape + " needs " + what);
+        return true;
+    }
+    bool Counts(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            if (v < 0)
+                return Fail(shape + ": segment counts are whole numbers from 3 to 1024");
+        return true;
+    }
+    int CountAt(size_t i, int fallback, int minimum) const { return Count(Args{args}, i, fallback, minimum); }
+};
+
+bool BuildBox(ShapeRequest& r)
+{
+    if (!r.Needs(3, 3, "three positive sizes"))
+        return false;
+    Box(r.out, {r.args[0], r.args[1], r.args[2]});
+    return true;
+}
+
+// A cylinder has both caps, a cone only the bottom one and a mantle that closes at the top.
+bool BuildCylinderOrCone(ShapeRequest& r)
+{
+    if (!r.Needs(2, 3, "a positive radius and height, and optionally a segment count"))
+        return false;
+    const int seg = r.CountAt(2, 16, 3);
+    if (!r.Counts({seg}))
+        return false;
+    const float radius = r.args[0], h = r.args[1] * 0.5f;
+    const bool cone = r.shape == "cone";
+    Mantle(r.out, radius, cone ? 0.0f : radius, -h, h, seg);
+    Cap(r.out, radius, -h, -1, seg);
+    if (!cone)
+        Cap(r.out, radius, h, 1, seg);
+    return true;
+}
+
+bool BuildSphere(ShapeRequest& r)
+{
+    if (!r.Needs(1, 3, "a positive radius, and optionally slice and stack counts"))
+        return false;
+    const int slices = r.CountAt(1, 16, 3), stacks = r.CountAt(2, 8, 2);
+    if (!r.Counts({slices, stacks}))
+        return false;
+    Sphere(r.out, r.args[0], slices, stacks);
+    return true;
+}
+
+bool BuildTorus(ShapeRequest& r)
+{
+    if (!r.Needs(2, 4, "positive major and minor radii, and optionally segment and side counts"))
+        return false;
+    const int seg = r.CountAt(2, 24, 3), sides = r.CountAt(3, 12, 3);
+    if (!r.Counts({seg, sides}))
+        return false;
+    Torus(r.out, r.args[0], r.args[1], seg, sides);
+    return true;
+}
+
+bool BuildGear(ShapeRequest& r)
+{
+    if (!r.Needs(4, 4, "positive outer and root radii, thickness and tooth count"))
+        return false;
+    if (r.args[1] >= r.args[0])
+        return r.Fail("gear: the root radius must be below the outer radius");
+    const int teeth = r.CountAt(3, 0, 3);
+    if (!r.Counts({teeth}))
+        return false;
+    return Extrude(r.out, GearOutline(r.args[0], r.args[1], teeth), r.args[2], r.error);
+}
+
+bool BuildExtrude(ShapeRequest& r)
+{
+    const std::vector<float>& args = r.args;
+    if (args.size() < 7 || args.size() % 2 == 0 || !(args[0] > 0))
+        return r.Fail("extrude needs a positive depth and at least three x y points");
+    std::vector<Point2> poly;
+    for (size_t i = 1; i + 1 < args.size(); i += 2)
+        poly.push_back({args[i], args[i + 1]});
+    if (std::fabs(Area(poly)) < 1e-9f)
+        return r.Fail("extrude: the outline has no area");
+    return Extrude(r.out, poly, args[0], r.error);
+}
+
+// The shapes a part may name and the builder of each; a new shape is one row and one function.
+struct ShapeKind {
+    const char* name;
+    bool (*build)(ShapeRequest& request);
+};
+
+const ShapeKind kShapeKinds[] = {
+    {"box", BuildBox},
+    {"cylinder", BuildCylinderOrCone},
+    {"cone", BuildCylinderOrCone},
+    {"sphere", BuildSphere},
+    {"torus", BuildTorus},
+    {"gear", BuildGear},
+    {"extrude", BuildExtrude},
+};
+
+const ShapeKind* FindShape(const std::string& shape)
+{
+    for (const ShapeKind& kind : kShapeKinds)
+        if (shape == kind.name)
+            return &kind;
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsShape(const std::string& shape) { return FindShape(shape) != nullptr; }
+
 bool BuildShape(const std::string& shape, const std::vector<float>& args, ShapeMesh& out, std::string& error)
 {
-    const Args a{args};
-    auto needs = [&](size_t count, size_t most, const char* what) {
-        if (args.size() < count || args.size() > most || !Positive(args, count)) {
-            error = shape + " needs " + what;
-            return false;
-        }
-        return true;
-    };
-    auto counts = [&](std::initializer_list<int> values) {
-        for (int v : values)
-            if (v < 0) {
-                error = shape + ": segment counts are whole numbers from 3 to 1024";
-                return false;
-            }
-        return true;
-    };
     out = ShapeMesh();
-    if (shape == "box") {
-        if (!needs(3, 3, "three positive sizes"))
-            return false;
-        Box(out, {args[0], args[1], args[2]});
-    } else if (shape == "cylinder" || shape == "cone") {
-        if (!needs(2, 3, "a positive radius and height, and optionally a segment count"))
-            return false;
-        const int seg = Count(a, 2, 16, 3);
-        if (!counts({seg}))
-            return false;
-        const float h = args[1] * 0.5f;
-        Mantle(out, args[0], shape == "cone" ? 0.0f : args[0], -h, h, seg);
-        Cap(out, args[0], -h, -1, seg);
-        if (shape == "cylinder")
-            Cap(out, args[0], h, 1, seg);
-    } else if (shape == "sphere") {
-        if (!needs(1, 3, "a positive radius, and optionally slice and stack counts"))
-            return false;
-        const int slices = Count(a, 1, 16, 3), stacks = Count(a, 2, 8, 2);
-        if (!counts({slices, stacks}))
-            return false;
-        Sphere(out, args[0], slices, stacks);
-    } else if (shape == "torus") {
-        if (!needs(2, 4, "positive major and minor radii, and optionally segment and side counts"))
-            return false;
-        const int seg = Count(a, 2, 24, 3), sides = Count(a, 3, 12, 3);
-        if (!counts({seg, sides}))
-            return false;
-        Torus(out, args[0], args[1], seg, sides);
-    } else if (shape == "gear") {
-        if (!needs(4, 4, "positive outer and root radii, thickness and tooth count"))
-            return false;
-        if (args[1] >= args[0]) {
-            error = "gear: the root radius must be below the outer radius";
-            return false;
-        }
-        const int teeth = Count(a, 3, 0, 3);
-        if (!counts({teeth}))
-            return false;
-        return Extrude(out, GearOutline(args[0], args[1], teeth), args[2], error);
-    } else if (shape == "extrude") {
-        if (args.size() < 7 || args.size() % 2 == 0 || !(args[0] > 0)) {
-            error = "extrude needs a positive depth and at least three x y points";
-            return false;
-        }
-        std::vector<Point2> poly;
-        for (size_t i = 1; i + 1 < args.size(); i += 2)
-            poly.push_back({args[i], args[i + 1]});
-        if (std::fabs(Area(poly)) < 1e-9f) {
-            error = "extrude: the outline has no area";
-            return false;
-        }
-        return Extrude(out, poly, args[0], error);
-    } else {
+    const ShapeKind* kind = FindShape(shape);
+    if (!kind) {
         error = "unknown shape " + shape;
         return false;
     }
-    return true;
+    ShapeRequest request{shape, args, out, error};
+    return kind->build(request);
 }
 
 void OrientTriangles(ShapeMesh& mesh)
@@ -342,8 +406,8 @@ void OrientTriangles(ShapeMesh& mesh)
     for (auto& t : mesh.triangles) {
         const ShapeVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
         // (P1 - P0) x (P2 - P0) points to the viewer of a clockwise triangle in left-handed space.
-        const Vec3 facing = Cross(b.position - a.position, c.position - a.position);
-        if (Dot(facing, a.normal + b.normal + c.normal) < 0)
+        const Vec3 facing = vec3::Cross(b.position - a.position, c.position - a.position);
+        if (vec3::Dot(facing, a.normal + b.normal + c.normal) < 0)
             std::swap(t[1], t[2]);
     }
 }

@@ -56,10 +56,10 @@ double Envelope(const Layer& layer, double t, double length)
 
 double NoteFrequency(const std::string& note)
 {
-    static const std::string names = "C D EF G A B";
+    static const std::string kNames = "C D EF G A B";
     if (note.size() < 2)
         throw std::runtime_error("bad note " + note);
-    const size_t index = names.find(note[0]);
+    const size_t index = kNames.find(note[0]);
     if (index == std::string::npos || note[0] == ' ')
         throw std::runtime_error("bad note " + note);
     size_t pos = 1;
@@ -148,14 +148,14 @@ Voice Notes(const Layer& layer, int rate, double length)
 // Vowel-like syllables: a pulse train at a gliding pitch through two resonators (formants) per syllable.
 Voice Babble(const Layer& layer, int rate, double length)
 {
-    static const double formants[][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}, {660, 1720}};
+    static const double kFormants[][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}, {660, 1720}};
     Voice out(static_cast<size_t>(length * rate), 0.0);
     Noise noise(static_cast<uint32_t>(layer.Number("seed", 1)));
     const int syllables = std::max(1, static_cast<int>(layer.Number("syllables", 4)));
     const double pitch = layer.Number("pitch", 140);
     const double slot = length / syllables;
     for (int s = 0; s < syllables; ++s) {
-        const auto& f = formants[static_cast<size_t>((noise.Next() + 1) * 3) % 6];
+        const auto& f = kFormants[static_cast<size_t>((noise.Next() + 1) * 3) % 6];
         const double p0 = pitch * (1.0 + 0.15 * noise.Next()), p1 = pitch * (1.0 + 0.15 * noise.Next());
         const double dur = slot * (0.6 + 0.25 * (noise.Next() + 1) / 2);
         const size_t first = static_cast<size_t>(s * slot * rate);

@@ -1,3 +1,4 @@
+// Classes: SoundDescription, Layer.
 // Synthesis of one sound from its description: layers of tones, noise, note sequences and babbled
 // syllables, each with an envelope, mixed into interleaved float samples in [-1, 1].
 #pragma once

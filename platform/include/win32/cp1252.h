@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace win32 {
 
 // The Unicode code point of a Windows-1252 byte; 0 for the five bytes the code page leaves undefined.
 uint32_t UnicodeFromCp1252(unsigned char byte);
@@ -15,4 +15,4 @@ std::string Utf8FromCp1252(const char* text);
 // A UTF-8 text as Windows-1252; characters the code page lacks and malformed bytes become '?'.
 std::string Cp1252FromUtf8(const char* text);
 
-}  // namespace platform
+}  // namespace win32

@@ -26,6 +26,7 @@ TEST(NoltString, NullBufferAndEmptyTextAreDistinctEmptyStates)
         EXPECT_EQ(s->ToInt(), 0);
         EXPECT_EQ(s->ToFloat(), 0.0);
         EXPECT_EQ(s->Find(0, ""), -1);
+        EXPECT_STREQ(s->Text(), "");
     }
     EXPECT_EQ(none.GetBuffer(), nullptr);
     EXPECT_EQ(fromNull.GetBuffer(), nullptr);

@@ -118,7 +118,42 @@ TEST(PointerList, FindAndFindIndex)
             EXPECT_EQ(pos, nullptr) << c.index;
         else
             EXPECT_EQ(list.GetAt(pos), c.value) << c.index;
+        EXPECT_EQ(list.ValueAt(c.index, -1), c.value) << c.index;
     }
+
+    EXPECT_EQ(list.RemoveValue(7), 2);
+    EXPECT_EQ(Forward(list), std::vector<int>{8});
+    EXPECT_EQ(list.RemoveValue(7), 0);
+}
+
+// A range-for reads the next node before its body runs, as a GetNext loop does: the body may remove the
+// element it stands on, and the walk still sees every element once.
+TEST(PointerList, RangeForWalksInOrderAndSurvivesRemovingTheCurrentElement)
+{
+    CPointerListT<int> list(2);
+    for (int v : {1, 2, 3, 4, 5})
+        list.AddTail(v);
+    std::vector<int> seen;
+    for (int v : list) {
+        seen.push_back(v);
+        if (v % 2 == 0)
+            list.RemoveValue(v);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Forward(list), (std::vector<int>{1, 3, 5}));
+
+    int values[2] = {10, 20};
+    CPointerList untyped(1);
+    for (int& v : values)
+        untyped.AddTail(&v);
+    std::vector<int> pointed;
+    for (int* v : PointersAs<int>(untyped))
+        pointed.push_back(*v);
+    EXPECT_EQ(pointed, (std::vector<int>{10, 20}));
+
+    CPointerListT<int> empty(1);
+    for (int v : empty)
+        ADD_FAILURE() << v;
 }
 
 TEST(PointerList, RecordsByValueAreConstructedAndDestroyed)

@@ -34,7 +34,7 @@ TEST_F(FrameSoundTest, StartsSoundWhenThereIsADeviceAndGoesOnSilentlyWithoutOne)
         const std::string log = test_files::Read("Game.log");
         EXPECT_EQ(log.find("3D-Listener-object succesful created") != std::string::npos, device);
         EXPECT_EQ(log.find("running without sound") != std::string::npos, !device);
-        EXPECT_EQ(SoundTesting::MixRate(), device ? 22050u : 0u);
+        EXPECT_EQ(platform::testing::MixRate(), device ? 22050u : 0u);
     }
 }
 

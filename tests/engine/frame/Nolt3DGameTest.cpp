@@ -100,7 +100,7 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode)
     EXPECT_FLOAT_EQ(scale.fScaleX, 1.25f);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->BackBufferWidth, 800u);
     // A failing switch leaves the settings as they were.
-    D3DTesting::FailNextReset(1);
+    platform::testing::FailNextReset(1);
     EXPECT_EQ(game.ChangeDisplayMode(640, 480, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), E_FAIL);
     EXPECT_EQ(game.Get3DSettings()->GetFloat("Width", 0), 800.0f);
     ASSERT_EQ(game.Shutdown(), 0);
@@ -112,7 +112,7 @@ TEST_F(Frame3DTest, WindowAndGuiScaleFollowTheMode)
 TEST_F(Frame3DTest, FullScreenSettingGivesThePopupStyle)
 {
     Write("scripts/config/3dinit.vsc", "3DInit", "Fullscreen = 1\r\n");
-    D3DTesting::SetAdapterModes({{640, 480, 60, D3DFMT_X8R8G8B8}});
+    platform::testing::SetAdapterModes({{640, 480, 60, D3DFMT_X8R8G8B8}});
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     ASSERT_EQ(game.Init3D(), 0);
@@ -137,7 +137,7 @@ TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce)
                   {D3DERR_DEVICELOST, "IRDI"},
                   {S_OK, "IRDIR"}};
     for (const auto& f : frames) {
-        D3DTesting::SetCooperativeLevel(f.level);
+        platform::testing::SetCooperativeLevel(f.level);
         EXPECT_EQ(game.Update(0.01), 0);
         EXPECT_EQ(game.calls, f.calls);
     }
@@ -145,7 +145,7 @@ TEST_F(Frame3DTest, DeviceLossReachesTheHooksOnce)
 
 TEST_F(Frame3DTest, RendererThatCannotBeCreatedEndsStartUpAndSavesNothing)
 {
-    D3DTesting::FailNextCreateDevice(2);
+    platform::testing::FailNextCreateDevice(2);
     HookGame game;
     ASSERT_EQ(game.Init(102), 0);
     game.CNolt3DGame::Init();
@@ -170,7 +170,7 @@ TEST_F(Frame3DTest, ShippedSettingsHoldTheLargestParticlePoolsAndTexts)
     EXPECT_GE(game.GetRenderer()->m_nPRC2T1Count, 5000u * 6);
     EXPECT_EQ(game.GetRenderer()->GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D24S8);
     // The frame's window has the stencil buffer the shadows need.
-    EXPECT_EQ(D3DTesting::StencilBits(game.GetRenderer()->GetDevice()), 8);
+    EXPECT_EQ(platform::testing::StencilBits(game.GetRenderer()->GetDevice()), 8);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ template <typename Control>
 Control* Place(CNoltWnd* parent, int32_t id, RECT rect)
 {
     Control* control = new Control;
-    control->SetStyle(control->GetStyle() | CNoltWnd::STYLE_VISIBLE);
+    control->SetStyle(control->GetStyle() | CNoltWnd::kStyleVisible);
     control->SetDesignRect(rect.left, rect.top, rect.right, rect.bottom);
     control->SetScreenRect(rect.left, rect.top, rect.right, rect.bottom);
     parent->AddChild(control, id);
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        parent = new RecordingWnd(root, RECT{0, 0, 640, 480}, CNoltWnd::STYLE_VISIBLE);
+        parent = new RecordingWnd(root, RECT{0, 0, 640, 480}, CNoltWnd::kStyleVisible);
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
 TEST_F(ControlsTest, ButtonNotifiesOnLeftReleaseAndOnReturn)
 {
     CNoltButton* button = Place<CNoltButton>(parent, 7, RECT{10, 10, 60, 30});
-    EXPECT_TRUE(button->GetStyle() & CNoltWnd::STYLE_FOCUSABLE);
+    EXPECT_TRUE(button->GetStyle() & CNoltWnd::kStyleFocusable);
     Press(20, 20);
     EXPECT_TRUE(parent->notes.empty());
     Release();

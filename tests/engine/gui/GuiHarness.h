@@ -22,7 +22,7 @@ public:
 // A window that records what reaches it.
 class RecordingWnd : public CNoltWnd {
 public:
-    RecordingWnd(CNoltWnd* parent, RECT rect, uint32_t style = STYLE_VISIBLE | STYLE_FOCUSABLE)
+    RecordingWnd(CNoltWnd* parent, RECT rect, uint32_t style = kStyleVisible | kStyleFocusable)
     {
         SetStyle(style);
         SetDesignRect(rect.left, rect.top, rect.right, rect.bottom);

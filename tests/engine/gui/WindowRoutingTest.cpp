@@ -5,7 +5,7 @@
 namespace {
 
 using Types = std::vector<uint32_t>;
-constexpr uint32_t kVisibleFocusable = CNoltWnd::STYLE_VISIBLE | CNoltWnd::STYLE_FOCUSABLE;
+constexpr uint32_t kVisibleFocusable = CNoltWnd::kStyleVisible | CNoltWnd::kStyleFocusable;
 
 TEST(WindowGeometry, HitTestIncludesEdgesAndScaleTruncates)
 {
@@ -71,8 +71,8 @@ TEST_F(GuiTest, KeysGoToTheFocusAndEverythingToTheCapture)
 TEST_F(GuiTest, ModalWindowTakesTheInputUntilItIsHidden)
 {
     RecordingWnd a(root, RECT{0, 0, 100, 100});
-    RecordingWnd dialog(root, RECT{200, 200, 300, 300}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
-    RecordingWnd inside(&dialog, RECT{210, 210, 250, 250}, CNoltWnd::STYLE_FOCUSABLE);
+    RecordingWnd dialog(root, RECT{200, 200, 300, 300}, CNoltWnd::kStyleModal | CNoltWnd::kStyleFocusable);
+    RecordingWnd inside(&dialog, RECT{210, 210, 250, 250}, CNoltWnd::kStyleFocusable);
     CNoltWnd::SetFocus(&a);
     dialog.Show();
     dialog.Show();  // shown twice, counted once
@@ -94,9 +94,9 @@ TEST_F(GuiTest, ModalWindowTakesTheInputUntilItIsHidden)
 
 TEST_F(GuiTest, ClosingANestedModalWindowHandsTheInputBackToItsParent)
 {
-    RecordingWnd outer(root, RECT{0, 0, 300, 300}, CNoltWnd::STYLE_MODAL);
+    RecordingWnd outer(root, RECT{0, 0, 300, 300}, CNoltWnd::kStyleModal);
     RecordingWnd field(&outer, RECT{10, 10, 50, 50});
-    RecordingWnd inner(&outer, RECT{100, 100, 200, 200}, CNoltWnd::STYLE_MODAL);
+    RecordingWnd inner(&outer, RECT{100, 100, 200, 200}, CNoltWnd::kStyleModal);
     outer.Show();
     inner.Hide();  // Show of the outer window showed its children; the inner is shown on its own below
     CNoltWnd::SetFocus(&field);
@@ -115,10 +115,10 @@ TEST_F(GuiTest, ClosingANestedModalWindowHandsTheInputBackToItsParent)
 TEST_F(GuiTest, KeepOrderParentMovesOnlyModalChildrenToTheFront)
 {
     RecordingWnd parent(root, RECT{0, 0, 400, 400});
-    parent.SetStyle(CNoltWnd::STYLE_VISIBLE | CNoltWnd::STYLE_KEEP_ORDER);
+    parent.SetStyle(CNoltWnd::kStyleVisible | CNoltWnd::kStyleKeepOrder);
     RecordingWnd x(&parent, RECT{0, 0, 100, 100});
     RecordingWnd y(&parent, RECT{200, 0, 300, 100});
-    RecordingWnd modal(&parent, RECT{0, 200, 100, 300}, CNoltWnd::STYLE_MODAL);
+    RecordingWnd modal(&parent, RECT{0, 200, 100, 300}, CNoltWnd::kStyleModal);
     Click(250, 50);
     EXPECT_EQ(parent.GetChildren().GetAt(parent.GetChildren().GetHeadPosition()), &x);
     modal.Show();
@@ -135,7 +135,7 @@ TEST_F(GuiTest, DraggingMovesTheDesignRectByTheMotionInDesignUnits)
     } cases[] = {{1.5f, 1, 20}, {1.0f, 30, 30}, {1.6f, 30, 18}, {1.5f, 30, 20}};
     for (const Case& c : cases) {
         game.SetGUIScale(c.scale, c.scale);
-        RecordingWnd w(root, RECT{100, 100, 200, 150}, kVisibleFocusable | CNoltWnd::STYLE_DRAGGABLE);
+        RecordingWnd w(root, RECT{100, 100, 200, 150}, kVisibleFocusable | CNoltWnd::kStyleDraggable);
         w.SetScale(c.scale, c.scale);
         const RECT before = w.GetScreenRect();
         Press(before.left + 5, before.top + 5);
@@ -154,7 +154,7 @@ TEST_F(GuiTest, DraggingMovesTheDesignRectByTheMotionInDesignUnits)
 
 TEST_F(GuiTest, NoDragWithoutTheButtonOrWhenTheFrameForbidsIt)
 {
-    RecordingWnd w(root, RECT{100, 100, 200, 150}, kVisibleFocusable | CNoltWnd::STYLE_DRAGGABLE);
+    RecordingWnd w(root, RECT{100, 100, 200, 150}, kVisibleFocusable | CNoltWnd::kStyleDraggable);
     game.dragEnabled = false;
     Press(110, 110);
     MoveTo(150, 110);
@@ -168,7 +168,7 @@ TEST_F(GuiTest, NoDragWithoutTheButtonOrWhenTheFrameForbidsIt)
 TEST_F(GuiTest, MotionSetsTheCursorShapeUnlessTheWindowSaysNo)
 {
     RecordingWnd a(root, RECT{0, 0, 100, 100});
-    RecordingWnd b(root, RECT{200, 0, 300, 100}, kVisibleFocusable | CNoltWnd::STYLE_NO_CURSOR_CHANGE);
+    RecordingWnd b(root, RECT{200, 0, 300, 100}, kVisibleFocusable | CNoltWnd::kStyleNoCursorChange);
     a.SetCursorShape(7);
     b.SetCursorShape(9);
     MoveTo(50, 50);
@@ -180,7 +180,7 @@ TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren)
 {
     RecordingWnd parent(root, RECT{0, 0, 10, 10});
     RecordingWnd a(&parent, RECT{0, 0, 1, 1});
-    RecordingWnd b(&parent, RECT{0, 0, 1, 1}, CNoltWnd::STYLE_FOCUSABLE);  // invisible
+    RecordingWnd b(&parent, RECT{0, 0, 1, 1}, CNoltWnd::kStyleFocusable);  // invisible
     RecordingWnd c(&parent, RECT{0, 0, 1, 1});
     const struct {
         CNoltWnd* focus;
@@ -195,7 +195,7 @@ TEST_F(GuiTest, FocusMovesAmongVisibleFocusableChildren)
         k.next ? parent.FocusNextChild() : parent.FocusPrevChild();
         EXPECT_EQ(CNoltWnd::GetFocus(), k.expected);
     }
-    c.SetStyle(CNoltWnd::STYLE_VISIBLE);  // only A stays a candidate
+    c.SetStyle(CNoltWnd::kStyleVisible);  // only A stays a candidate
     CNoltWnd::SetFocus(&a);
     parent.FocusNextChild();
     EXPECT_EQ(CNoltWnd::GetFocus(), &a);
@@ -223,7 +223,7 @@ TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind)
 {
     RecordingWnd keep(root, RECT{0, 0, 50, 50});
     CNoltWnd::SetFocus(&keep);
-    auto* dialog = new RecordingWnd(root, RECT{100, 100, 200, 200}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
+    auto* dialog = new RecordingWnd(root, RECT{100, 100, 200, 200}, CNoltWnd::kStyleModal | CNoltWnd::kStyleFocusable);
     RecordingWnd child(dialog, RECT{110, 110, 150, 150});
     dialog->Show();
     Press(120, 120);
@@ -244,7 +244,7 @@ TEST_F(GuiTest, DestroyLeavesNoFocusCaptureOrModalStateBehind)
     // A window deleted while a modal window holds it as the focus to return to is not given the focus.
     auto* panel = new RecordingWnd(root, RECT{0, 0, 40, 40});
     CNoltWnd::SetFocus(panel);
-    RecordingWnd question(root, RECT{60, 60, 90, 90}, CNoltWnd::STYLE_MODAL | CNoltWnd::STYLE_FOCUSABLE);
+    RecordingWnd question(root, RECT{60, 60, 90, 90}, CNoltWnd::kStyleModal | CNoltWnd::kStyleFocusable);
     question.Show();
     panel->Destroy();
     question.Hide();

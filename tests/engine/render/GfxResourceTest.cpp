@@ -57,17 +57,17 @@ class GfxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(S_OK, renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, nullptr,
-                                         FALSE, FALSE));
-        handler_.Init(&renderer_);
-        WriteModelFile(dir_ / "crate.ukv", ModelBytes());
-        test_files::Write(dir_ / "wood.bmp", Bitmap(8, 4));
-        test_files::Write(dir_ / "menu.fnt", FontFile(40));
+        ASSERT_EQ(S_OK, m_Renderer.Create(m_Window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, nullptr,
+                                          FALSE, FALSE));
+        m_Handler.Init(&m_Renderer);
+        WriteModelFile(m_Dir / "crate.ukv", ModelBytes());
+        test_files::Write(m_Dir / "wood.bmp", Bitmap(8, 4));
+        test_files::Write(m_Dir / "menu.fnt", FontFile(40));
     }
     void TearDown() override
     {
-        handler_.Clear();
-        renderer_.ReleaseDeviceObjects();
+        m_Handler.Clear();
+        m_Renderer.ReleaseDeviceObjects();
     }
     std::string Section(const char* name, const char* type, const std::string& file)
     {
@@ -80,36 +80,36 @@ protected:
     }
     HRESULT Script(const std::string& sections, const char* prefix = nullptr)
     {
-        test_files::Write(dir_ / "gfx.vsc", "# NOLT Software Value Script\n" + sections);
-        return handler_.LoadScript((dir_ / "gfx.vsc").c_str(), prefix);
+        test_files::Write(m_Dir / "gfx.vsc", "# NOLT Software Value Script\n" + sections);
+        return m_Handler.LoadScript((m_Dir / "gfx.vsc").c_str(), prefix);
     }
 
-    test_files::TempDir dir_;
-    HiddenWindow window_{64, 64};
-    Nolt3D renderer_;
-    CGfxHandler handler_;
+    test_files::TempDir m_Dir;
+    HiddenWindow m_Window{64, 64};
+    Nolt3D m_Renderer;
+    CGfxHandler m_Handler;
 };
 
 TEST_F(GfxTest, ScriptLoadsEveryKindBySectionAndFindsThemByNameAndFile)
 {
-    ASSERT_EQ(S_OK, Script(Section("MODEL_CRATE", "NOLT3D_GFX_MODEL", dir_ / "crate.ukv") +
-                           Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") +
-                           Section("FONT_MENU_FONT", "NOLT3D_GFX_FONT", dir_ / "menu.fnt") +
-                           Section("LATER", "SOMETHING_ELSE", dir_ / "crate.ukv")));
-    EXPECT_EQ(4, handler_.GetCount());
-    CGfxResource* model = handler_.FindByName("MODEL_CRATE");
+    ASSERT_EQ(S_OK, Script(Section("MODEL_CRATE", "NOLT3D_GFX_MODEL", m_Dir / "crate.ukv") +
+                           Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", m_Dir / "wood.bmp") +
+                           Section("FONT_MENU_FONT", "NOLT3D_GFX_FONT", m_Dir / "menu.fnt") +
+                           Section("LATER", "SOMETHING_ELSE", m_Dir / "crate.ukv")));
+    EXPECT_EQ(4, m_Handler.GetCount());
+    CGfxResource* model = m_Handler.FindByName("MODEL_CRATE");
     ASSERT_NE(nullptr, model);
     ASSERT_NE(nullptr, model->GetModel());
     EXPECT_TRUE(model->GetModel()->IsValid());
     EXPECT_EQ(nullptr, model->GetTexture());
-    EXPECT_EQ(model, handler_.FindByFile((dir_ / "crate.ukv").c_str()));
+    EXPECT_EQ(model, m_Handler.FindByFile((m_Dir / "crate.ukv").c_str()));
 
-    CTextureHandle* texture = handler_.FindByName("TEXTURE_WOOD")->GetTexture();
+    CTextureHandle* texture = m_Handler.FindByName("TEXTURE_WOOD")->GetTexture();
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(8u, texture->GetWidth());
     EXPECT_EQ(4u, texture->GetHeight());
 
-    CBitmapFont* font = handler_.FindByName("FONT_MENU_FONT")->GetFont();
+    CBitmapFont* font = m_Handler.FindByName("FONT_MENU_FONT")->GetFont();
     ASSERT_NE(nullptr, font);
     const CFontCell& a = font->GetCell('A');
     EXPECT_EQ(10, a.x);
@@ -119,11 +119,11 @@ TEST_F(GfxTest, ScriptLoadsEveryKindBySectionAndFindsThemByNameAndFile)
     EXPECT_EQ(256, font->GetCell(0xE4).x);
 
     // An unknown type stays as an unloaded resource; names are case-sensitive.
-    CGfxResource* later = handler_.FindByName("LATER");
+    CGfxResource* later = m_Handler.FindByName("LATER");
     ASSERT_NE(nullptr, later);
     EXPECT_FALSE(later->IsLoaded());
     EXPECT_EQ(nullptr, later->GetModel());
-    EXPECT_EQ(nullptr, handler_.FindByName("model_crate"));
+    EXPECT_EQ(nullptr, m_Handler.FindByName("model_crate"));
 }
 
 TEST_F(GfxTest, FailingEntryStopsTheScriptAndKeepsWhatCameBefore)
@@ -132,86 +132,87 @@ TEST_F(GfxTest, FailingEntryStopsTheScriptAndKeepsWhatCameBefore)
         const char* what;
         std::string section;
     } cases[] = {
-        {"missing file", Section("BAD", "NOLT3D_GFX_TEXTURE", dir_ / "none.bmp")},
+        {"missing file", Section("BAD", "NOLT3D_GFX_TEXTURE", m_Dir / "none.bmp")},
         {"no File key", Section("BAD", "NOLT3D_GFX_TEXTURE", "")},
-        {"no Type key", Section("BAD", nullptr, dir_ / "wood.bmp")},
-        {"broken model", Section("BAD", "NOLT3D_GFX_MODEL", dir_ / "wood.bmp")},
-        {"short font", Section("BAD", "NOLT3D_GFX_FONT", dir_ / "gfx.vsc")},
+        {"no Type key", Section("BAD", nullptr, m_Dir / "wood.bmp")},
+        {"broken model", Section("BAD", "NOLT3D_GFX_MODEL", m_Dir / "wood.bmp")},
+        {"short font", Section("BAD", "NOLT3D_GFX_FONT", m_Dir / "gfx.vsc")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        handler_.Clear();
-        EXPECT_EQ(E_FAIL, Script(Section("FIRST", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") + c.section +
-                                 Section("AFTER", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp")));
-        EXPECT_EQ(1, handler_.GetCount());
-        EXPECT_NE(nullptr, handler_.FindByName("FIRST"));
-        EXPECT_EQ(nullptr, handler_.FindByName("AFTER"));
+        m_Handler.Clear();
+        EXPECT_EQ(E_FAIL, Script(Section("FIRST", "NOLT3D_GFX_TEXTURE", m_Dir / "wood.bmp") + c.section +
+                                 Section("AFTER", "NOLT3D_GFX_TEXTURE", m_Dir / "wood.bmp")));
+        EXPECT_EQ(1, m_Handler.GetCount());
+        EXPECT_NE(nullptr, m_Handler.FindByName("FIRST"));
+        EXPECT_EQ(nullptr, m_Handler.FindByName("AFTER"));
     }
-    handler_.Clear();
-    EXPECT_EQ(S_OK, handler_.LoadScript((dir_ / "no_such.vsc").c_str(), nullptr));
-    EXPECT_EQ(0, handler_.GetCount());
+    m_Handler.Clear();
+    EXPECT_EQ(S_OK, m_Handler.LoadScript((m_Dir / "no_such.vsc").c_str(), nullptr));
+    EXPECT_EQ(0, m_Handler.GetCount());
 }
 
 TEST_F(GfxTest, PrefixGoesInFrontOfEveryFile)
 {
-    ASSERT_EQ(S_OK, Script(Section("WOOD", "NOLT3D_GFX_TEXTURE", "wood.bmp"), (dir_ / "").c_str()));
-    EXPECT_STREQ((dir_ / "wood.bmp").c_str(), handler_.FindByName("WOOD")->GetFile().GetBuffer());
+    ASSERT_EQ(S_OK, Script(Section("WOOD", "NOLT3D_GFX_TEXTURE", "wood.bmp"), (m_Dir / "").c_str()));
+    EXPECT_STREQ((m_Dir / "wood.bmp").c_str(), m_Handler.FindByName("WOOD")->GetFile().GetBuffer());
     // Without a File the prefixed default is tried, and fails.
-    EXPECT_EQ(E_FAIL, Script(Section("NONE", "NOLT3D_GFX_TEXTURE", ""), (dir_ / "").c_str()));
+    EXPECT_EQ(E_FAIL, Script(Section("NONE", "NOLT3D_GFX_TEXTURE", ""), (m_Dir / "").c_str()));
 }
 
 TEST_F(GfxTest, OnDemandLoadsOncePerFileAndType)
 {
-    const std::string file = dir_ / "wood.bmp";
-    CGfxResource* first = handler_.GetOrLoad(file.c_str(), CGfxResource::kTexture);
+    const std::string file = m_Dir / "wood.bmp";
+    CGfxResource* first = m_Handler.GetOrLoad(file.c_str(), CGfxResource::kTexture);
     ASSERT_NE(nullptr, first);
     EXPECT_STREQ(file.c_str(), first->GetName().GetBuffer());
-    EXPECT_EQ(first, handler_.GetOrLoad(file.c_str(), CGfxResource::kTexture));
-    EXPECT_EQ(1, handler_.GetCount());
-    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), CGfxResource::kModel));  // not a model
-    EXPECT_EQ(nullptr, handler_.GetOrLoad((dir_ / "none.bmp").c_str(), CGfxResource::kTexture));
-    EXPECT_EQ(nullptr, handler_.GetOrLoad(file.c_str(), 7));
-    EXPECT_EQ(1, handler_.GetCount());
+    EXPECT_EQ(first, m_Handler.GetOrLoad(file.c_str(), CGfxResource::kTexture));
+    EXPECT_EQ(1, m_Handler.GetCount());
+    EXPECT_EQ(nullptr, m_Handler.GetOrLoad(file.c_str(), CGfxResource::kModel));  // not a model
+    EXPECT_EQ(nullptr, m_Handler.GetOrLoad((m_Dir / "none.bmp").c_str(), CGfxResource::kTexture));
+    EXPECT_EQ(nullptr, m_Handler.GetOrLoad(file.c_str(), 7));
+    EXPECT_EQ(1, m_Handler.GetCount());
 }
 
 TEST_F(GfxTest, TextureDetailLevelReachesEveryTexture)
 {
-    ASSERT_EQ(S_OK, Script(Section("A", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp") +
-                           Section("M", "NOLT3D_GFX_MODEL", dir_ / "crate.ukv")));
-    CGfxResource* extra = handler_.GetOrLoad((dir_ / "wood.bmp").c_str(), CGfxResource::kTexture);
-    handler_.SetTextureLOD(2);
-    EXPECT_EQ(2u, handler_.FindByName("A")->GetTexture()->GetTexture()->GetLOD());
+    ASSERT_EQ(S_OK, Script(Section("A", "NOLT3D_GFX_TEXTURE", m_Dir / "wood.bmp") +
+                           Section("M", "NOLT3D_GFX_MODEL", m_Dir / "crate.ukv")));
+    CGfxResource* extra = m_Handler.GetOrLoad((m_Dir / "wood.bmp").c_str(), CGfxResource::kTexture);
+    m_Handler.SetTextureLOD(2);
+    EXPECT_EQ(2u, m_Handler.FindByName("A")->GetTexture()->GetTexture()->GetLOD());
     EXPECT_EQ(2u, extra->GetTexture()->GetTexture()->GetLOD());
 }
 
 TEST_F(GfxTest, ShaderScriptTakesItsStageTexturesFromTheHandler)
 {
-    ASSERT_EQ(S_OK, Script(Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", dir_ / "wood.bmp")));
-    test_files::Write(dir_ / "shaders.shd", "wood {\r\n pass {\r\n  stage { texture " + (dir_ / "wood.bmp") +
-                                                " }\r\n  stage { texture " + (dir_ / "none.bmp") + " }\r\n }\r\n}\r\n");
+    ASSERT_EQ(S_OK, Script(Section("TEXTURE_WOOD", "NOLT3D_GFX_TEXTURE", m_Dir / "wood.bmp")));
+    test_files::Write(m_Dir / "shaders.shd", "wood {\r\n pass {\r\n  stage { texture " + (m_Dir / "wood.bmp") +
+                                                 " }\r\n  stage { texture " + (m_Dir / "none.bmp") +
+                                                 " }\r\n }\r\n}\r\n");
     CShaderScriptLoader loader;
-    loader.SetRenderer(&renderer_);
-    ASSERT_EQ(S_OK, loader.Load((dir_ / "shaders.shd").c_str(), &handler_));
+    loader.SetRenderer(&m_Renderer);
+    ASSERT_EQ(S_OK, loader.Load((m_Dir / "shaders.shd").c_str(), &m_Handler));
     CShader* shader = loader.FindShader("WOOD");
     ASSERT_NE(nullptr, shader);
     const CShaderPass& pass = shader->GetPasses().GetAt(shader->GetPasses().GetHeadPosition());
     const CShaderStage& first = pass.m_Stages.GetAt(pass.m_Stages.GetHeadPosition());
     const CShaderStage& second = pass.m_Stages.GetAt(pass.m_Stages.GetTailPosition());
     // The file of the gfx script's resource is found again; a file that cannot load leaves no texture.
-    EXPECT_EQ(handler_.FindByName("TEXTURE_WOOD")->GetTexture()->GetTexture(), first.m_pTexture);
+    EXPECT_EQ(m_Handler.FindByName("TEXTURE_WOOD")->GetTexture()->GetTexture(), first.m_pTexture);
     EXPECT_EQ(nullptr, second.m_pTexture);
-    EXPECT_EQ(1, handler_.GetCount());
+    EXPECT_EQ(1, m_Handler.GetCount());
 
     // The pass goes to the renderer's device with its blend stages and default material.
     const double time = 0;
     ASSERT_EQ(S_OK, shader->BeginPass(pass, &time));
     IDirect3DBaseTexture8* bound = nullptr;
-    renderer_.GetDevice()->GetTexture(0, &bound);
+    m_Renderer.GetDevice()->GetTexture(0, &bound);
     EXPECT_EQ(static_cast<IDirect3DBaseTexture8*>(first.m_pTexture), bound);
     if (bound)
         bound->Release();
     shader->EndPass(pass);
-    renderer_.GetDevice()->GetTexture(0, &bound);
+    m_Renderer.GetDevice()->GetTexture(0, &bound);
     EXPECT_EQ(nullptr, bound);
 }
 

@@ -20,37 +20,37 @@ class RendererDraw : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        renderer_.reset();
-        if (window_ != nullptr) {
-            D3DTesting::DestroyHiddenWindow(window_);
+        m_pRenderer.reset();
+        if (m_hWnd != nullptr) {
+            platform::testing::DestroyHiddenWindow(m_hWnd);
         }
     }
 
     // A renderer on a hidden window of the given size with the given shared-buffer counts.
     void Create(uint32_t pnt1, uint32_t pct2, uint32_t prc2t1, int width = 64, int height = 64)
     {
-        renderer_.reset();
-        if (window_ != nullptr) {
-            D3DTesting::DestroyHiddenWindow(window_);
+        m_pRenderer.reset();
+        if (m_hWnd != nullptr) {
+            platform::testing::DestroyHiddenWindow(m_hWnd);
         }
-        window_ = D3DTesting::CreateHiddenWindow(width, height);
-        ASSERT_NE(nullptr, window_);
-        renderer_ = std::make_unique<Nolt3D>();
-        ASSERT_EQ(S_OK, renderer_->Create(window_, width, height, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, pnt1, pct2,
-                                          prc2t1, nullptr, FALSE, FALSE));
-        device_ = renderer_->GetDevice();
-        device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        camera_.Apply(renderer_.get());
+        m_hWnd = platform::testing::CreateHiddenWindow(width, height);
+        ASSERT_NE(nullptr, m_hWnd);
+        m_pRenderer = std::make_unique<Nolt3D>();
+        ASSERT_EQ(S_OK, m_pRenderer->Create(m_hWnd, width, height, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, pnt1, pct2,
+                                            prc2t1, nullptr, FALSE, FALSE));
+        m_pDevice = m_pRenderer->GetDevice();
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_Camera.Apply(m_pRenderer.get());
         D3DXMATRIX identity;
-        device_->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        m_pDevice->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     }
 
     bool AnythingDrawn()
     {
         int width = 0, height = 0;
-        for (uint32_t pixel : D3DTesting::ReadBackBuffer(device_, &width, &height)) {
+        for (uint32_t pixel : platform::testing::ReadBackBuffer(m_pDevice, &width, &height)) {
             if ((pixel & 0x00FFFFFFu) != 0) {
                 return true;
             }
@@ -58,11 +58,11 @@ protected:
         return false;
     }
 
-    ScopedD3DSwitches switches_;
-    HWND window_ = nullptr;
-    std::unique_ptr<Nolt3D> renderer_;
-    IDirect3DDevice8* device_ = nullptr;
-    CCamera camera_{0, 0, -5, 0, 0, 0, 1, 1.0f, 100.0f, 5.0f, D3DX_PI / 2, 1.0f, 0};
+    ScopedD3DSwitches m_Switches;
+    HWND m_hWnd = nullptr;
+    std::unique_ptr<Nolt3D> m_pRenderer;
+    IDirect3DDevice8* m_pDevice = nullptr;
+    CCamera m_Camera{0, 0, -5, 0, 0, 0, 1, 1.0f, 100.0f, 5.0f, D3DX_PI / 2, 1.0f, 0};
 };
 
 TEST_F(RendererDraw, EachCallNeedsItsVerticesInTheSharedBuffer)
@@ -114,7 +114,7 @@ TEST_F(RendererDraw, EachCallNeedsItsVerticesInTheSharedBuffer)
         for (uint32_t count : {c.needed - 1, c.needed}) {
             const uint32_t big = 64;
             Create(c.buffer == kPNT1 ? count : big, c.buffer == kPCT2 ? count : big, c.buffer == kPRC2T1 ? count : big);
-            const HRESULT hr = c.draw(renderer_.get(), &camera_);
+            const HRESULT hr = c.draw(m_pRenderer.get(), &m_Camera);
             if (count < c.needed) {
                 EXPECT_EQ(D3DERR_INVALIDCALL, hr) << c.name;
                 EXPECT_FALSE(AnythingDrawn()) << c.name;
@@ -129,24 +129,24 @@ TEST_F(RendererDraw, EachCallNeedsItsVerticesInTheSharedBuffer)
 TEST_F(RendererDraw, EmptyDrawsAndMissingBuffers)
 {
     Create(0, 0, 0);
-    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawQuad2D(D3DXVECTOR3(0, 0, 0), 1, 1, 0, 0, 0, 1, 1));
-    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawBillboard(D3DXVECTOR3(0, 0, 0), 1, 1, 0, &camera_));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_pRenderer->DrawQuad2D(D3DXVECTOR3(0, 0, 0), 1, 1, 0, 0, 0, 1, 1));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_pRenderer->DrawBillboard(D3DXVECTOR3(0, 0, 0), 1, 1, 0, &m_Camera));
     // No live particles draw nothing and succeed, whatever the buffer.
     CParticleEmitterCone cone;
     cone.Init(4, 1);
-    EXPECT_EQ(S_OK, cone.Render(renderer_.get(), 1, 1, &camera_));
+    EXPECT_EQ(S_OK, cone.Render(m_pRenderer.get(), 1, 1, &m_Camera));
     // A ribbon needs two points.
     Create(64, 64, 64);
     CVec3Array one;
     one.Add(D3DVECTOR{0, 0, 0});
-    EXPECT_EQ(D3DERR_INVALIDCALL, one.DrawRibbon(renderer_.get(), &camera_.m_vEye.x, 1, 0xFFFFFFFFu));
+    EXPECT_EQ(D3DERR_INVALIDCALL, one.DrawRibbon(m_pRenderer.get(), &m_Camera.m_vEye.x, 1, 0xFFFFFFFFu));
     // A sphere of no segments needs three vertices and draws no lines.
-    EXPECT_EQ(S_OK, renderer_->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0));
+    EXPECT_EQ(S_OK, m_pRenderer->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0));
     // Counts that wrap 32 bits to a small number are still far too many: 65,537 x 65,537 points make
     // 2^32 cells, and 0x55555555 segments 2^32 + 2 vertices.
     const float point[3] = {0, 0, 0};
-    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawGridMesh(point, 0, 65537, 65537, 0, 0));
-    EXPECT_EQ(D3DERR_INVALIDCALL, renderer_->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0x55555555u));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_pRenderer->DrawGridMesh(point, 0, 65537, 65537, 0, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_pRenderer->DrawWireSphere(D3DXVECTOR3(0, 0, 0), 1, 0xFFFFFFFFu, 0x55555555u));
     EXPECT_FALSE(AnythingDrawn());
 }
 
@@ -155,20 +155,20 @@ TEST_F(RendererDraw, StateLeftBehind)
     Create(64, 64, 64);
     D3DXMATRIX world;
     D3DXMatrixTranslation(&world, 1, 2, 3);
-    device_->SetTransform(D3DTS_WORLD, &world);
-    ASSERT_EQ(S_OK, renderer_->DrawBillboard(D3DXVECTOR3(0, 0, 0), 1, 1, 0xFFFFFFFFu, &camera_));
+    m_pDevice->SetTransform(D3DTS_WORLD, &world);
+    ASSERT_EQ(S_OK, m_pRenderer->DrawBillboard(D3DXVECTOR3(0, 0, 0), 1, 1, 0xFFFFFFFFu, &m_Camera));
     D3DXMATRIX after;
-    device_->GetTransform(D3DTS_WORLD, &after);
+    m_pDevice->GetTransform(D3DTS_WORLD, &after);
     EXPECT_EQ(world, after);
 
     // The wire shapes draw in plain vertex colour: no texture on stage 0, and it stays so.
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(S_OK, device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
-    device_->SetTexture(0, texture);
+    ASSERT_EQ(S_OK, m_pDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+    m_pDevice->SetTexture(0, texture);
     const D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    ASSERT_EQ(S_OK, renderer_->DrawWireBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 1, 1), x, y, z, 0xFFFFFFFFu));
+    ASSERT_EQ(S_OK, m_pRenderer->DrawWireBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 1, 1), x, y, z, 0xFFFFFFFFu));
     IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
-    device_->GetTexture(0, &bound);
+    m_pDevice->GetTexture(0, &bound);
     EXPECT_EQ(nullptr, bound);
     texture->Release();
 }
@@ -177,16 +177,16 @@ TEST_F(RendererDraw, CameraApplyRebuildsWhenDirtyAndAlwaysSends)
 {
     Create(64, 64, 64);
     D3DXMATRIX view, projection;
-    device_->GetTransform(D3DTS_VIEW, &view);
-    device_->GetTransform(D3DTS_PROJECTION, &projection);
-    EXPECT_EQ(camera_.m_mView, view);
-    EXPECT_EQ(camera_.m_mProjection, projection);
+    m_pDevice->GetTransform(D3DTS_VIEW, &view);
+    m_pDevice->GetTransform(D3DTS_PROJECTION, &projection);
+    EXPECT_EQ(m_Camera.m_mView, view);
+    EXPECT_EQ(m_Camera.m_mProjection, projection);
 
-    camera_.SetPosition(D3DXVECTOR3(1, 2, -12.8f));
-    camera_.SetTarget(D3DXVECTOR3(1, 2, 0));
-    camera_.Apply(renderer_.get());
-    EXPECT_EQ(0, camera_.m_bDirty);
-    device_->GetTransform(D3DTS_VIEW, &view);
+    m_Camera.SetPosition(D3DXVECTOR3(1, 2, -12.8f));
+    m_Camera.SetTarget(D3DXVECTOR3(1, 2, 0));
+    m_Camera.Apply(m_pRenderer.get());
+    EXPECT_EQ(0, m_Camera.m_bDirty);
+    m_pDevice->GetTransform(D3DTS_VIEW, &view);
     D3DXMATRIX expected;
     D3DXMatrixTranslation(&expected, -1, -2, 12.8f);
     for (int i = 0; i < 16; ++i) {
@@ -195,32 +195,32 @@ TEST_F(RendererDraw, CameraApplyRebuildsWhenDirtyAndAlwaysSends)
 
     // Applying a clean camera still puts its matrices back.
     D3DXMATRIX other;
-    device_->SetTransform(D3DTS_VIEW, D3DXMatrixScaling(&other, 2, 2, 2));
-    camera_.Apply(renderer_.get());
-    device_->GetTransform(D3DTS_VIEW, &other);
-    EXPECT_EQ(camera_.m_mView, other);
+    m_pDevice->SetTransform(D3DTS_VIEW, D3DXMatrixScaling(&other, 2, 2, 2));
+    m_Camera.Apply(m_pRenderer.get());
+    m_pDevice->GetTransform(D3DTS_VIEW, &other);
+    EXPECT_EQ(m_Camera.m_mView, other);
 }
 
 TEST_F(RendererDraw, PickingReadsTheDeviceViewportAndMatrices)
 {
     Create(64, 64, 64, 640, 480);
     CCamera camera(1, 0, 0, 0, 0, 0, 1, 1.0f, 100.0f, 10.0f, D3DX_PI / 3, 4.0f / 3.0f, 0);
-    camera.Apply(renderer_.get());
+    camera.Apply(m_pRenderer.get());
     D3DXVECTOR3 origin, direction;
-    renderer_->GetPickRay(&camera, 320, 240, &origin, &direction);
+    m_pRenderer->GetPickRay(&camera, 320, 240, &origin, &direction);
     EXPECT_EQ(camera.m_vEye, origin);
     EXPECT_NEAR(0.0f, direction.x, 1e-4f);
     EXPECT_NEAR(0.0f, direction.y, 1e-4f);
     EXPECT_GT(direction.z, 0.0f);
 
     CFrustum frustum;
-    renderer_->BuildFrustumFromRect(&camera, 100, 100, 300, 200, &frustum);
+    m_pRenderer->BuildFrustumFromRect(&camera, 100, 100, 300, 200, &frustum);
     ASSERT_EQ(6, frustum.GetPlaneCount());
     EXPECT_NEAR(1.0f, frustum.GetPlane(0).c, 1e-4f);
     EXPECT_NEAR(-1.0f, frustum.GetPlane(0).d, 1e-3f);
     EXPECT_NEAR(-1.0f, frustum.GetPlane(1).c, 1e-4f);
     EXPECT_NEAR(100.0f, frustum.GetPlane(1).d, 1e-3f);
-    renderer_->GetPickRay(&camera, 200, 150, &origin, &direction);
+    m_pRenderer->GetPickRay(&camera, 200, 150, &origin, &direction);
     EXPECT_EQ(1, frustum.TestSphere(origin + direction * (10.0f / direction.z), 0.0f));
 }
 

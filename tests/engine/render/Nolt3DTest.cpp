@@ -23,24 +23,24 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(static_cast<HWND>(window_), nullptr);
-        logPath_ = dir_ / "nolt3d.log";
-        ASSERT_EQ(log_.Open(logPath_.c_str()), 1);
+        ASSERT_NE(static_cast<HWND>(m_Window), nullptr);
+        m_LogPath = m_Dir / "nolt3d.log";
+        ASSERT_EQ(m_Log.Open(m_LogPath.c_str()), 1);
     }
     void TearDown() override
     {
-        renderer_.ReleaseDeviceObjects();
-        log_.Close();
+        m_Renderer.ReleaseDeviceObjects();
+        m_Log.Close();
     }
 
     HRESULT Create(int width = 64, int height = 64, uint8_t bpp = 32, BOOL fullScreen = FALSE, uint32_t prc2t1 = 8192,
                    BOOL vertexShader = FALSE)
     {
-        return renderer_.Create(window_, width, height, bpp, fullScreen, D3DMULTISAMPLE_NONE, FALSE, 8192, 2048, prc2t1,
-                                &log_, vertexShader, FALSE);
+        return m_Renderer.Create(m_Window, width, height, bpp, fullScreen, D3DMULTISAMPLE_NONE, FALSE, 8192, 2048,
+                                 prc2t1, &m_Log, vertexShader, FALSE);
     }
 
-    std::string LogText() { return test_files::Read(logPath_); }
+    std::string LogText() { return test_files::Read(m_LogPath); }
     // Each line appears, in this order, in the log.
     void ExpectLogInOrder(const std::vector<std::string>& lines)
     {
@@ -53,11 +53,11 @@ protected:
         }
     }
 
-    test_files::TempDir dir_;
-    HiddenWindow window_{64, 64};
-    std::string logPath_;
-    CProto log_;
-    Nolt3D renderer_;
+    test_files::TempDir m_Dir;
+    HiddenWindow m_Window{64, 64};
+    std::string m_LogPath;
+    CProto m_Log;
+    Nolt3D m_Renderer;
 };
 
 TEST_F(RendererTest, CreateRunsItsStepsInOrder)
@@ -86,42 +86,42 @@ TEST_F(RendererTest, CreateRunsItsStepsInOrder)
                       "  creating dynamic vertex PCT2 buffer... OK",
                       "  creating dynamic vertex PRC2T1 buffer... OK",
                       " : OK\r\n"});
-    EXPECT_EQ(renderer_.m_nPNT1Count, 8192u);
-    EXPECT_EQ(renderer_.m_nPCT2Count, 2048u);
-    EXPECT_EQ(renderer_.m_nPRC2T1Count, 8192u);
+    EXPECT_EQ(m_Renderer.m_nPNT1Count, 8192u);
+    EXPECT_EQ(m_Renderer.m_nPCT2Count, 2048u);
+    EXPECT_EQ(m_Renderer.m_nPRC2T1Count, 8192u);
     D3DVERTEXBUFFER_DESC desc{};
-    ASSERT_EQ(renderer_.m_pVBPCT2->GetDesc(&desc), S_OK);
+    ASSERT_EQ(m_Renderer.m_pVBPCT2->GetDesc(&desc), S_OK);
     EXPECT_EQ(desc.Size, 2048u * 32);
     EXPECT_EQ(desc.FVF, 0x242u);
     EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
-    const D3DPRESENT_PARAMETERS* pp = renderer_.GetPresentParams();
+    const D3DPRESENT_PARAMETERS* pp = m_Renderer.GetPresentParams();
     EXPECT_TRUE(pp->Windowed);
     EXPECT_EQ(pp->BackBufferWidth, 64u);  // the window's client size, written back
     EXPECT_EQ(pp->AutoDepthStencilFormat, D3DFMT_D24S8);
     EXPECT_EQ(pp->SwapEffect, D3DSWAPEFFECT_DISCARD);
     for (DWORD stage = 0; stage < 8; ++stage) {
         DWORD filter = 0, index = 9;
-        renderer_.GetDevice()->GetTextureStageState(stage, D3DTSS_MIPFILTER, &filter);
-        renderer_.GetDevice()->GetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, &index);
+        m_Renderer.GetDevice()->GetTextureStageState(stage, D3DTSS_MIPFILTER, &filter);
+        m_Renderer.GetDevice()->GetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, &index);
         EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR)) << stage;
         EXPECT_EQ(index, 0u) << stage;
     }
     D3DMATERIAL8 material{};
-    renderer_.GetDevice()->GetMaterial(&material);
-    EXPECT_EQ(std::memcmp(&material, &renderer_.GetDefaultMaterial(), sizeof material), 0);
-    ASSERT_NE(renderer_.GetMatrixStack(), nullptr);
-    EXPECT_EQ(renderer_.GetMatrixStack()->GetTop()->_11, 1.0f);
+    m_Renderer.GetDevice()->GetMaterial(&material);
+    EXPECT_EQ(std::memcmp(&material, &m_Renderer.GetDefaultMaterial(), sizeof material), 0);
+    ASSERT_NE(m_Renderer.GetMatrixStack(), nullptr);
+    EXPECT_EQ(m_Renderer.GetMatrixStack()->GetTop()->_11, 1.0f);
 }
 
 TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted)
 {
-    D3DTesting::SetAdapterModes({{800, 600, 60, D3DFMT_X8R8G8B8},
-                                 {640, 480, 60, D3DFMT_R5G6B5},
-                                 {640, 480, 75, D3DFMT_R5G6B5},    // differs only by refresh rate
-                                 {320, 240, 60, D3DFMT_X8R8G8B8},  // too small
-                                 {640, 350, 60, D3DFMT_X8R8G8B8},  // too low
-                                 {640, 480, 60, D3DFMT_X8R8G8B8},
-                                 {800, 600, 60, D3DFMT_A8R8G8B8}});
+    platform::testing::SetAdapterModes({{800, 600, 60, D3DFMT_X8R8G8B8},
+                                        {640, 480, 60, D3DFMT_R5G6B5},
+                                        {640, 480, 75, D3DFMT_R5G6B5},    // differs only by refresh rate
+                                        {320, 240, 60, D3DFMT_X8R8G8B8},  // too small
+                                        {640, 350, 60, D3DFMT_X8R8G8B8},  // too low
+                                        {640, 480, 60, D3DFMT_X8R8G8B8},
+                                        {800, 600, 60, D3DFMT_A8R8G8B8}});
     ASSERT_EQ(Create(), S_OK);
     const struct {
         UINT width, height;
@@ -130,7 +130,7 @@ TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted)
                     {640, 480, D3DFMT_X8R8G8B8},
                     {800, 600, D3DFMT_X8R8G8B8},
                     {800, 600, D3DFMT_A8R8G8B8}};
-    CDisplayModeList* list = renderer_.GetDisplayModeList();
+    CDisplayModeList* list = m_Renderer.GetDisplayModeList();
     ASSERT_EQ(list->GetCount(), 4);
     POSITION pos = list->GetHeadPosition();
     for (const auto& e : expected) {
@@ -141,11 +141,11 @@ TEST_F(RendererTest, DisplayModesAreFilteredMergedAndSorted)
         EXPECT_EQ(mode.RefreshRate, 0u);
     }
     // The first record of a depth's format set wins: X8R8G8B8 before A8R8G8B8.
-    ASSERT_NE(renderer_.FindDisplayMode(800, 600, 32), nullptr);
-    EXPECT_EQ(renderer_.FindDisplayMode(800, 600, 32)->Format, D3DFMT_X8R8G8B8);
-    EXPECT_EQ(renderer_.FindDisplayMode(800, 600, 16), nullptr);
-    EXPECT_EQ(renderer_.FindDisplayMode(640, 480, 24), nullptr);
-    EXPECT_EQ(renderer_.FindDisplayMode(640, 480, 8), nullptr);
+    ASSERT_NE(m_Renderer.FindDisplayMode(800, 600, 32), nullptr);
+    EXPECT_EQ(m_Renderer.FindDisplayMode(800, 600, 32)->Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(m_Renderer.FindDisplayMode(800, 600, 16), nullptr);
+    EXPECT_EQ(m_Renderer.FindDisplayMode(640, 480, 24), nullptr);
+    EXPECT_EQ(m_Renderer.FindDisplayMode(640, 480, 8), nullptr);
 }
 
 TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
@@ -209,10 +209,10 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
          D3DFMT_D24S8},
     };
     for (const auto& c : cases) {
-        D3DTesting::SetAdapterModes(c.modes);
-        D3DTesting::SetDesktopMode(c.desktop);
+        platform::testing::SetAdapterModes(c.modes);
+        platform::testing::SetDesktopMode(c.desktop);
         Nolt3D renderer;
-        ASSERT_EQ(renderer.Create(window_, c.width, c.height, c.bpp, c.fullScreen, D3DMULTISAMPLE_4_SAMPLES, TRUE, 16,
+        ASSERT_EQ(renderer.Create(m_Window, c.width, c.height, c.bpp, c.fullScreen, D3DMULTISAMPLE_4_SAMPLES, TRUE, 16,
                                   16, 16, nullptr, FALSE, FALSE),
                   S_OK)
             << c.name;
@@ -225,22 +225,22 @@ TEST_F(RendererTest, PresentParametersInTheAwkwardCases)
         EXPECT_EQ(pp->FullScreen_PresentationInterval, c.fullScreen ? D3DPRESENT_INTERVAL_ONE : 0u) << c.name;
     }
     // No mode at all for a full-screen request: the present parameters fail and nothing is kept.
-    D3DTesting::SetAdapterModes({});
+    platform::testing::SetAdapterModes({});
     EXPECT_EQ(Create(640, 480, 32, TRUE), E_FAIL);
-    EXPECT_EQ(renderer_.GetDevice(), nullptr);
+    EXPECT_EQ(m_Renderer.GetDevice(), nullptr);
     ExpectLogInOrder({"  init present parameters... FAILED", "FAILED (80004005)"});
 }
 
 TEST_F(RendererTest, ZeroCountCreatesNoBuffer)
 {
     ASSERT_EQ(Create(64, 64, 32, FALSE, 0), S_OK);
-    EXPECT_EQ(renderer_.m_pVBPRC2T1, nullptr);
-    EXPECT_EQ(renderer_.m_nPRC2T1Count, 0u);
+    EXPECT_EQ(m_Renderer.m_pVBPRC2T1, nullptr);
+    EXPECT_EQ(m_Renderer.m_nPRC2T1Count, 0u);
     EXPECT_EQ(LogText().find("PRC2T1 buffer"), std::string::npos);
     // A count that would overflow the byte size is cut and logged.
     Nolt3D big;
     ASSERT_EQ(
-        big.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 0xFFFFFFFFu, 0, 0, &log_, FALSE, FALSE),
+        big.Create(m_Window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 0xFFFFFFFFu, 0, 0, &m_Log, FALSE, FALSE),
         S_OK);
     EXPECT_EQ(big.m_nPNT1Count, Nolt3D::kMaxSharedVertices);
     ExpectLogInOrder({"count 4294967295 is too large"});
@@ -251,33 +251,33 @@ TEST_F(RendererTest, VertexProcessingAndTheDeviceRetry)
     // Vertex shaders asked for on a device without them: software processing.
     ASSERT_EQ(Create(64, 64, 32, FALSE, 16, TRUE), S_OK);
     ExpectLogInOrder({"  vertex shader = true", "  vertex processing... SOFTWARE", "  creating Direct3D device... OK"});
-    ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 1u);
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
-    renderer_.ReleaseDeviceObjects();
+    ASSERT_EQ(platform::testing::CreateDeviceFlags().size(), 1u);
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    m_Renderer.ReleaseDeviceObjects();
 
     // A failing first device creation is retried once with software processing.
-    D3DTesting::ResetAll();
-    D3DTesting::FailNextCreateDevice(1);
+    platform::testing::ResetAll();
+    platform::testing::FailNextCreateDevice(1);
     ASSERT_EQ(Create(), S_OK);
     ExpectLogInOrder({"  vertex processing... HARDWARE", "  creating Direct3D device... FAILED",
                       "  vertex processing... SOFTWARE", "  creating Direct3D device... OK"});
-    ASSERT_EQ(D3DTesting::CreateDeviceFlags().size(), 2u);
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
-    EXPECT_EQ(D3DTesting::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
-    renderer_.ReleaseDeviceObjects();
+    ASSERT_EQ(platform::testing::CreateDeviceFlags().size(), 2u);
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[0], static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    EXPECT_EQ(platform::testing::CreateDeviceFlags()[1], static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    m_Renderer.ReleaseDeviceObjects();
 
     // Two failures end it: logged, released, the code returned.
-    D3DTesting::FailNextCreateDevice(2);
+    platform::testing::FailNextCreateDevice(2);
     EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(renderer_.GetDevice(), nullptr);
-    EXPECT_EQ(renderer_.m_pVBPNT1, nullptr);
+    EXPECT_EQ(m_Renderer.GetDevice(), nullptr);
+    EXPECT_EQ(m_Renderer.m_pVBPNT1, nullptr);
     ExpectLogInOrder(
         {"  creating Direct3D device... FAILED", "  creating Direct3D device... FAILED", "FAILED (8876086A)"});
 }
 
 TEST_F(RendererTest, NoDirect3DEndsCreate)
 {
-    D3DTesting::FailDirect3DCreate(true);
+    platform::testing::FailDirect3DCreate(true);
     EXPECT_EQ(Create(), E_FAIL);
     ExpectLogInOrder({"  creating Direct3D... FAILED", "FAILED (80004005)"});
 }
@@ -286,66 +286,67 @@ TEST_F(RendererTest, CheckDeviceThroughLossAndReset)
 {
     ASSERT_EQ(Create(), S_OK);
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(renderer_.GetDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    ASSERT_EQ(m_Renderer.GetDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
     D3DLOCKED_RECT locked;
     texture->LockRect(0, &locked, nullptr, 0);
     static_cast<uint32_t*>(locked.pBits)[0] = 0x12345678;
     texture->UnlockRect(0);
 
-    EXPECT_EQ(renderer_.CheckDevice(), 1);
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICELOST);
-    EXPECT_EQ(renderer_.CheckDevice(), 0);
-    D3DTesting::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
-    D3DTesting::FailNextReset(1);
-    EXPECT_EQ(renderer_.CheckDevice(), 0);  // the reset failed: still lost
-    renderer_.GetDevice()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-    EXPECT_EQ(renderer_.CheckDevice(), -1);  // just reset
-    EXPECT_EQ(renderer_.CheckDevice(), 1);
+    EXPECT_EQ(m_Renderer.CheckDevice(), 1);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICELOST);
+    EXPECT_EQ(m_Renderer.CheckDevice(), 0);
+    platform::testing::SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+    platform::testing::FailNextReset(1);
+    EXPECT_EQ(m_Renderer.CheckDevice(), 0);  // the reset failed: still lost
+    m_Renderer.GetDevice()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    EXPECT_EQ(m_Renderer.CheckDevice(), -1);  // just reset
+    EXPECT_EQ(m_Renderer.CheckDevice(), 1);
     DWORD filter = 0;
-    renderer_.GetDevice()->GetTextureStageState(0, D3DTSS_MINFILTER, &filter);
+    m_Renderer.GetDevice()->GetTextureStageState(0, D3DTSS_MINFILTER, &filter);
     EXPECT_EQ(filter, static_cast<DWORD>(D3DTEXF_LINEAR));  // the sampler defaults are sent again
     // Any other failure of the test is treated as a lost device, not as a completed reset.
-    D3DTesting::SetCooperativeLevel(E_FAIL);
-    EXPECT_EQ(renderer_.CheckDevice(), 0);
-    D3DTesting::SetCooperativeLevel(S_OK);
+    platform::testing::SetCooperativeLevel(E_FAIL);
+    EXPECT_EQ(m_Renderer.CheckDevice(), 0);
+    platform::testing::SetCooperativeLevel(S_OK);
 
     texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[0], 0x12345678u);  // managed resources survive
     texture->UnlockRect(0);
     texture->Release();
     BYTE* data = nullptr;
-    EXPECT_EQ(renderer_.m_pVBPNT1->Lock(0, 32, &data, 0), S_OK);
-    renderer_.m_pVBPNT1->Unlock();
+    EXPECT_EQ(m_Renderer.m_pVBPNT1->Lock(0, 32, &data, 0), S_OK);
+    m_Renderer.m_pVBPNT1->Unlock();
 }
 
 TEST_F(RendererTest, ResetSwitchesModeAndKeepsTheOldOneWhenItFails)
 {
-    ASSERT_EQ(renderer_.Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, &log_, FALSE, TRUE),
-              S_OK);
-    ASSERT_EQ(renderer_.Reset(64, 64, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), S_OK);
-    EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);
-    EXPECT_EQ(renderer_.GetPresentParams()->Flags, static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER));
-    D3DTesting::FailNextReset(1);
-    EXPECT_TRUE(FAILED(renderer_.Reset(64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE)));
-    EXPECT_EQ(renderer_.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);  // the mode in effect
+    ASSERT_EQ(
+        m_Renderer.Create(m_Window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16, &m_Log, FALSE, TRUE),
+        S_OK);
+    ASSERT_EQ(m_Renderer.Reset(64, 64, 16, FALSE, D3DMULTISAMPLE_NONE, FALSE), S_OK);
+    EXPECT_EQ(m_Renderer.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);
+    EXPECT_EQ(m_Renderer.GetPresentParams()->Flags, static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER));
+    platform::testing::FailNextReset(1);
+    EXPECT_TRUE(FAILED(m_Renderer.Reset(64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE)));
+    EXPECT_EQ(m_Renderer.GetPresentParams()->AutoDepthStencilFormat, D3DFMT_D16);  // the mode in effect
 }
 
 TEST_F(RendererTest, LoadersLogTheirFileAndHandBackOnlyWhatLoaded)
 {
     ASSERT_EQ(Create(), S_OK);
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
-    EXPECT_TRUE(FAILED(renderer_.LoadTexture("no/such/100%s.png", &texture)));
+    EXPECT_TRUE(FAILED(m_Renderer.LoadTexture("no/such/100%s.png", &texture)));
     EXPECT_EQ(texture, nullptr);
     CBitmapFont* font = reinterpret_cast<CBitmapFont*>(1);
-    EXPECT_EQ(renderer_.LoadFont("no/such/font.fnt", &font), E_FAIL);
+    EXPECT_EQ(m_Renderer.LoadFont("no/such/font.fnt", &font), E_FAIL);
     EXPECT_EQ(font, nullptr);
     CModel* model = reinterpret_cast<CModel*>(1);
-    EXPECT_TRUE(FAILED(renderer_.LoadModel("no/such/model.ukv", &model)));
+    EXPECT_TRUE(FAILED(m_Renderer.LoadModel("no/such/model.ukv", &model)));
     EXPECT_EQ(model, nullptr);
 
-    const std::string fontPath = dir_ / "metrics.fnt";
+    const std::string fontPath = m_Dir / "metrics.fnt";
     std::ofstream(fontPath, std::ios::binary) << std::string(CBitmapFont::kFileSize, '\1');
-    ASSERT_EQ(renderer_.LoadFont(fontPath.c_str(), &font), S_OK);
+    ASSERT_EQ(m_Renderer.LoadFont(fontPath.c_str(), &font), S_OK);
     ASSERT_NE(font, nullptr);
     delete font;
     ExpectLogInOrder({"loading no/such/100%s.png... FAILED (8876086C)", "loading no/such/font.fnt... FAILED (80004005)",

@@ -43,22 +43,22 @@ class RendererText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, static_cast<HWND>(window_));
-        font_ = TestFont();
+        ASSERT_NE(nullptr, static_cast<HWND>(m_Window));
+        m_pFont = TestFont();
     }
-    void TearDown() override { renderer_.reset(); }
+    void TearDown() override { m_pRenderer.reset(); }
     void Create(uint32_t pct2, uint32_t prc2t1)
     {
-        renderer_ = std::make_unique<Nolt3D>();
-        ASSERT_EQ(S_OK, renderer_->Create(window_, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, pct2, prc2t1,
-                                          nullptr, FALSE, FALSE));
-        renderer_->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_pRenderer = std::make_unique<Nolt3D>();
+        ASSERT_EQ(S_OK, m_pRenderer->Create(m_Window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, pct2, prc2t1,
+                                            nullptr, FALSE, FALSE));
+        m_pRenderer->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE);
     }
 
-    HiddenWindow window_{64, 64};
-    std::unique_ptr<CBitmapFont> font_;
-    std::unique_ptr<Nolt3D> renderer_;
-    CCamera camera_{0, 0, -5, 0, 0, 0, 1, 1.0f, 100.0f, 5.0f, D3DX_PI / 2, 1.0f, 0};
+    HiddenWindow m_Window{64, 64};
+    std::unique_ptr<CBitmapFont> m_pFont;
+    std::unique_ptr<Nolt3D> m_pRenderer;
+    CCamera m_Camera{0, 0, -5, 0, 0, 0, 1, 1.0f, 100.0f, 5.0f, D3DX_PI / 2, 1.0f, 0};
 };
 
 TEST_F(RendererText, SixVerticesPerByte)
@@ -68,40 +68,41 @@ TEST_F(RendererText, SixVerticesPerByte)
     for (uint32_t capacity : {17u, 18u}) {
         Create(capacity, capacity);
         const HRESULT expected = capacity < 18 ? D3DERR_INVALIDCALL : S_OK;
-        EXPECT_EQ(expected, renderer_->DrawText2D(D3DXVECTOR3(4, 4, 0.5f), "A\nB", 3, font_.get(), 64, 160, 0xFFFFFFFFu,
-                                                  1, 1, 0));
-        EXPECT_EQ(expected, renderer_->DrawTextTransformed(D3DXVECTOR3(4, 4, 0.5f), turn, "ABA", 3, font_.get(), 64,
-                                                           160, 0xFFFFFFFFu, 1, 1, 0));
-        EXPECT_EQ(expected, renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "A\nB", 3, font_.get(), 64, 160,
-                                                  0xFFFFFFFFu, 0.1f, 0.1f, 0));
+        EXPECT_EQ(expected, m_pRenderer->DrawText2D(D3DXVECTOR3(4, 4, 0.5f), "A\nB", 3, m_pFont.get(), 64, 160,
+                                                    0xFFFFFFFFu, 1, 1, 0));
+        EXPECT_EQ(expected, m_pRenderer->DrawTextTransformed(D3DXVECTOR3(4, 4, 0.5f), turn, "ABA", 3, m_pFont.get(), 64,
+                                                             160, 0xFFFFFFFFu, 1, 1, 0));
+        EXPECT_EQ(expected, m_pRenderer->DrawText3D(D3DXVECTOR3(0, 0, 0), &m_Camera, "A\nB", 3, m_pFont.get(), 64, 160,
+                                                    0xFFFFFFFFu, 0.1f, 0.1f, 0));
     }
     // An empty text succeeds without a buffer.
     Create(0, 0);
-    EXPECT_EQ(S_OK, renderer_->DrawText2D(D3DXVECTOR3(0, 0, 0), "", 0, font_.get(), 64, 160, 0, 1, 1, 0));
-    EXPECT_EQ(S_OK, renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "", 0, font_.get(), 64, 160, 0, 1, 1, 0));
+    EXPECT_EQ(S_OK, m_pRenderer->DrawText2D(D3DXVECTOR3(0, 0, 0), "", 0, m_pFont.get(), 64, 160, 0, 1, 1, 0));
+    EXPECT_EQ(S_OK,
+              m_pRenderer->DrawText3D(D3DXVECTOR3(0, 0, 0), &m_Camera, "", 0, m_pFont.get(), 64, 160, 0, 1, 1, 0));
     EXPECT_EQ(D3DERR_INVALIDCALL,
-              renderer_->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", 1, font_.get(), 64, 160, 0, 1, 1, 0));
+              m_pRenderer->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", 1, m_pFont.get(), 64, 160, 0, 1, 1, 0));
     // A length whose six vertices a byte wrap 32 bits to 2 is refused before the text is read.
     Create(64, 64);
     const uint32_t wraps = 0x2AAAAAABu;
     EXPECT_EQ(D3DERR_INVALIDCALL,
-              renderer_->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", wraps, font_.get(), 64, 160, 0, 1, 1, 0));
+              m_pRenderer->DrawText2D(D3DXVECTOR3(0, 0, 0), "A", wraps, m_pFont.get(), 64, 160, 0, 1, 1, 0));
     EXPECT_EQ(D3DERR_INVALIDCALL,
-              renderer_->DrawText3D(D3DXVECTOR3(0, 0, 0), &camera_, "A", wraps, font_.get(), 64, 160, 0, 1, 1, 0));
+              m_pRenderer->DrawText3D(D3DXVECTOR3(0, 0, 0), &m_Camera, "A", wraps, m_pFont.get(), 64, 160, 0, 1, 1, 0));
 }
 
 TEST_F(RendererText, WidthAndWorldMatrix)
 {
     Create(64, 64);
-    EXPECT_EQ(2 * (8 + 6) + 4.0f, renderer_->GetTextWidth("AB", 2, font_.get(), 2, 1));
-    EXPECT_EQ(0.0f, renderer_->GetTextWidth("AB", 0, font_.get(), 2, 1));
+    EXPECT_EQ(2 * (8 + 6) + 4.0f, m_pRenderer->GetTextWidth("AB", 2, m_pFont.get(), 2, 1));
+    EXPECT_EQ(0.0f, m_pRenderer->GetTextWidth("AB", 0, m_pFont.get(), 2, 1));
 
     // Camera-facing text leaves its own world matrix: the frame anchored at the position.
-    IDirect3DDevice8* device = renderer_->GetDevice();
+    IDirect3DDevice8* device = m_pRenderer->GetDevice();
     D3DXMATRIX identity, world;
     device->SetTransform(D3DTS_WORLD, D3DXMatrixIdentity(&identity));
-    ASSERT_EQ(S_OK, renderer_->DrawText3D(D3DXVECTOR3(1, 2, 3), &camera_, "AB", 2, font_.get(), 64, 160, 0xFFFFFFFFu,
-                                          0.1f, 0.1f, 0));
+    ASSERT_EQ(S_OK, m_pRenderer->DrawText3D(D3DXVECTOR3(1, 2, 3), &m_Camera, "AB", 2, m_pFont.get(), 64, 160,
+                                            0xFFFFFFFFu, 0.1f, 0.1f, 0));
     device->GetTransform(D3DTS_WORLD, &world);
     EXPECT_EQ(1.0f, world._41);
     EXPECT_EQ(2.0f, world._42);

@@ -66,37 +66,37 @@ class ShadowTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        volume_.Release();
-        for (CModel& m : models_)
+        m_Volume.Release();
+        for (CModel& m : m_Models)
             m.Release();
-        renderer_.ReleaseDeviceObjects();
-        if (window_)
-            D3DTesting::DestroyHiddenWindow(window_);
+        m_Renderer.ReleaseDeviceObjects();
+        if (m_hWnd)
+            platform::testing::DestroyHiddenWindow(m_hWnd);
     }
     void CreateRenderer(uint8_t bpp)
     {
-        D3DTesting::ResetAll();
-        window_ = D3DTesting::CreateHiddenWindow(kSize, kSize);
-        ASSERT_EQ(S_OK, renderer_.Create(window_, kSize, kSize, bpp, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16,
-                                         nullptr, FALSE, FALSE));
+        platform::testing::ResetAll();
+        m_hWnd = platform::testing::CreateHiddenWindow(kSize, kSize);
+        ASSERT_EQ(S_OK, m_Renderer.Create(m_hWnd, kSize, kSize, bpp, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16, 16, 16,
+                                          nullptr, FALSE, FALSE));
     }
     CModel& Load(int slot, const ModelBytes& bytes)
     {
-        const std::string file = dir_ / ("m" + std::to_string(slot) + ".ukv");
+        const std::string file = m_Dir / ("m" + std::to_string(slot) + ".ukv");
         WriteModelFile(file, bytes);
-        EXPECT_EQ(S_OK, models_[slot].Load(renderer_.GetDevice(), file.c_str()));
-        return models_[slot];
+        EXPECT_EQ(S_OK, m_Models[slot].Load(m_Renderer.GetDevice(), file.c_str()));
+        return m_Models[slot];
     }
     std::vector<D3DXVECTOR3> Vertices()
     {
         BYTE* data = nullptr;
-        volume_.GetVertexBuffer()->Lock(0, 0, &data, 0);
+        m_Volume.GetVertexBuffer()->Lock(0, 0, &data, 0);
         std::vector<D3DXVECTOR3> out;
-        for (uint32_t i = 0; i < volume_.GetVertexCount(); ++i) {
+        for (uint32_t i = 0; i < m_Volume.GetVertexCount(); ++i) {
             const float* f = reinterpret_cast<const float*>(data + i * CShadowVolume::kStride);
             out.emplace_back(f[0], f[1], f[2]);
         }
-        volume_.GetVertexBuffer()->Unlock();
+        m_Volume.GetVertexBuffer()->Unlock();
         return out;
     }
 
@@ -104,10 +104,10 @@ protected:
     // way the scene does it, when the depth buffer has a stencil.
     void DrawScene()
     {
-        IDirect3DDevice8* d = renderer_.GetDevice();
+        IDirect3DDevice8* d = m_Renderer.GetDevice();
         CModel& plane = Load(0, Plane(3));
         CModel& box = Load(1, Cube(0.5f));
-        const bool stencil = renderer_.GetPresentParams()->AutoDepthStencilFormat == D3DFMT_D24S8;
+        const bool stencil = m_Renderer.GetPresentParams()->AutoDepthStencilFormat == D3DFMT_D24S8;
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0), 0xFF000040, 1.0f,
                  0);
         D3DXMATRIX view, projection, world, boxWorld;
@@ -129,10 +129,10 @@ protected:
         d->SetTransform(D3DTS_WORLD, &boxWorld);
         ASSERT_EQ(S_OK, box.Render(d, 0));
         if (stencil) {
-            ASSERT_EQ(S_OK, volume_.Create(&renderer_, &box));
+            ASSERT_EQ(S_OK, m_Volume.Create(&m_Renderer, &box));
             D3DXVECTOR3 light(1.5f, -1.2f, 0.8f);  // travel direction; the volume takes minus it
             D3DXVec3Normalize(&light, &light);
-            ASSERT_EQ(S_OK, volume_.Build(light * -1.0f));
+            ASSERT_EQ(S_OK, m_Volume.Build(light * -1.0f));
             StencilVolume(d);
             Darken(d);
         }
@@ -147,10 +147,10 @@ protected:
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-        ASSERT_EQ(S_OK, volume_.Render(d));
+        ASSERT_EQ(S_OK, m_Volume.Render(d));
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
-        ASSERT_EQ(S_OK, volume_.Render(d));
+        ASSERT_EQ(S_OK, m_Volume.Render(d));
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     }
@@ -178,15 +178,15 @@ protected:
     std::vector<uint32_t> Pixels()
     {
         int w = 0, h = 0;
-        return D3DTesting::ReadBackBuffer(renderer_.GetDevice(), &w, &h);
+        return platform::testing::ReadBackBuffer(m_Renderer.GetDevice(), &w, &h);
     }
 
     static constexpr int kSize = 64;
-    test_files::TempDir dir_;
-    HWND window_ = nullptr;
-    Nolt3D renderer_;
-    CModel models_[2];
-    CShadowVolume volume_;
+    test_files::TempDir m_Dir;
+    HWND m_hWnd = nullptr;
+    Nolt3D m_Renderer;
+    CModel m_Models[2];
+    CShadowVolume m_Volume;
 };
 
 TEST_F(ShadowTest, SilhouettesOfSmallMeshes)
@@ -195,25 +195,25 @@ TEST_F(ShadowTest, SilhouettesOfSmallMeshes)
     // One triangle in the x-y plane facing -z. A vector L along +z (the light coming from +z, scaled by
     // minus the length) puts its three edges in the list; from the other side nothing.
     CModel& triangle = Load(0, Mesh({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {{0, 1, 2}}, {0, 0, 1}, {0, 0, -1}));
-    ASSERT_EQ(S_OK, volume_.Create(&renderer_, &triangle));
-    ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(0, 0, 1)));
-    ASSERT_EQ(18u, volume_.GetVertexCount());
+    ASSERT_EQ(S_OK, m_Volume.Create(&m_Renderer, &triangle));
+    ASSERT_EQ(S_OK, m_Volume.Build(D3DXVECTOR3(0, 0, 1)));
+    ASSERT_EQ(18u, m_Volume.GetVertexCount());
     const std::vector<D3DXVECTOR3> v = Vertices();
     EXPECT_EQ(D3DXVECTOR3(v[0].x, v[0].y, v[0].z - 10), v[2]);  // A - 10 L
-    ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(0, 0, -1)));
-    EXPECT_EQ(0u, volume_.GetVertexCount());
+    ASSERT_EQ(S_OK, m_Volume.Build(D3DXVECTOR3(0, 0, -1)));
+    EXPECT_EQ(0u, m_Volume.GetVertexCount());
 
     // A closed cube lit along a diagonal: three faces lit, a ring of six silhouette edges.
     CModel& cube = Load(1, Cube(1));
-    ASSERT_EQ(S_OK, volume_.Create(&renderer_, &cube));
-    ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(1, 2, 3)));
-    EXPECT_EQ(36u, volume_.GetVertexCount());
+    ASSERT_EQ(S_OK, m_Volume.Create(&m_Renderer, &cube));
+    ASSERT_EQ(S_OK, m_Volume.Build(D3DXVECTOR3(1, 2, 3)));
+    EXPECT_EQ(36u, m_Volume.GetVertexCount());
     const std::vector<D3DXVECTOR3> built = Vertices();
-    ASSERT_EQ(S_OK, volume_.BuildBlended(D3DXVECTOR3(1, 2, 3), 0, 5, 0.0f));
+    ASSERT_EQ(S_OK, m_Volume.BuildBlended(D3DXVECTOR3(1, 2, 3), 0, 5, 0.0f));
     EXPECT_EQ(built, Vertices());
     // Straight down: the top and the four upright sides count; the bottom ring is left.
-    ASSERT_EQ(S_OK, volume_.Build(D3DXVECTOR3(0, 1, 0)));
-    EXPECT_EQ(24u, volume_.GetVertexCount());
+    ASSERT_EQ(S_OK, m_Volume.Build(D3DXVECTOR3(0, 1, 0)));
+    EXPECT_EQ(24u, m_Volume.GetVertexCount());
 }
 
 TEST_F(ShadowTest, InvalidModelsGetNoVolume)
@@ -222,9 +222,9 @@ TEST_F(ShadowTest, InvalidModelsGetNoVolume)
     ModelBytes odd = Cube(1);
     odd.magic = "UKV0";
     CModel& model = Load(0, odd);
-    EXPECT_EQ(D3DERR_INVALIDCALL, volume_.Create(&renderer_, &model));
-    EXPECT_EQ(D3DERR_INVALIDCALL, volume_.Build(D3DXVECTOR3(0, 1, 0)));
-    EXPECT_EQ(D3DERR_INVALIDCALL, volume_.Render(renderer_.GetDevice()));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_Volume.Create(&m_Renderer, &model));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_Volume.Build(D3DXVECTOR3(0, 1, 0)));
+    EXPECT_EQ(D3DERR_INVALIDCALL, m_Volume.Render(m_Renderer.GetDevice()));
 }
 
 TEST_F(ShadowTest, BoxCastsItsShadowOnThePlane)
@@ -243,7 +243,7 @@ TEST_F(ShadowTest, BoxCastsItsShadowOnThePlane)
 TEST_F(ShadowTest, NoShadowWithoutStencil)
 {
     CreateRenderer(16);
-    ASSERT_EQ(D3DFMT_D16, renderer_.GetPresentParams()->AutoDepthStencilFormat);
+    ASSERT_EQ(D3DFMT_D16, m_Renderer.GetPresentParams()->AutoDepthStencilFormat);
     DrawScene();
     const std::vector<uint32_t> pixels = Pixels();
     ExpectMatchesReference(pixels, kSize, kSize, "shadow_box_d16", 2);

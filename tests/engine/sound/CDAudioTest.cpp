@@ -35,7 +35,7 @@ TEST_F(CDAudioTest, WithoutADriveEveryCallAnswersAsForAMissingDevice)
         EXPECT_EQ(cd.GetLoop(), 1);
         cd.Stop();
     }
-    EXPECT_EQ(SoundTesting::MciCommands(),
+    EXPECT_EQ(platform::testing::MciCommands(),
               (Commands{"open cdaudio", "set cdaudio time format tmsf", "status cdaudio number of tracks",
                         "status cdaudio number of tracks", "status cdaudio mode", "status cdaudio length track 2",
                         "status cdaudio number of tracks", "play cdaudio from 1 notify", "stop cdaudio", "stop cdaudio",
@@ -44,9 +44,9 @@ TEST_F(CDAudioTest, WithoutADriveEveryCallAnswersAsForAMissingDevice)
 
 TEST_F(CDAudioTest, PlayAddressesOneTrackOrTheRestOfTheDisc)
 {
-    SoundTesting::SetMciReply("status cdaudio number of tracks", "10");
-    SoundTesting::SetMciReply("status cdaudio mode", "playing");
-    SoundTesting::SetMciReply("status cdaudio length track 3", "04:12");
+    platform::testing::SetMciReply("status cdaudio number of tracks", "10");
+    platform::testing::SetMciReply("status cdaudio mode", "playing");
+    platform::testing::SetMciReply("status cdaudio length track 3", "04:12");
     CCDAudio cd;
     struct Case {
         int track;
@@ -55,7 +55,7 @@ TEST_F(CDAudioTest, PlayAddressesOneTrackOrTheRestOfTheDisc)
     for (const Case& c : {Case{3, "play cdaudio from 3 to 4 notify"}, Case{9, "play cdaudio from 9 to 10 notify"},
                           Case{10, "play cdaudio from 10 notify"}}) {
         cd.Play(c.track, 0);
-        EXPECT_EQ(SoundTesting::MciCommands().back(), c.command);
+        EXPECT_EQ(platform::testing::MciCommands().back(), c.command);
     }
     EXPECT_EQ(cd.GetTrackCount(), 10);
     EXPECT_EQ(cd.IsPlaying(), 1);
@@ -66,13 +66,13 @@ TEST_F(CDAudioTest, PlayAddressesOneTrackOrTheRestOfTheDisc)
 
 TEST_F(CDAudioTest, TheFirstTenCdLinesAreKeptAndSetTogether)
 {
-    SoundTesting::SetMixerCdLines(12);
+    platform::testing::SetMixerCdLines(12);
     CCDAudio cd;
     EXPECT_EQ(cd.GetMixerCount(), 10);
     cd.SetVolume(40000);
     EXPECT_EQ(cd.GetVolume(), 40000u);
-    EXPECT_EQ(SoundTesting::MixerCdVolume(9), 40000u);
-    EXPECT_EQ(SoundTesting::MixerCdVolume(10), 0u);
+    EXPECT_EQ(platform::testing::MixerCdVolume(9), 40000u);
+    EXPECT_EQ(platform::testing::MixerCdVolume(10), 0u);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST(SoundContent, EveryEffectNamesABuiltFileOfTheRightKind)
     for (POSITION pos = sections.GetHeadPosition(); pos;) {
         auto* section = static_cast<CValueScript*>(sections.GetNext(pos));
         SCOPED_TRACE(section->GetName().GetBuffer());
-        const std::string type = section->GetString("Type", "").GetBuffer();
-        const std::string file = section->GetString("File", "").GetBuffer();
+        const std::string type = section->GetString("Type", "").Text();
+        const std::string file = section->GetString("File", "").Text();
         EXPECT_TRUE(type == "NOLTSOUND_SOUND_2D" || type == "NOLTSOUND_SOUND_3D" || type == "NOLTSOUND_MUSIC");
         const auto it = built.find(file);
         ASSERT_NE(it, built.end()) << file;

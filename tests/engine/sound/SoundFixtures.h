@@ -122,10 +122,10 @@ inline std::vector<int16_t> MixLeft(uint32_t frames)
     std::vector<int16_t> left;
     while (frames > 0) {
         const uint32_t n = std::min<uint32_t>(frames, 200);
-        const std::vector<int16_t> out = SoundTesting::Mix(n);
+        const std::vector<int16_t> out = platform::testing::Mix(n);
         for (uint32_t i = 0; i < n; ++i)
             left.push_back(out[2 * i]);
-        EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
+        EXPECT_TRUE(platform::testing::WaitForWorkersAtRest());
         frames -= n;
     }
     return left;
@@ -141,7 +141,7 @@ protected:
     void TearDown() override
     {
         manager.ReleaseAll();
-        EXPECT_EQ(SoundTesting::LiveBufferCount(), 0);
+        EXPECT_EQ(platform::testing::LiveBufferCount(), 0);
     }
 
     std::string WriteFile(const std::string& name, const std::string& bytes)

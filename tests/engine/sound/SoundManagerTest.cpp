@@ -29,12 +29,12 @@ TEST_F(SoundManagerTest, OneBaseBufferPerFileThenDuplicatesAndTheBaseAgainAfterI
     EXPECT_NE(base, dup1);
     EXPECT_NE(dup1, dup2);
     EXPECT_NE(dup1->GetBuffer(), base->GetBuffer());
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 3);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 3);
 
     manager.ReleaseStaticSoundbuffer(base, 0);
     EXPECT_EQ(manager.GetStaticSoundbuffer(file.c_str(), 0), base);
     manager.ReleaseStaticSoundbuffer(dup1, 0);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 2);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 2);
 
     // A 3D request for the same file is a second entry with its own (3D) base buffer.
     CStaticSoundbuffer* base3D = manager.GetStaticSoundbuffer(file.c_str(), 1);
@@ -48,7 +48,7 @@ TEST_F(SoundManagerTest, OneBaseBufferPerFileThenDuplicatesAndTheBaseAgainAfterI
     EXPECT_NE(manager.GetEntries(0).Find(file.c_str()), nullptr);
     manager.ReleaseStaticSoundbuffer(base, 1);
     EXPECT_EQ(manager.GetEntries(0).Find(file.c_str()), nullptr);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 1);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 1);
 }
 
 TEST_F(SoundManagerTest, ReleasingAForeignBufferLogsItsFileName)
@@ -80,7 +80,7 @@ TEST_F(SoundManagerTest, MultistaticSetsPlayTheirCopiesRoundRobin)
     int voice = 3;
     EXPECT_EQ(set->Play(0, voice), DSERR_INVALIDPARAM);
     // Three copies overlap: each adds the same samples.
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 3000);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 3000);
     EXPECT_EQ(manager.GetMultiStaticSoundbuffer(0, file.c_str(), 0), nullptr);
     // A set leaves the base buffer free.
     EXPECT_EQ(manager.GetStaticSoundbuffer(file.c_str(), 0), manager.GetEntries(0).Find(file.c_str())->m_pBase);
@@ -117,7 +117,7 @@ TEST_F(SoundManagerTest, WaveFilesOfEachLayoutLoadAndPlayAndBadFilesAreRefused)
         }
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(buffer->Play(0), DS_OK);
-        EXPECT_EQ(SoundTesting::Mix(static_cast<uint32_t>(c.heardLeftRight.size() / 2)), c.heardLeftRight);
+        EXPECT_EQ(platform::testing::Mix(static_cast<uint32_t>(c.heardLeftRight.size() / 2)), c.heardLeftRight);
     }
     const std::string missing = dir / "missing.wav";
     EXPECT_EQ(manager.GetStaticSoundbuffer(missing.c_str(), 0), nullptr);
@@ -133,9 +133,9 @@ TEST_F(SoundManagerTest, ALostBufferIsRestoredFromItsFileAndPlays)
     const std::string file = MonoFile("lost.wav");
     CStaticSoundbuffer* buffer = manager.GetStaticSoundbuffer(file.c_str(), 0);
     ASSERT_NE(buffer, nullptr);
-    SoundTesting::LoseAllBuffers();
+    platform::testing::LoseAllBuffers();
     EXPECT_EQ(buffer->Play(0), DS_OK);
-    EXPECT_EQ(SoundTesting::Mix(2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
+    EXPECT_EQ(platform::testing::Mix(2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
     EXPECT_NE(LogText().find("PS: Lost of Soundbuffer: " + file), std::string::npos);
 }
 
@@ -153,8 +153,8 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
     set->SetConeOutsideVolume(-500, DS3D_DEFERRED);
     buffer->Set3DMode(0);
 
-    SoundTesting::Params3D applied, pending;
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
+    platform::testing::Params3D applied, pending;
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
     EXPECT_EQ(pending.position.z, 3.0f);
     EXPECT_EQ(pending.minDistance, 4.0f);
     EXPECT_EQ(pending.coneInside, 90u);
@@ -162,14 +162,14 @@ TEST_F(SoundManagerTest, ThreeDSettersReachTheLayerDeferredAndTheModeAtOnce)
     EXPECT_EQ(applied.position.z, 0.0f);  // deferred: nothing commits them
     EXPECT_EQ(applied.mode, DS3DMODE_DISABLE);
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(SoundTesting::Get3DState(set->GetCopy(i)->Get3DBuffer(), nullptr, &pending));
+        ASSERT_TRUE(platform::testing::Get3DState(set->GetCopy(i)->Get3DBuffer(), nullptr, &pending));
         EXPECT_EQ(pending.maxDistance, 50.0f);
         EXPECT_EQ(pending.velocity.z, 9.0f);
         EXPECT_EQ(pending.coneOutsideVolume, -500);
     }
     EXPECT_EQ(manager.Set3DMode(0), 0);
     EXPECT_EQ(manager.Set3DMode(1), 1);
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, nullptr));
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), &applied, nullptr));
     EXPECT_EQ(applied.mode, DS3DMODE_NORMAL);
 }
 

@@ -82,7 +82,7 @@ TEST_F(SoundObjectTest, EffectsByNameOfEachTypeWithVoicesMarksAndTheEnableSwitch
 
     // Five clicks and the 3D hit sound at once (the 3D settings are deferred, so the hit is at full level).
     tune->Stop(-1);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 6 * 1000);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 6 * 1000);
     handler.StopAll();
     EXPECT_EQ(click->IsPlaying(3), 0);
 
@@ -106,19 +106,19 @@ TEST_F(SoundObjectTest, ALoopingVoiceSoundsUntilItsHandleIsStoppedAndAStoppedBuf
     ASSERT_EQ(handle, 0);
     ASSERT_EQ(other, 1);
     // The file holds 4 frames: the loops go on well past them.
-    EXPECT_EQ(SoundTesting::Mix(40)[78], 2000);
+    EXPECT_EQ(platform::testing::Mix(40)[78], 2000);
     hum->Stop(handle);
     EXPECT_EQ(hum->IsPlaying(handle), 0);
     EXPECT_EQ(hum->IsPlaying(other), 1);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 1000);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 1000);
     hum->Stop(other);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 0);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 0);
 
     once->Play(-1);
-    EXPECT_EQ(SoundTesting::Mix(2), (std::vector<int16_t>{100, 100, 200, 200}));
+    EXPECT_EQ(platform::testing::Mix(2), (std::vector<int16_t>{100, 100, 200, 200}));
     once->Stop(-1);
     once->Play(-1);
-    EXPECT_EQ(SoundTesting::Mix(1)[0], 100);
+    EXPECT_EQ(platform::testing::Mix(1)[0], 100);
 }
 
 TEST_F(SoundObjectTest, ThreeDKeysOfTheScriptAreSetDeferredOnTheBuffer)
@@ -129,8 +129,8 @@ TEST_F(SoundObjectTest, ThreeDKeysOfTheScriptAreSetDeferredOnTheBuffer)
                "ConeOutsideVolume = -700\nFrequency = 11025\n");
     ASSERT_EQ(handler.Load(script.c_str()), S_OK);
     CStaticSoundbuffer* buffer = manager.GetEntries(1).Find((dir / "blip.wav").c_str())->m_pBase;
-    SoundTesting::Params3D applied, pending;
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
+    platform::testing::Params3D applied, pending;
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), &applied, &pending));
     EXPECT_EQ(pending.minDistance, 3.0f);
     EXPECT_EQ(pending.maxDistance, 40.0f);
     EXPECT_EQ(pending.position.x, 5.0f);
@@ -144,7 +144,7 @@ TEST_F(SoundObjectTest, ThreeDKeysOfTheScriptAreSetDeferredOnTheBuffer)
     buffer->GetBuffer()->GetFrequency(&frequency);
     EXPECT_EQ(frequency, 11025u);
     handler.Find("HIT")->SetPosition(1, 1, 1);
-    ASSERT_TRUE(SoundTesting::Get3DState(buffer->Get3DBuffer(), nullptr, &pending));
+    ASSERT_TRUE(platform::testing::Get3DState(buffer->Get3DBuffer(), nullptr, &pending));
     EXPECT_EQ(pending.position.z, 1.0f);
 }
 

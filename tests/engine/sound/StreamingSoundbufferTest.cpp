@@ -152,7 +152,7 @@ TEST_F(StreamTest, ANonLoopingStreamPlaysEverySampleInOrderThenStops)
               Silence(heard.size() - decoded.size()));
     // It stops one turn after its last sample at the latest.
     EXPECT_LE(heard.size(), decoded.size() + kBufferFrames + kSegmentFrames);
-    EXPECT_EQ(SoundTesting::Mix(100), std::vector<int16_t>(200, 0));
+    EXPECT_EQ(platform::testing::Mix(100), std::vector<int16_t>(200, 0));
 }
 
 TEST_F(StreamTest, AClipShorterThanTheBufferIsHeardOnceAndAnEndedStreamPlaysAgainInFull)
@@ -164,8 +164,8 @@ TEST_F(StreamTest, AClipShorterThanTheBufferIsHeardOnceAndAnEndedStreamPlaysAgai
         ASSERT_TRUE(stream.IsPlaying());
         const std::vector<int16_t> heard = HearUntilStopped(4 * kBufferFrames);
         EXPECT_FALSE(stream.IsPlaying());
-        EXPECT_TRUE(SoundTesting::WaitForWorkersAtRest());
-        EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // a stream that ended has no worker left
+        EXPECT_TRUE(platform::testing::WaitForWorkersAtRest());
+        EXPECT_EQ(platform::testing::RunningThreadCount(), 0);  // a stream that ended has no worker left
         ASSERT_GE(heard.size(), kBufferFrames);
         EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + decoded.size()), decoded);
         EXPECT_EQ(std::vector<int16_t>(heard.begin() + decoded.size(), heard.end()),
@@ -192,12 +192,12 @@ TEST_F(StreamTest, StopRewindsSoTheNextPlayStartsAtTheBeginning)
     Open(Clip("stop.ogg", 40000));
     ASSERT_EQ(stream.Play(0), S_OK);
     MixLeft(30000);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 1);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 1);
     EXPECT_EQ(stream.Stop(), DS_OK);
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);  // Stop returned after the worker ended
-    EXPECT_EQ(stream.Stop(), S_OK);                    // not playing: nothing to do
-    EXPECT_EQ(SoundTesting::Mix(50), std::vector<int16_t>(100, 0));
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);  // Stop returned after the worker ended
+    EXPECT_EQ(stream.Stop(), S_OK);                         // not playing: nothing to do
+    EXPECT_EQ(platform::testing::Mix(50), std::vector<int16_t>(100, 0));
     ASSERT_EQ(stream.Play(0), S_OK);
     const std::vector<int16_t> heard = MixLeft(kBufferFrames + 5000);
     EXPECT_EQ(heard, std::vector<int16_t>(decoded.begin(), decoded.begin() + heard.size()));
@@ -209,11 +209,11 @@ TEST_F(StreamTest, CloseWhilePlayingEndsTheWorkerAndReleasesTheBuffer)
     stream.SetVolume(-10000);
     ASSERT_EQ(stream.Play(1), S_OK);
     MixLeft(5000);
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 1);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 1);
     stream.Close();
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::LiveBufferCount(), 0);
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    EXPECT_EQ(platform::testing::LiveBufferCount(), 0);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);
     EXPECT_EQ(stream.Play(1), E_FAIL);  // closed
 }
 
@@ -238,7 +238,7 @@ TEST_F(StreamTest, ABufferThatWillNotPlayFailsPlayAndLeavesNoWorker)
     // The worker has started when the buffer refuses; Play stops the stream and waits for it.
     EXPECT_EQ(stream.Play(1), DSERR_PRIOLEVELNEEDED);
     EXPECT_FALSE(stream.IsPlaying());
-    EXPECT_EQ(SoundTesting::RunningThreadCount(), 0);
+    EXPECT_EQ(platform::testing::RunningThreadCount(), 0);
     stream.Close();
 }
 

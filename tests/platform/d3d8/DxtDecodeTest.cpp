@@ -9,7 +9,7 @@
 
 namespace {
 
-using d3d8gl::DecodeDxt;
+using d3d8::DecodeDxt;
 
 // The texel as 0xAARRGGBB.
 uint32_t At(const std::vector<uint8_t>& rgba, UINT width, UINT x, UINT y)

@@ -41,9 +41,9 @@ protected:
     void DrawDxtQuad()
     {
         const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
-        device_->SetTexture(0, Dxt1Texture(block));
+        m_pDevice->SetTexture(0, Dxt1Texture(block));
         Quad(0, 0, 64, 64, 0xFFFFFFFF);
-        device_->SetTexture(0, nullptr);
+        m_pDevice->SetTexture(0, nullptr);
     }
     SDL_LogOutputFunction m_saved = nullptr;
     void* m_savedData = nullptr;
@@ -55,19 +55,19 @@ TEST_F(GLFeatures, TheTestDriverHasEveryOne)
     for (const char* name : kExtensions)
         EXPECT_EQ(g_log.find(name), std::string::npos) << name;
     D3DCAPS8 caps;
-    ASSERT_EQ(device_->GetDeviceCaps(&caps), S_OK);
+    ASSERT_EQ(m_pDevice->GetDeviceCaps(&caps), S_OK);
     EXPECT_EQ(caps.MaxAnisotropy, 16u);
 }
 
 TEST_F(GLFeatures, EachMissingOneIsLoggedAndItsFallbackTaken)
 {
     for (const char* name : kExtensions)
-        D3DTesting::HideGLExtension(name);
+        platform::testing::HideGLExtension(name);
     CreateDevice();
     for (const char* name : kExtensions)
         EXPECT_NE(g_log.find(name), std::string::npos) << name;
     D3DCAPS8 caps;
-    ASSERT_EQ(device_->GetDeviceCaps(&caps), S_OK);
+    ASSERT_EQ(m_pDevice->GetDeviceCaps(&caps), S_OK);
     EXPECT_EQ(caps.MaxAnisotropy, 1u);
 
     // Without S3TC the blocks are decoded when the texture is uploaded.
@@ -77,11 +77,11 @@ TEST_F(GLFeatures, EachMissingOneIsLoggedAndItsFallbackTaken)
         EXPECT_EQ(Rgb(Pixel(8, row * 16 + 8)), rows[row]) << row;
 
     // Without a provoking-vertex choice a flat face takes the colour of its last vertex.
-    ASSERT_EQ(device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), S_OK);
+    ASSERT_EQ(m_pDevice->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), S_OK);
     const ScreenVertex triangle[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
                                       {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
                                       {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex)), S_OK);
     EXPECT_EQ(Rgb(Pixel(8, 8)), 0x0000FFu);
 }
 
@@ -91,11 +91,11 @@ TEST_F(GLFeatures, DecodedAndDriverCompressedTexturesLookTheSame)
     CreateDevice();
     DrawDxtQuad();
     const std::vector<uint32_t> driver = Pixels();
-    device_->Release();
-    device_ = nullptr;
-    textures_.back()->Release();
-    textures_.pop_back();
-    D3DTesting::HideGLExtension("GL_EXT_texture_compression_s3tc");
+    m_pDevice->Release();
+    m_pDevice = nullptr;
+    m_Textures.back()->Release();
+    m_Textures.pop_back();
+    platform::testing::HideGLExtension("GL_EXT_texture_compression_s3tc");
     CreateDevice();
     DrawDxtQuad();
     const std::vector<uint32_t> layer = Pixels();

@@ -31,27 +31,27 @@ protected:
         DeviceTest::SetUp();
         CreateDevice();
     }
-    void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device_->SetRenderState(state, value), S_OK); }
+    void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(m_pDevice->SetRenderState(state, value), S_OK); }
     void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
     {
-        ASSERT_EQ(device_->SetTextureStageState(stage, type, value), S_OK);
+        ASSERT_EQ(m_pDevice->SetTextureStageState(stage, type, value), S_OK);
     }
     // World units equal pixels, origin at the centre, y up; depth 0 to 10.
     void UsePixelOrtho()
     {
         const D3DMATRIX projection = Ortho(64, 64, 0, 10);
-        ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
+        ASSERT_EQ(m_pDevice->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
     }
 };
 
 TEST_F(ReferenceScene, ClearCoversTheViewportOrItsRectangles)
 {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     const D3DVIEWPORT8 viewport = {16, 16, 32, 32, 0.0f, 1.0f};
-    ASSERT_EQ(device_->SetViewport(&viewport), S_OK);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_pDevice->SetViewport(&viewport), S_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), S_OK);
     const D3DRECT rect = {0, 0, 24, 24};  // cut to the viewport
-    ASSERT_EQ(device_->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_pDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
     EXPECT_EQ(Pixel(8, 8), 0x0000FFu);
     EXPECT_EQ(Pixel(16, 16), 0x00FF00u);
     EXPECT_EQ(Pixel(23, 23), 0x00FF00u);
@@ -77,7 +77,7 @@ TEST_F(ReferenceScene, PretransformedQuadsHitExactPixelsAndTexels)
     std::vector<uint32_t> texels(16);
     for (int i = 0; i < 16; ++i)
         texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 16) << 16 | static_cast<uint32_t>(255 - i * 16);
-    ASSERT_EQ(device_->SetTexture(0, Texture(4, 4, texels)), S_OK);
+    ASSERT_EQ(m_pDevice->SetTexture(0, Texture(4, 4, texels)), S_OK);
     Quad(40, 40, 44, 44, 0xFFFFFFFF);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(Pixel(40 + i % 4, 40 + i / 4), texels[i] & 0xFFFFFF) << i;
@@ -92,8 +92,8 @@ TEST_F(ReferenceScene, PretransformedEdgesOnPixelCentresFollowTheTopLeftRule)
                                {20, 12, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
                                {8, 42, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1},
                                {20, 42, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1}};
-    ASSERT_EQ(device_->SetVertexShader(kFvfScreen), S_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfScreen), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
     EXPECT_EQ(Pixel(10, 11), 0u);
     EXPECT_EQ(Pixel(10, 12), 0xFFFFFFu);
     EXPECT_EQ(Pixel(10, 41), 0xFFFFFFu);
@@ -119,13 +119,13 @@ TEST_F(ReferenceScene, VertexColoursAreArgbAndAMissingTextureActsAsWhite)
                                    {64, 20, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
                                    {0, 40, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
                                    {64, 40, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
-    ASSERT_EQ(device_->SetVertexShader(kFvfScreen), S_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfScreen), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex)), S_OK);
     const ScreenVertex flat[3] = {{0, 44, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
                                   {64, 44, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
                                   {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
     Set(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, flat, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, flat, sizeof(ScreenVertex)), S_OK);
     EXPECT_EQ(Pixel(10, 50), 0x00FF00u);
     EXPECT_EQ(Pixel(40, 46), 0x00FF00u);
     ExpectReference("vertex_colours");
@@ -135,7 +135,7 @@ TEST_F(ReferenceScene, DepthTestWritesAndCulling)
 {
     Set(D3DRS_LIGHTING, FALSE);
     const D3DMATRIX projection = PerspectiveMatrix(1.5707963f, 1.0f, 1.0f, 10.0f);
-    ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_PROJECTION, &projection), S_OK);
     // Left: the near quad drawn first hides the far one. Right: the near quad writes no depth.
     WorldQuad(-2, 0, 0, 2, 2, 0xFFFF0000);
     WorldQuad(-4, 0, 0, 4, 4, 0xFF00FF00);
@@ -150,13 +150,13 @@ TEST_F(ReferenceScene, DepthTestWritesAndCulling)
                                   {-0.1f, -2, 2, 0xFFFFFF00, 0, 0},
                                   {-2, -0.1f, 2, 0xFFFFFF00, 0, 0},
                                   {-0.1f, -0.1f, 2, 0xFFFFFF00, 0, 0}};
-    ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfColored), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
     EXPECT_EQ(Pixel(24, 40), 0u);
     Set(D3DRS_CULLMODE, D3DCULL_CW);
     WorldQuad(0.1f, -2, 2, -0.1f, 2, 0xFF00FFFF);
     EXPECT_EQ(Pixel(40, 40), 0u);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, ccw, sizeof(ColoredVertex)), S_OK);
     EXPECT_EQ(Pixel(24, 40), 0xFFFF00u);
     ExpectReference("depth_culling");
 }
@@ -168,20 +168,20 @@ TEST_F(ReferenceScene, TextureStageOperations)
     IDirect3DTexture8* halfWhite = Texture(1, 1, {0x80FFFFFF});
     IDirect3DTexture8* blue = Texture(1, 1, {0xFF0000FF});
     // Default stage 0: texture times diffuse.
-    device_->SetTexture(0, green);
+    m_pDevice->SetTexture(0, green);
     Quad(0, 0, 16, 16, 0xFFFF8040);
     // ADD.
-    device_->SetTexture(0, grey);
+    m_pDevice->SetTexture(0, grey);
     Stage(0, D3DTSS_COLOROP, D3DTOP_ADD);
     Quad(16, 0, 32, 16, 0xFF202080);
     // SELECTARG1 of the texture factor, no texture.
-    device_->SetTexture(0, nullptr);
+    m_pDevice->SetTexture(0, nullptr);
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
     Set(D3DRS_TEXTUREFACTOR, 0xFF336699);
     Quad(32, 0, 48, 16, 0xFFFFFFFF);
     // BLENDTEXTUREALPHA of texture and diffuse.
-    device_->SetTexture(0, halfWhite);
+    m_pDevice->SetTexture(0, halfWhite);
     Stage(0, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -189,7 +189,7 @@ TEST_F(ReferenceScene, TextureStageOperations)
     // Two stages: diffuse selected, then the second stage's texture added.
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device_->SetTexture(1, blue);
+    m_pDevice->SetTexture(1, blue);
     Stage(1, D3DTSS_COLOROP, D3DTOP_ADD);
     Stage(1, D3DTSS_TEXCOORDINDEX, 0);
     Quad(0, 16, 16, 32, 0xFFFF0000);
@@ -201,7 +201,7 @@ TEST_F(ReferenceScene, TextureStageOperations)
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     Stage(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device_->SetTexture(0, grey);
+    m_pDevice->SetTexture(0, grey);
     Quad(32, 16, 48, 32, 0xFFFFFFFF);
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
@@ -233,7 +233,7 @@ TEST_F(ReferenceScene, SpecularIsAddedOnlyWhenEnabled)
 TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue)
 {
     // Texel alphas 0x40, 0x80, 0x81, 0xC0 against a reference of 0x80.
-    device_->SetTexture(0, Texture(4, 1, {0x40FFFFFF, 0x80FFFFFF, 0x81FFFFFF, 0xC0FFFFFF}));
+    m_pDevice->SetTexture(0, Texture(4, 1, {0x40FFFFFF, 0x80FFFFFF, 0x81FFFFFF, 0xC0FFFFFF}));
     Set(D3DRS_ALPHATESTENABLE, TRUE);
     Set(D3DRS_ALPHAREF, 0x80);
     Set(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
@@ -250,7 +250,7 @@ TEST_F(ReferenceScene, AlphaTestAtTheReferenceValue)
 
 TEST_F(ReferenceScene, BlendFactors)
 {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     Set(D3DRS_ALPHABLENDENABLE, TRUE);
     // The alpha comes from the vertex: without a texture, TEXTURE reads opaque white.
     Stage(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -304,20 +304,20 @@ TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient)
     D3DMATERIAL8 material{};
     material.Diffuse = {1, 1, 1, 1};
     material.Ambient = {0.5f, 0.5f, 0.5f, 1};
-    ASSERT_EQ(device_->SetMaterial(&material), S_OK);
+    ASSERT_EQ(m_pDevice->SetMaterial(&material), S_OK);
     D3DLIGHT8 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1, 0, 0, 1};
     light.Direction = {0, 0, 1};  // travelling away from the viewer onto the quads' front faces
-    ASSERT_EQ(device_->SetLight(0, &light), S_OK);
-    ASSERT_EQ(device_->LightEnable(0, TRUE), S_OK);
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), S_OK);
+    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), S_OK);
     auto litQuad = [&](float x0, float x1, float nz, float y0 = 0, float y1 = 32) {
         const LitVertex v[4] = {{x0, y1, 5, 0, 0, nz, 0, 0},
                                 {x1, y1, 5, 0, 0, nz, 0, 0},
                                 {x0, y0, 5, 0, 0, nz, 0, 0},
                                 {x1, y0, 5, 0, 0, nz, 0, 0}};
-        ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
-        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
+        ASSERT_EQ(m_pDevice->SetVertexShader(kFvfLit), S_OK);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
     };
     // Direct3D's global ambient starts at 0 (GL's at 0.2): a face turned from the light stays black.
     litQuad(-32, 32, 1.0f, -32, -4);
@@ -340,7 +340,7 @@ TEST_F(ReferenceScene, DirectionalLightMaterialAndAmbient)
 
 TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap)
 {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 255), S_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 255), S_OK);
     Set(D3DRS_STENCILENABLE, TRUE);
     Set(D3DRS_COLORWRITEENABLE, 0);
     Set(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
@@ -371,7 +371,7 @@ TEST_F(ReferenceScene, StencilIncrementAndDecrementWrap)
 TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage)
 {
     IDirect3DTexture8* texture = Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
-    device_->SetTexture(0, texture);
+    m_pDevice->SetTexture(0, texture);
     Quad(0, 0, 32, 32, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 2);  // wrap: the pattern twice
     Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     Stage(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
@@ -394,10 +394,10 @@ TEST_F(ReferenceScene, AddressingAndFilteringFollowTheStage)
 
 TEST_F(ReferenceScene, TextureTransformTranslatesTwoComponentCoordinates)
 {
-    device_->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+    m_pDevice->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
     D3DMATRIX shift = IdentityMatrix();
     shift._31 = 0.5f;  // the translation of 2-D coordinates sits in the third row
-    ASSERT_EQ(device_->SetTransform(D3DTS_TEXTURE0, &shift), S_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_TEXTURE0, &shift), S_OK);
     Quad(0, 0, 64, 16, 0xFFFFFFFF);  // transform disabled: red | green
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     Quad(0, 16, 64, 32, 0xFFFFFFFF);  // shifted half way: green | red
@@ -423,14 +423,14 @@ TEST_F(ReferenceScene, TextureFormats)
     Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     for (size_t i = 0; i < 6; ++i) {
-        device_->SetTexture(0, Texture(1, 1, {cases[i].texel}, cases[i].format));
+        m_pDevice->SetTexture(0, Texture(1, 1, {cases[i].texel}, cases[i].format));
         const float x = static_cast<float>(i % 4) * 16, y = static_cast<float>(i / 4) * 16;
         Quad(x, y, x + 16, y + 16, 0xFFFFFFFF);
         EXPECT_EQ(Pixel(static_cast<int>(x) + 8, static_cast<int>(y) + 8), cases[i].rgb) << cases[i].format;
     }
     // One DXT1 block: colour 0 red, colour 1 blue, every index 0.
     const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
-    device_->SetTexture(0, Dxt1Texture(block));
+    m_pDevice->SetTexture(0, Dxt1Texture(block));
     Quad(32, 16, 48, 32, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(40, 24), 0xFF0000u);
     ExpectReference("texture_formats");
@@ -441,27 +441,27 @@ TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex)
     Set(D3DRS_LIGHTING, FALSE);
     Set(D3DRS_CULLMODE, D3DCULL_NONE);
     UsePixelOrtho();
-    ASSERT_EQ(device_->SetVertexShader(kFvfColored), S_OK);
+    ASSERT_EQ(m_pDevice->SetVertexShader(kFvfColored), S_OK);
     // Lines through pixel centres, so that each covers exactly one row or column.
     const ColoredVertex lines[4] = {{-30, 29.5f, 1, 0xFFFF0000, 0, 0},
                                     {-2, 29.5f, 1, 0xFFFF0000, 0, 0},
                                     {-30, 19.5f, 1, 0xFF00FF00, 0, 0},
                                     {-2, 19.5f, 1, 0xFF00FF00, 0, 0}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(ColoredVertex)), S_OK);
     const ColoredVertex strip[3] = {
         {2, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 29.5f, 1, 0xFF0000FF, 0, 0}, {29.5f, 19.5f, 1, 0xFF0000FF, 0, 0}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ColoredVertex)), S_OK);
     const ColoredVertex points[2] = {{-20.5f, 10.5f, 1, 0xFFFFFFFF, 0, 0}, {-10.5f, 10.5f, 1, 0xFFFFFF00, 0, 0}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(ColoredVertex)), S_OK);
     const ColoredVertex fan[4] = {{16, 10, 1, 0xFFFF00FF, 0, 0},
                                   {4, 16, 1, 0xFFFF00FF, 0, 0},
                                   {28, 16, 1, 0xFFFF00FF, 0, 0},
                                   {28, 4, 1, 0xFFFF00FF, 0, 0}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ColoredVertex)), S_OK);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ColoredVertex)), S_OK);
     // Two frames of a quad in one vertex buffer; the base vertex picks the second (green) one.
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(
-        device_->CreateVertexBuffer(8 * sizeof(ColoredVertex), D3DUSAGE_WRITEONLY, kFvfColored, D3DPOOL_MANAGED, &vb),
+        m_pDevice->CreateVertexBuffer(8 * sizeof(ColoredVertex), D3DUSAGE_WRITEONLY, kFvfColored, D3DPOOL_MANAGED, &vb),
         S_OK);
     BYTE* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), S_OK);
@@ -475,14 +475,14 @@ TEST_F(ReferenceScene, PrimitiveTypesAndIndexedDrawsWithABaseVertex)
     }
     vb->Unlock();
     IDirect3DIndexBuffer8* ib = nullptr;
-    ASSERT_EQ(device_->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
+    ASSERT_EQ(m_pDevice->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
     ASSERT_EQ(ib->Lock(0, 0, &data, 0), S_OK);
     const WORD indices[6] = {0, 1, 2, 1, 3, 2};
     std::memcpy(data, indices, sizeof indices);
     ib->Unlock();
-    device_->SetStreamSource(0, vb, sizeof(ColoredVertex));
-    device_->SetIndices(ib, 4);
-    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+    m_pDevice->SetStreamSource(0, vb, sizeof(ColoredVertex));
+    m_pDevice->SetIndices(ib, 4);
+    ASSERT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
     vb->Release();
     ib->Release();
     EXPECT_EQ(Pixel(32, 48), 0x00FF00u);
@@ -497,8 +497,8 @@ TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn)
 {
     // Three levels of three colours: red 4 x 4, green 2 x 2, blue 1 x 1.
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
-    textures_.push_back(texture);
+    ASSERT_EQ(m_pDevice->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    m_Textures.push_back(texture);
     const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
     for (UINT level = 0; level < 3; ++level) {
         D3DLOCKED_RECT locked;
@@ -509,7 +509,7 @@ TEST_F(ReferenceScene, LevelOfDetailAndMipLimitPickTheLevelDrawn)
                 std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, &colours[level], 4);
         texture->UnlockRect(level);
     }
-    device_->SetTexture(0, texture);
+    m_pDevice->SetTexture(0, texture);
     Stage(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
     Quad(0, 0, 16, 16, 0xFFFFFFFF);  // magnified: level 0
     texture->SetLOD(1);
@@ -529,7 +529,7 @@ TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias)
     UsePixelOrtho();
     // Camera-space position as texture coordinates, scaled onto a 2 x 2 texture: the quad shows the
     // texels by where it is on screen, not by its own coordinates.
-    device_->SetTexture(0, Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+    m_pDevice->SetTexture(0, Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
     Stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     D3DMATRIX scale = IdentityMatrix();
@@ -537,13 +537,13 @@ TEST_F(ReferenceScene, GeneratedCoordinatesFillModeAndDepthBias)
     scale._22 = -1.0f / 64;  // v grows downwards
     scale._41 = 0.5f;        // generated coordinates carry their translation in the fourth row
     scale._42 = 0.5f;
-    ASSERT_EQ(device_->SetTransform(D3DTS_TEXTURE0, &scale), S_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_TEXTURE0, &scale), S_OK);
     WorldQuad(-32, 0, 0, 32, 5, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(8, 8), 0xFF0000u);
     EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
     Stage(0, D3DTSS_TEXCOORDINDEX, 0);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    device_->SetTexture(0, nullptr);
+    m_pDevice->SetTexture(0, nullptr);
     // Wireframe: only the edges of the quad are drawn.
     Set(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     WorldQuad(4, 4, 28, 28, 5, 0xFF00FF00);
@@ -571,15 +571,15 @@ TEST_F(ReferenceScene, ViewportDepthRangeAndMirrorAndBorderAddressing)
     UsePixelOrtho();
     // A viewport with depth range [0.9, 1] puts everything behind what a full-range one draws.
     D3DVIEWPORT8 far = {0, 0, 64, 64, 0.9f, 1.0f};
-    ASSERT_EQ(device_->SetViewport(&far), S_OK);
+    ASSERT_EQ(m_pDevice->SetViewport(&far), S_OK);
     WorldQuad(-32, 0, 32, 32, 1, 0xFFFF0000);
     D3DVIEWPORT8 full = {0, 0, 64, 64, 0.0f, 1.0f};
-    ASSERT_EQ(device_->SetViewport(&full), S_OK);
+    ASSERT_EQ(m_pDevice->SetViewport(&full), S_OK);
     WorldQuad(-32, 0, 0, 32, 8, 0xFF00FF00);  // depth 0.8: in front of the far-range quad
     EXPECT_EQ(Pixel(16, 16), 0x00FF00u);
     EXPECT_EQ(Pixel(48, 16), 0xFF0000u);
     // MIRROR reflects the texture at each repeat; BORDER shows the stage's border colour outside.
-    device_->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
+    m_pDevice->SetTexture(0, Texture(2, 1, {0xFFFF0000, 0xFF00FF00}));
     Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
     Quad(0, 32, 32, 48, 0xFFFFFFFF, 0, 0.5f, 0, 0, 2, 1);
     Stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_BORDER);
@@ -600,14 +600,14 @@ TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled)
     material.Diffuse = {0.25f, 0.25f, 0.25f, 1};
     material.Specular = {1, 1, 1, 1};
     material.Power = 4.0f;
-    ASSERT_EQ(device_->SetMaterial(&material), S_OK);
+    ASSERT_EQ(m_pDevice->SetMaterial(&material), S_OK);
     D3DLIGHT8 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1, 1, 1, 1};
     light.Specular = {0, 1, 0, 1};
     light.Direction = {0, 0, 1};
-    ASSERT_EQ(device_->SetLight(0, &light), S_OK);
-    ASSERT_EQ(device_->LightEnable(0, TRUE), S_OK);
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), S_OK);
+    ASSERT_EQ(m_pDevice->LightEnable(0, TRUE), S_OK);
     // Fine grids, so that the highlight shows between vertices.
     auto grid = [&](float x0, float x1) {
         std::vector<LitVertex> v;
@@ -622,16 +622,16 @@ TEST_F(ReferenceScene, LitSpecularOnlyWhenEnabled)
                 v.insert(v.end(), quad, quad + 6);
             }
         }
-        ASSERT_EQ(device_->SetVertexShader(kFvfLit), S_OK);
-        ASSERT_EQ(
-            device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(), sizeof(LitVertex)),
-            S_OK);
+        ASSERT_EQ(m_pDevice->SetVertexShader(kFvfLit), S_OK);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
+                                             sizeof(LitVertex)),
+                  S_OK);
     };
     const D3DMATRIX left = TranslationMatrix(-16, 0, 0), right = TranslationMatrix(16, 0, 0);
-    ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &left), S_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_WORLD, &left), S_OK);
     grid(-16, 16);
     Set(D3DRS_SPECULARENABLE, TRUE);
-    ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &right), S_OK);
+    ASSERT_EQ(m_pDevice->SetTransform(D3DTS_WORLD, &right), S_OK);
     grid(-16, 16);
     const uint32_t plain = Pixel(16, 32), shiny = Pixel(48, 32);
     for (int c = 0; c < 3; ++c)

@@ -3,7 +3,7 @@
 
 #include "d3d8/StateMapping.h"
 
-using namespace d3d8gl;
+using namespace d3d8;
 
 TEST(StateMapping, CompareFunctionsKeepTheirOrder)
 {

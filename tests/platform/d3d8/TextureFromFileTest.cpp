@@ -44,8 +44,8 @@ protected:
         DeviceTest::SetUp();
         CreateDevice();
     }
-    std::string Path(const char* name) { return dir_ / name; }
-    test_files::TempDir dir_;
+    std::string Path(const char* name) { return m_Dir / name; }
+    test_files::TempDir m_Dir;
     void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
     {
         std::ofstream(path, std::ios::binary)
@@ -53,9 +53,9 @@ protected:
     }
     HRESULT Load(const std::string& path, IDirect3DTexture8** texture)
     {
-        const HRESULT hr = D3DXCreateTextureFromFileA(device_, path.c_str(), texture);
+        const HRESULT hr = D3DXCreateTextureFromFileA(m_pDevice, path.c_str(), texture);
         if (*texture)
-            textures_.push_back(*texture);
+            m_Textures.push_back(*texture);
         return hr;
     }
     uint32_t Texel(IDirect3DTexture8* texture, UINT level, UINT x, UINT y)

@@ -102,7 +102,7 @@ public:
         bench.Model("m_gear", {{"GearRim", {0.2f, 0, 0}, {1, 0, 0}}, {"PipeEnd", {-0.2f, 0, 0}, {-1, 0, 0}}});
         const std::string script = FixtureScript();
         EXPECT_GT(manager.GetScripter()->Parse(nullptr, script.c_str(), static_cast<int>(script.size()),
-                                               M3DOMScripter::MODE_CREATE),
+                                               M3DOMScripter::kModeCreate),
                   0);
         world = manager.GetSceneWorld();
         host.connectors = &connectorList;

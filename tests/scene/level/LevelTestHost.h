@@ -157,5 +157,5 @@ public:
     std::vector<int32_t> voices;
 
 private:
-    M3DOMParticleEntry* Entry() { return m_pManager->GetParticleList()->Add(M3DOMParticleList::TYPE_BOX, nullptr, 0); }
+    M3DOMParticleEntry* Entry() { return m_pManager->GetParticleList()->Add(M3DOMParticleList::kTypeBox, nullptr, 0); }
 };

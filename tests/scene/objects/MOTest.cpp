@@ -258,8 +258,8 @@ TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList)
 TEST_F(MOTree, ParticleSystemsLeaveTheListWithTheirMO)
 {
     MO* mo = Add("smoker");
-    MOParticleRecord* box = mo->AddParticleSystem(7, M3DOMParticleList::TYPE_BOX, nullptr, 0);
-    mo->AddParticleSystem(8, M3DOMParticleList::TYPE_CONE, nullptr, 1);
+    MOParticleRecord* box = mo->AddParticleSystem(7, M3DOMParticleList::kTypeBox, nullptr, 0);
+    mo->AddParticleSystem(8, M3DOMParticleList::kTypeCone, nullptr, 1);
     ASSERT_EQ(particles.GetCount(), 2);
     EXPECT_NE(box->entry->box, nullptr);
     EXPECT_EQ(box->entry->cone, nullptr);

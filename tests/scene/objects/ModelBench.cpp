@@ -18,7 +18,7 @@
 
 namespace {
 
-const int WINDOW_SIZE = 64;
+const int kWindowSize = 64;
 
 // A UKV1 image of version 2: one triangle per frame, the tags, and one collision sphere.
 ModelBytes BenchModel(const std::vector<TagSpec>& tags, float sphereRadius, uint32_t frames)
@@ -57,14 +57,14 @@ void WriteModel(const std::string& path, const std::vector<TagSpec>& tags, float
 }  // namespace
 
 struct ModelBench::Impl {
-    HiddenWindow window{WINDOW_SIZE, WINDOW_SIZE};
+    HiddenWindow window{kWindowSize, kWindowSize};
     Nolt3D renderer;
     CGfxHandler gfx;
 };
 
 ModelBench::ModelBench() : m_pImpl(new Impl)
 {
-    EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, WINDOW_SIZE, WINDOW_SIZE, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
+    EXPECT_EQ(m_pImpl->renderer.Create(m_pImpl->window, kWindowSize, kWindowSize, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE,
                                        4096, 4096, 256, nullptr, FALSE, FALSE),
               S_OK);
     m_pImpl->gfx.Init(&m_pImpl->renderer);

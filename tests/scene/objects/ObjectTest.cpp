@@ -15,7 +15,7 @@
 
 namespace {
 
-const float HALF_PI = 1.5707964f;
+const float kHalfPi = 1.5707964f;
 const D3DXVECTOR3 ORIGIN(0, 0, 0);
 const D3DXVECTOR3 UP_Z(0, 0, 1);
 const D3DXVECTOR3 DOWN_Z(0, 0, -1);
@@ -70,10 +70,10 @@ TEST_F(ObjectTest, WorldMatrixScalesThenTurnsAboutXZYThenMoves)
     const struct {
         D3DXVECTOR3 rotation, scale, position, point, expected;
     } cases[] = {
-        {{HALF_PI, 0, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},  // x before z
-        {{0, HALF_PI, HALF_PI}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},  // z before y
-        {{0, 0, HALF_PI}, {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 2, 0}},        // scale first
-        {{0, 0, HALF_PI}, {1, 1, 1}, {5, 0, 0}, {1, 0, 0}, {5, 1, 0}},        // move last
+        {{kHalfPi, 0, kHalfPi}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},  // x before z
+        {{0, kHalfPi, kHalfPi}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},  // z before y
+        {{0, 0, kHalfPi}, {2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 2, 0}},        // scale first
+        {{0, 0, kHalfPi}, {1, 1, 1}, {5, 0, 0}, {1, 0, 0}, {5, 1, 0}},        // move last
     };
     M3DObject o(nullptr, nullptr);
     for (const auto& c : cases) {
@@ -149,10 +149,10 @@ TEST_F(ObjectTest, TagDistanceNeedsTheSameFreeTypeAndFacingDirections)
         float expected;
     } cases[] = {
         {"facing", pipe, pipe, DOWN_Z, nullptr, 0.01f},
-        {"same direction", pipe, pipe, UP_Z, nullptr, M3DObject::NO_DISTANCE},
-        {"different types", pipe, gear, DOWN_Z, nullptr, M3DObject::NO_DISTANCE},
-        {"untyped", nullptr, pipe, DOWN_Z, nullptr, M3DObject::NO_DISTANCE},
-        {"connected", pipe, pipe, DOWN_Z, &other, M3DObject::NO_DISTANCE},
+        {"same direction", pipe, pipe, UP_Z, nullptr, M3DObject::kNoDistance},
+        {"different types", pipe, gear, DOWN_Z, nullptr, M3DObject::kNoDistance},
+        {"untyped", nullptr, pipe, DOWN_Z, nullptr, M3DObject::kNoDistance},
+        {"connected", pipe, pipe, DOWN_Z, &other, M3DObject::kNoDistance},
         {"any orientation", magnet, magnet, UP_Z, nullptr, 0.01f},
     };
     for (const auto& c : cases) {
@@ -269,7 +269,7 @@ TEST_F(ObjectTest, NearestTagOfASubtreeReplacesOnlyOnStrictlySmallerDistances)
     EXPECT_EQ(foundO, child->GetO(0));
     probe.type = tagTypes.FindInName("Gear");
     found = nullptr;
-    EXPECT_FLOAT_EQ(element->FindNearestTag(&found, &foundO, &probe), M3DObject::NO_DISTANCE);
+    EXPECT_FLOAT_EQ(element->FindNearestTag(&found, &foundO, &probe), M3DObject::kNoDistance);
     EXPECT_EQ(found, nullptr);
 }
 

@@ -9,8 +9,8 @@ namespace {
 TEST(ParticleList, UpdateAdvancesEverySystemAndRemoveDeletesThem)
 {
     M3DOMParticleList list;
-    M3DOMParticleEntry* box = list.Add(M3DOMParticleList::TYPE_BOX, nullptr, 0);
-    M3DOMParticleEntry* cone = list.Add(M3DOMParticleList::TYPE_CONE, nullptr, 1);
+    M3DOMParticleEntry* box = list.Add(M3DOMParticleList::kTypeBox, nullptr, 0);
+    M3DOMParticleEntry* cone = list.Add(M3DOMParticleList::kTypeCone, nullptr, 1);
     M3DOMParticleEntry* empty = list.Add(5, nullptr, 0);
     ASSERT_NE(box->box, nullptr);
     ASSERT_NE(cone->cone, nullptr);

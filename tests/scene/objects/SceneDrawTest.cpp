@@ -57,7 +57,7 @@ protected:
         IDirect3DDevice8* device = bench.Renderer()->GetDevice();
         device->EndScene();
         int width = 0, height = 0;
-        std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+        std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
         EXPECT_EQ(width, 64);
         EXPECT_EQ(height, 64);
         return pixels;

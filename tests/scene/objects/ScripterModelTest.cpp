@@ -30,7 +30,7 @@ protected:
     int Parse(const std::string& text)
     {
         return manager.GetScripter()->Parse(nullptr, text.c_str(), static_cast<int>(text.size()),
-                                            M3DOMScripter::MODE_CREATE);
+                                            M3DOMScripter::kModeCreate);
     }
 
     ModelBench bench;

@@ -17,6 +17,7 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 #include "scene/objects/MO.h"
+#include "scene/objects/MOKeywords.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(ScripterTest, MOKeywordsSetTheirFieldsAndLogBadValues)
     };
     for (const KeywordCase& c : cases) {
         SCOPED_TRACE(c.body);
-        ASSERT_GE(Parse(nullptr, std::string("mo_case\n{\n\t") + c.body + "\n}\n", M3DOMScripter::MODE_CREATE), 0);
+        ASSERT_GE(Parse(nullptr, std::string("mo_case\n{\n\t") + c.body + "\n}\n", M3DOMScripter::kModeCreate), 0);
         MO* mo = scene.GetRoot()->GetChild(scene.GetRoot()->GetChildCount() - 1);
         EXPECT_EQ(c.field(mo), c.expected);
         if (c.logged) {
@@ -167,9 +168,9 @@ TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField)
     MO* mo = Scene("mo_target");
     mo->ID = 4;
     mo->POS = D3DXVECTOR3(9, 9, 9);
-    EXPECT_EQ(Parse(mo, "ID\n", M3DOMScripter::MODE_UPDATE), 0);
+    EXPECT_EQ(Parse(mo, "ID\n", M3DOMScripter::kModeUpdate), 0);
     EXPECT_EQ(mo->ID, 4);
-    EXPECT_EQ(Parse(mo, "POS 1 2\n", M3DOMScripter::MODE_UPDATE), 0);
+    EXPECT_EQ(Parse(mo, "POS 1 2\n", M3DOMScripter::kModeUpdate), 0);
     ExpectPos(mo->POS, 1, 2, 9);
     ExpectPos(mo->m_vPosTarget, 0, 0, 0);
     std::string logged = Log();
@@ -180,7 +181,7 @@ TEST_F(ScripterTest, AMissingValueAtTheEndOfTheTextIsLoggedAndLeavesTheField)
 TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens)
 {
     ASSERT_GE(Parse(nullptr, "mo_f\n{\n\t3DO to_f\n\t{\n\t\tFRAME 0.5\n\t\tVISIBLE 0\n\t\tZENABLE 0\n\t}\n}\n",
-                    M3DOMScripter::MODE_CREATE),
+                    M3DOMScripter::kModeCreate),
               0);
     M3DObject* o = scene.FindMO("mo_f")->GetO(0);
     ASSERT_NE(o, nullptr);
@@ -194,7 +195,7 @@ TEST_F(ScripterTest, FrameAlwaysTakesThreeTokens)
 TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver)
 {
     ASSERT_GE(Parse(nullptr, "mo_o\n{\n\t3DO to_o\n\t{\n\t\tWOBBLE 2\n\t\t{\n\t\t\tHIT 0\n\t\t}\n\t}\n}\n",
-                    M3DOMScripter::MODE_CREATE),
+                    M3DOMScripter::kModeCreate),
               0);
     M3DObject* o = scene.FindMO("mo_o")->GetO(0);
     EXPECT_EQ(o->HIT, 0) << "braces inside a 3DO body are no structure";
@@ -206,7 +207,7 @@ TEST_F(ScripterTest, UnknownObjectKeywordsAreLoggedAndNestedBracesPassedOver)
 TEST_F(ScripterTest, AStrayTokenEndsAStartUpScriptWithItsExitCode)
 {
     scripter.LoadFile(nullptr, Fixture("stray_token.fsc").c_str(), nullptr, 0);
-    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::EXIT_STRAY_TOKEN);
+    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::kExitStrayToken);
     EXPECT_NE(Log().find("M3DOMScripter::AddScriptMOs - ERROR: \"ID\" in block expected!"), std::string::npos);
     EXPECT_NE(scene.FindMO("mo_first"), nullptr);
     EXPECT_EQ(scene.FindMO("mo_second"), nullptr) << "the parse stops at the stray token";
@@ -236,7 +237,7 @@ TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MO* level = c.belowLevel ? Scene("mo_level") : nullptr;
-        EXPECT_EQ(Parse(level, c.text, M3DOMScripter::MODE_UPDATE), -1);
+        EXPECT_EQ(Parse(level, c.text, M3DOMScripter::kModeUpdate), -1);
         EXPECT_NE(Log().find(c.logged), std::string::npos);
     }
     EXPECT_EQ(scripterquit::Code(), 0);
@@ -274,7 +275,7 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
     handle->ROTREL = D3DXVECTOR3(0, 0, 0);
     handle->CONNECTED_TO = -1;
     handle->VALF = 0;
-    ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::MODE_UPDATE), 0);
+    ASSERT_GT(Parse(scene.GetRoot(), saved, M3DOMScripter::kModeUpdate), 0);
     EXPECT_EQ(scene.GetRoot()->CountDescendants(), mos) << "nothing is made twice";
     EXPECT_EQ(scene.GetObjectList()->GetCount(), objects);
     EXPECT_EQ(sceneRoot->GetChild(0), lever);
@@ -283,7 +284,7 @@ TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
     ExpectPos(handle->m_vPosRelTarget, 0.25f, 0, 0);
 
     // In create mode the same text makes a second copy of every block.
-    ASSERT_GT(Parse(nullptr, saved, M3DOMScripter::MODE_CREATE), 0);
+    ASSERT_GT(Parse(nullptr, saved, M3DOMScripter::kModeCreate), 0);
     ASSERT_EQ(scene.GetRoot()->GetChildCount(), 2);
     MO* second = scene.GetRoot()->GetChild(1);
     EXPECT_STREQ(second->NAME, "mo_scene");
@@ -298,7 +299,7 @@ TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates)
         "tmo_plank\n{\n\tPOS 1 0 0\n}\n"
         "tmo_lever\n{\n\tPOS 2 0 0\n\t3DO to_lever\n\t{\n\t\tID 4\n\t}\n\t3DO to_missing\n\t{\n\t\tID 9\n\t}\n}\n"
         "tmo_plank\n{\n\tPOS 3 0 0\n}\n";
-    EXPECT_EQ(Parse(level, text, M3DOMScripter::MODE_UPDATE), 3);
+    EXPECT_EQ(Parse(level, text, M3DOMScripter::kModeUpdate), 3);
     ASSERT_EQ(level->GetChildCount(), 3);
     EXPECT_FLOAT_EQ(level->GetChild(0)->POS.x, 1);
     EXPECT_EQ(level->GetChild(0)->BKS, 2);
@@ -310,7 +311,7 @@ TEST_F(ScripterTest, UpdateModeRemakesMissingElementsFromTheirTemplates)
 
     // Applied again, the blocks find the elements by position.
     EXPECT_EQ(Parse(level, "tmo_plank\n{\n\tPOS 5 0 0\n}\ntmo_lever\n{\n}\ntmo_plank\n{\n\tPOS 6 0 0\n}\n",
-                    M3DOMScripter::MODE_UPDATE),
+                    M3DOMScripter::kModeUpdate),
               3);
     EXPECT_EQ(level->GetChildCount(), 3);
     EXPECT_FLOAT_EQ(level->GetChild(0)->POS.x, 5);
@@ -329,13 +330,28 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack)
     const std::string text = test_files::Read(path);
     EXPECT_EQ(text, Written(mo));
     MO* other = Scene("mo_other");
-    ASSERT_GT(Parse(other, text, M3DOMScripter::MODE_UPDATE), 0);
+    ASSERT_GT(Parse(other, text, M3DOMScripter::kModeUpdate), 0);
     MO* back = other->GetChild(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_bRelativePosition, 1);
     ExpectPos(back->POSREL, 1.5f, 0, -3);
     EXPECT_FLOAT_EQ(back->VALF, 0.125f);
     EXPECT_EQ(back->UNLOCKED, 1);
+}
+
+// Every integer keyword the writer writes comes back through the reader into the same field.
+TEST_F(ScripterTest, EveryIntegerKeywordLoadsBackIntoItsField)
+{
+    MO* mo = Scene("mo_ints");
+    int value = 7;
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        mo->*k.field = value++;
+    MO* other = Scene("mo_other");
+    ASSERT_GT(Parse(other, Written(mo), M3DOMScripter::kModeUpdate), 0);
+    MO* back = other->GetChild(0);
+    ASSERT_NE(back, nullptr);
+    for (const MOIntKeyword& k : kMOIntKeywords)
+        EXPECT_EQ(back->*k.field, mo->*k.field) << k.keyword;
 }
 
 int progressCalls = 0;
@@ -347,11 +363,11 @@ TEST_F(ScripterTest, ProgressRunsAtEveryFifthBlockWhenCallbackAndContextAreSet)
     const std::string blocks = "a\n{\n}\nb\n{\n}\nc\n{\n}\nd\n{\n}\ne\n{\n}\nf\n{\n}\n";
     int context = 0;
     scripter.SetProgressCallback(CountProgress, &context);
-    Parse(nullptr, blocks, M3DOMScripter::MODE_CREATE);
+    Parse(nullptr, blocks, M3DOMScripter::kModeCreate);
     EXPECT_EQ(scripter.GetBlockCounter(), 7u) << "one call for the text and one per block";
     EXPECT_EQ(progressCalls, 2) << "at the counter values 0 and 5";
     scripter.SetProgressCallback(CountProgress, nullptr);
-    Parse(nullptr, blocks, M3DOMScripter::MODE_CREATE);
+    Parse(nullptr, blocks, M3DOMScripter::kModeCreate);
     EXPECT_EQ(progressCalls, 2) << "no context, no call";
 }
 

@@ -17,7 +17,7 @@ public:
     M3DOMParticleList* GetParticleList() override { return &particles; }
     M3DOMParticleEntry* CreateFuzeSparks(const D3DXVECTOR3& point) override
     {
-        M3DOMParticleEntry* entry = particles.Add(M3DOMParticleList::TYPE_BOX, nullptr, 0);
+        M3DOMParticleEntry* entry = particles.Add(M3DOMParticleList::kTypeBox, nullptr, 0);
         CParticleEmitterBox* sparks = entry->box;
         sparks->Init(kSparkCapacity, 11);
         sparks->SetLife(sparkLife);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ConnectorEnd.h"
+#include "DeviceFixture.h"
 #include "FuzeTestHost.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
-#include "DeviceFixture.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
@@ -43,7 +43,7 @@ const DWORD kFvfFlat = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 class PhysicsDrawTest : public ::testing::Test {
 protected:
     PhysicsDrawTest()
-        : window(D3DTesting::CreateHiddenWindow(kWidth, kHeight)),
+        : window(platform::testing::CreateHiddenWindow(kWidth, kHeight)),
           camera(0, 0, -1.2f, 0, 0, 0, 1, 0.1f, 20, 1.2f, 0.7853982f, static_cast<float>(kWidth) / kHeight, 0)
     {
         EXPECT_EQ(renderer.Create(window, kWidth, kHeight, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 8192, 256,
@@ -58,7 +58,7 @@ protected:
         for (IDirect3DTexture8* texture : textures)
             texture->Release();
         renderer.ReleaseDeviceObjects();
-        D3DTesting::DestroyHiddenWindow(window);
+        platform::testing::DestroyHiddenWindow(window);
     }
 
     IDirect3DDevice8* Device() { return renderer.GetDevice(); }
@@ -84,7 +84,7 @@ protected:
     {
         Device()->EndScene();
         int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(Device(), &width, &height);
+        const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(Device(), &width, &height);
         ASSERT_EQ(width, kWidth);
         ASSERT_EQ(height, kHeight);
         ExpectMatchesReference(pixels, width, height, name, kTolerance);

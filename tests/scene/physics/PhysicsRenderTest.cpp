@@ -71,7 +71,7 @@ TEST(PhysicsRenderTest, DebugViewsDrawWhereTheBodiesRopesAndConesAre)
     cone.RenderOutline(renderer);
     device->EndScene();
     int width = 0, height = 0;
-    const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(device, &width, &height);
+    const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
     ASSERT_EQ(width, kSize);
     ASSERT_EQ(height, kSize);
 

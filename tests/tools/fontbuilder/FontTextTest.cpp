@@ -65,7 +65,7 @@ TEST(FontText, BuiltFontDrawsItsText)
         const float width =
             renderer.GetTextWidth(text, static_cast<uint32_t>(std::strlen(text)), font->GetFont(), 1.0f, 0.0f);
         int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = D3DTesting::ReadBackBuffer(d, &w, &h);
+        const std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(d, &w, &h);
         ASSERT_EQ(kWidth, w);
         ExpectMatchesReference(pixels, w, h, "text_built_font", 8);
         // Ink inside the measured width, none beyond it.

@@ -27,7 +27,7 @@ double Volume(const CModelData& m, uint32_t frame)
     double sum = 0;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         const Vec3 a = Pos(v[m.indices[i]]), b = Pos(v[m.indices[i + 1]]), c = Pos(v[m.indices[i + 2]]);
-        sum += Dot(a, Cross(b, c));
+        sum += vec3::Dot(a, vec3::Cross(b, c));
     }
     return sum / 6;
 }
@@ -38,9 +38,9 @@ void ExpectFacesFollowNormals(const CModelData& m, uint32_t frame)
     const VertexPNT1* v = m.FrameVertices(frame);
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         const VertexPNT1 &a = v[m.indices[i]], &b = v[m.indices[i + 1]], &c = v[m.indices[i + 2]];
-        const Vec3 facing = Cross(Pos(b) - Pos(a), Pos(c) - Pos(a));
+        const Vec3 facing = vec3::Cross(Pos(b) - Pos(a), Pos(c) - Pos(a));
         const Vec3 n{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
-        ASSERT_GT(Dot(facing, n), 0) << "triangle " << i / 3;
+        ASSERT_GT(vec3::Dot(facing, n), 0) << "triangle " << i / 3;
     }
 }
 

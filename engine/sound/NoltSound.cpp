@@ -1,4 +1,6 @@
-#include "engine/sound/Sound.h"
+#include "engine/sound/NoltSound.h"
+
+#include "engine/core/SafeRelease.h"
 
 #include "engine/frame/Proto.h"
 
@@ -10,15 +12,9 @@ CNoltSound::~CNoltSound() { Release(); }
 
 void CNoltSound::Release()
 {
-    if (m_pListener)
-        m_pListener->Release();
-    if (m_pPrimary)
-        m_pPrimary->Release();
-    if (m_pDirectSound)
-        m_pDirectSound->Release();
-    m_pListener = nullptr;
-    m_pPrimary = nullptr;
-    m_pDirectSound = nullptr;
+    SafeRelease(m_pListener);
+    SafeRelease(m_pPrimary);
+    SafeRelease(m_pDirectSound);
     if (m_bOwnLog)
         delete m_pLog;
     m_pLog = nullptr;
@@ -28,22 +24,17 @@ void CNoltSound::Release()
 int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample, CProto* log)
 {
     Release();
-    m_pLog = log;
-    if (!m_pLog) {
-        m_pLog = new CProto();
-        m_pLog->Open("CNoltSound.log");
-        m_bOwnLog = 1;
-    }
+    m_pLog = LogOrOwn(log, "CNoltSound.log", &m_bOwnLog);
     HRESULT hr = DirectSoundCreate(nullptr, &m_pDirectSound, nullptr);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "DirectSoundCreate(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "DirectSoundCreate(...) failed", hr);
         m_pDirectSound = nullptr;
         Release();
         return 0;
     }
     hr = m_pDirectSound->SetCooperativeLevel(window, DSSCL_PRIORITY);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "IDirectSound::SetCooperativeLevel(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "IDirectSound::SetCooperativeLevel(...) failed", hr);
         Release();
         return 0;
     }
@@ -52,7 +43,7 @@ int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int sample
     desc.dwFlags = primaryFlags | DSBCAPS_PRIMARYBUFFER;
     hr = m_pDirectSound->CreateSoundBuffer(&desc, &m_pPrimary, nullptr);
     if (FAILED(hr)) {
-        m_pLog->LogDSError(4, "CreateSoundBuffer failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kFatal, "CreateSoundBuffer failed", hr);
         m_pPrimary = nullptr;
         Release();
         return 0;
@@ -66,14 +57,14 @@ int CNoltSound::Create(HWND window, DWORD primaryFlags, int channels, int sample
     format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
     hr = m_pPrimary->SetFormat(&format);
     if (FAILED(hr))
-        m_pLog->LogDSError(3, "SetFormat failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "SetFormat failed", hr);
     m_Caps = DSCAPS{};
     m_Caps.dwSize = sizeof m_Caps;
     hr = m_pDirectSound->GetCaps(&m_Caps);
     if (FAILED(hr))
-        m_pLog->LogDSError(3, "IDirectSound::GetCaps(...) failed", hr);
+        NoltLogDSError(m_pLog, LogLevel::kError, "IDirectSound::GetCaps(...) failed", hr);
     m_pPrimary->Play(0, 0, DSBPLAY_LOOPING);
-    m_pLog->Log(1, "DirectSoundobject succesful created");
+    NoltLog(m_pLog, LogLevel::kProgress, "DirectSoundobject succesful created");
     return 1;
 }
 
@@ -84,11 +75,11 @@ int CNoltSound::Create3D(HWND window, DWORD primaryFlags, int channels, int samp
         return 0;
     if (FAILED(m_pPrimary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&m_pListener)))) {
         m_pListener = nullptr;
-        m_pLog->Log(4, "3D-Listener could not created (old version of DirectX ?)");
+        NoltLog(m_pLog, LogLevel::kFatal, "3D-Listener could not created (old version of DirectX ?)");
         Release();
         return 0;
     }
-    m_pLog->Log(1, "3D-Listener-object succesful created");
+    NoltLog(m_pLog, LogLevel::kProgress, "3D-Listener-object succesful created");
     return 1;
 }
 
