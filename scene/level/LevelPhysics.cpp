@@ -104,20 +104,20 @@ void CQORLevel::CreatePartBodies(MO* mo, bool ownPartsOnly)
     if (!ownPartsOnly)
         for (MO* child : Children(mo))
             CreatePartBodies(child, false);
-    listwalk::Each<M3DObject>(mo->GetOs(), [&](M3DObject* o) {
+    for (M3DObject* o : mo->GetOs()) {
         const float v = o->VALUE;
         if (o->m_bBillboard || !(v < kStaticBelow || v == kSpecialValue))
-            return;
+            continue;
         const bool special = v == kSpecialValue;
         const int32_t staticFlag = !special && TruncateValue(v) == 0 ? 1 : 0;
         CPhysicsBody* body = world->AddBody(o->GetModel(), mo, staticFlag, &o->m_mWorld,
                                             special ? kCategorySpecial : kCategoryByFlag, special ? 1u : 0u);
         if (!body)
-            return;
+            continue;
         mo->m_pPhysicsBody = body;
         if (v == 1.0f)
             body->SetForceFieldMask(1);
-    });
+    }
 }
 
 void CQORLevel::CreateElementPhysics()

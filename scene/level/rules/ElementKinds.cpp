@@ -394,8 +394,8 @@ CSoundObject* Sound(CQORLevel& level, ESound sound)
         CSoundFXHandler* handler = level.GetHost() ? level.GetHost()->GetSoundFXHandler() : nullptr;
         state->sounds[sound] = handler ? handler->Find(kSoundNames[sound]) : nullptr;
         if (handler && !state->sounds[sound])
-            levelinternal::Log(levelinternal::SceneWorld(level.GetHost()), levelinternal::kLogError,
-                               "element rules: no sound \"%s\", the rules play it silently", kSoundNames[sound]);
+            NoltLog(levelinternal::SceneLog(levelinternal::SceneWorld(level.GetHost())), LogLevel::kError,
+                    "element rules: no sound \"%s\", the rules play it silently", kSoundNames[sound]);
     }
     return state->sounds[sound];
 }
@@ -434,9 +434,9 @@ bool HasPart(CQORLevel& level, const MO* e, const void* part, const char* what)
         return true;
     CElementRuleState* state = level.GetRuleState();
     if (state && state->reported.insert({e, what}).second)
-        levelinternal::Log(levelinternal::SceneWorld(level.GetHost()), levelinternal::kLogError,
-                           "element rules: \"%s\" (kind %d) has no %s; that rule leaves it alone", e ? e->NAME : "",
-                           e ? e->ID : 0, what);
+        NoltLog(levelinternal::SceneLog(levelinternal::SceneWorld(level.GetHost())), LogLevel::kError,
+                "element rules: \"%s\" (kind %d) has no %s; that rule leaves it alone", e ? e->NAME : "", e ? e->ID : 0,
+                what);
     return false;
 }
 

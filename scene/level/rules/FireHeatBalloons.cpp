@@ -363,7 +363,7 @@ void SpentExplosive(CQORLevel& level, MO* e)
         level.ExplodeElement(e);
     if (e->VALN == 2 && e->m_pPhysicsBody) {
         DropBody(level, e);
-        Log(SceneWorld(level.GetHost()), kLogError, "*** removeModel: %s", e->NAME);
+        NoltLog(SceneLog(SceneWorld(level.GetHost())), LogLevel::kError, "*** removeModel: %s", e->NAME);
     }
 }
 
