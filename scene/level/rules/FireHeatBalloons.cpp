@@ -1,5 +1,5 @@
 // CQORLevel: fire, heat, explosions and balloons, and the flames and glows that follow their elements.
-#include "scene/level/rules/RuleSupport.h"
+#include "scene/level/RuleSupport.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/FuzeCurve.h"
 

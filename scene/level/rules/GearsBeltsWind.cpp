@@ -1,6 +1,6 @@
 // CQORLevel: rotation through meshing gears and drive belts, the belt hammer, and the wind makers
 // (windmill, bellows, blower) with the flag they fly.
-#include "scene/level/rules/RuleSupport.h"
+#include "scene/level/RuleSupport.h"
 #include "scene/physics/Cloth.h"
 #include "scene/physics/ClothList.h"
 

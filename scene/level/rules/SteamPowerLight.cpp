@@ -1,9 +1,7 @@
 // CQORLevel: steam from boilers through pipes and valves, power from batteries, dynamos and solar cells
 // through cables and switches, and light from lamps to cells, lenses and photo elements.
 #include "engine/core/Vec3Array.h"
-#include "engine/render/ShaderScript.h"
-#include "scene/level/rules/RuleSupport.h"
-#include "scene/objects/M3DObjectList.h"
+#include "scene/level/RuleSupport.h"
 
 namespace elementrules {
 
@@ -136,10 +134,7 @@ void GravityFlash(CQORLevel& level, MO* e, M3DObject* flash)
 
 void SetTubeShader(CQORLevel& level, M3DObject* tube, const char* name)
 {
-    M3DOMWorld* world = SceneWorld(level.GetHost());
-    M3DObjectList* objects = world ? world->GetObjectList() : nullptr;
-    CShaderScriptLoader* shaders = objects ? objects->GetShaderHandler() : nullptr;
-    CShader* shader = shaders ? shaders->FindShader(name) : nullptr;
+    CShader* shader = FindShader(level, name);
     if (tube && shader)
         tube->SetShader(shader);
 }
@@ -227,12 +222,10 @@ void BoilerCooling(CQORLevel& level, MO* e)
     CTag* h = FirstPoint(e, kCodeHeat);
     if (h && e->m_bMark == 0)
         h->connectorValue -= h->connectorValue * 0.5f * StepTime(level);
-    CShaderPass* pass = ShaderPass(e->GetO(2), 0);
-    if (!pass || pass->m_Stages.GetCount() == 0)
-        return;
-    CShaderStage& stage = pass->m_Stages.GetAt(pass->m_Stages.GetHeadPosition());
-    stage.m_TranslateU.m_fPeriod = 5.0f;
-    stage.m_TranslateV.m_fPeriod = 50.0f;
+    if (CShaderStage* stage = FirstStage(ShaderPass(e->GetO(2), 0))) {
+        stage->m_TranslateU.m_fPeriod = 5.0f;
+        stage->m_TranslateV.m_fPeriod = 50.0f;
+    }
 }
 
 void SteamEngineFrame(CQORLevel& level, MO* e) { level.SteamEngineLinkage(e); }

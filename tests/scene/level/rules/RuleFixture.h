@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,7 +73,12 @@ public:
         level.m_nGoalsRequired = 1000;
     }
 
-    ~RuleTest() override { physicsWorld.Clear(); }
+    ~RuleTest() override
+    {
+        physicsWorld.Clear();
+        for (const std::string& name : m_Models)
+            std::remove(name.c_str());
+    }
 
     // An element on the board (or a part under parent, at a relative position) with a model of its
     // own that has the points.
@@ -91,8 +98,7 @@ public:
             mo->POS = at;
             mo->m_vPosTarget = at;
         }
-        const std::string model = "m_rule" + std::to_string(m_nModels++);
-        bench.Model(model.c_str(), points, 0.05f);
+        const std::string model = NewModel(points);
         M3DObject* o = mo->AddO("part", model.c_str(), D3DXVECTOR3(0, 0, 0));
         EXPECT_NE(o, nullptr);
         if (o)
@@ -109,8 +115,7 @@ public:
     // A second 3D object of an MO, with a shader of one pass held by the object.
     M3DObject* ShadedObject(MO* mo, const std::vector<TagSpec>& points = {})
     {
-        const std::string model = "m_rule" + std::to_string(m_nModels++);
-        bench.Model(model.c_str(), points, 0.05f);
+        const std::string model = NewModel(points);
         M3DObject* o = mo->AddO("shaded", model.c_str(), D3DXVECTOR3(0, 0, 0));
         o->LoadTags(manager.GetTagTypes());
         o->m_pShader = new CShader();
@@ -223,7 +228,15 @@ public:
     std::vector<std::unique_ptr<CEffectCone>> cones;
 
 private:
-    int m_nModels = 0;
+    // A model file of its own: tests run side by side in one folder and each writes its models there.
+    std::string NewModel(const std::vector<TagSpec>& points)
+    {
+        m_Models.push_back("m_rule" + std::to_string(getpid()) + "_" + std::to_string(m_Models.size()));
+        bench.Model(m_Models.back().c_str(), points, 0.05f);
+        return m_Models.back();
+    }
+
+    std::vector<std::string> m_Models;
 };
 
 }  // namespace ruletest

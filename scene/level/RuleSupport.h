@@ -1,12 +1,14 @@
 // What the rules of gears, wind, steam, power, light and fire share beyond the kind table's chores:
 // the element a point belongs to, the slots of wind, light and heat points, cone tests in the play
-// plane, shader passes, surface speeds and a refresh of the scene world.
+// plane, the shader values and particle rates the rules set (the rule files themselves include no
+// render header), surface speeds and a refresh of the scene world.
 #pragma once
 
 #include <cmath>
 
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Shader.h"
+#include "engine/render/ShaderScript.h"
 #include "scene/level/LevelInternal.h"
 #include "scene/level/WindCone.h"
 #include "scene/level/rules/ElementKinds.h"
@@ -91,6 +93,21 @@ inline void SetEmissive(CShaderPass* pass, float r, float g, float b)
     pass->m_Emissive[0] = r;
     pass->m_Emissive[1] = g;
     pass->m_Emissive[2] = b;
+}
+
+// The shader of that name from the scene's shader script; null when there is none.
+inline CShader* FindShader(CQORLevel& level, const char* name)
+{
+    M3DOMWorld* world = SceneWorld(level.GetHost());
+    M3DObjectList* objects = world ? world->GetObjectList() : nullptr;
+    CShaderScriptLoader* shaders = objects ? objects->GetShaderHandler() : nullptr;
+    return shaders ? shaders->FindShader(name) : nullptr;
+}
+
+// The first stage of a shader pass, null when it has none.
+inline CShaderStage* FirstStage(CShaderPass* pass)
+{
+    return pass && pass->m_Stages.GetCount() > 0 ? &pass->m_Stages.GetAt(pass->m_Stages.GetHeadPosition()) : nullptr;
 }
 
 // The scene world made current, so that points read after a pose change are where their parts are.
