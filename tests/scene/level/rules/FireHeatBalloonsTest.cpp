@@ -281,4 +281,94 @@ TEST_F(FireHeatBalloonsTest, ABalloonPopsOnceAndHasNoBodyAfterwards)
     EXPECT_EQ(BodyCount(), 0);
 }
 
+TEST_F(FireHeatBalloonsTest, ACannonPushesItsBallOutAfterThreeSecondsAndShootsItOnceItIsOut)
+{
+    MO* cannon = Make("tmo_cannon", 49, {{"Heat", {0, 0, 0}, kUp}}, {0, 0, 0});
+    Part(cannon, "barrel", {{"Direction", {0, 0, 0}, kX}, {"Smoke", {0.2f, 0, 0}, kX}});
+    MO* ball = Part(cannon, "tmo_heat_cannon_ball", {});
+    ball->VELOCITY = 2.0f;
+    Body(ball);
+    level.IgniteElement(cannon);
+    for (int i = 0; i < 300; ++i) {
+        Tick();
+        FuseBurning(level, cannon);
+    }
+    EXPECT_EQ(ball->VALF, 0.0f);
+    Tick();
+    FuseBurning(level, cannon);
+    EXPECT_EQ(cannon->VALF, 2.0f);
+    EXPECT_EQ(ball->VALF, 1.0f);
+    EXPECT_EQ(ball->m_bRelativePosition, 0);
+    EXPECT_NEAR(ball->m_vPosTarget.x, ball->POS.x + 0.8f, 1e-6f);
+    EXPECT_EQ(cannon->m_bEventGoalReached, 1);
+    for (int i = 0; i < 100 && cannon->VALF == 2.0f; ++i) {
+        world->Update();
+        FuseBurning(level, cannon);
+    }
+    EXPECT_EQ(cannon->VALF, 3.0f);
+    EXPECT_EQ(ball->VALF, 2.0f);
+    EXPECT_EQ(ball->VELOCITY, 0.0f);
+    ASSERT_NE(ball->m_pPhysicsBody, nullptr);
+    EXPECT_FALSE(ball->m_pPhysicsBody->IsStatic());
+    D3DXVECTOR3 v;
+    ball->m_pPhysicsBody->GetLinearVel(&v);
+    EXPECT_NEAR(v.x, 2.0f, 1e-5f);
+}
+
+TEST_F(FireHeatBalloonsTest, ARocketLaunchesAfterThreeSecondsAndExplodesThreeSecondsLater)
+{
+    MO* rocket = Make("tmo_rocket", 51, {{"Heat", {0, 0, 0}, kUp}, {"Direction", {0, 0, 0}, kUp}}, {0, 0, 0});
+    MO* body = Part(rocket, "tmo_heat_rocket_rocket", {{"Engine", {0, -0.1f, 0}, -kUp}, {"Explode", {0, 0.1f, 0}, kZ}});
+    body->VELOCITY = 1.0f;
+    Body(body);
+    level.IgniteElement(rocket);
+    int steps = 0;
+    while (rocket->VALF == 1.0f && steps < 1000) {
+        Tick();
+        FuseBurning(level, rocket);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 301);
+    EXPECT_EQ(body->VALF, 1.0f);
+    ASSERT_NE(body->m_pPhysicsBody, nullptr);
+    EXPECT_FALSE(body->m_pPhysicsBody->IsStatic());
+    while (rocket->VALF == 2.0f && steps < 1000) {
+        Tick();
+        FuseBurning(level, rocket);
+        physicsWorld.Step(kStep);
+        ++steps;
+    }
+    EXPECT_EQ(rocket->VALF, 3.0f);
+    EXPECT_GT(steps, 600);
+    EXPECT_LE(steps, 602);
+    EXPECT_EQ(body->m_pPhysicsBody, nullptr);
+    EXPECT_EQ(body->m_bVisible, 0);
+    EXPECT_EQ(rocket->m_bEventGoalReached, 1);
+    EXPECT_EQ(DeadOwners(), 0);
+}
+
+TEST_F(FireHeatBalloonsTest, AChargeSetOffInTheStepUpdateTakesItsPlugAfterTheWalkAndLeavesNoDeadOwner)
+{
+    MO* battery = Make("tmo_power_battery", 32, {{"Power", {0, 0, 0}, kZ}}, {0, 0, 0});
+    MO* charge = Make("tmo_power_charge", 39, {{"Power", {0, 0, 0}, kZ}, {"Explode", {0, 0.1f, 0}, kZ}}, {1, 0, 0});
+    MO* plug = Make("tmo_power_plug", 0, {}, {1.05f, 0, 0});
+    Body(charge);
+    Body(plug);
+    Body(battery, 0);
+    CTag* end = Point(charge, "Power");
+    level.CreateConnector(Point(battery, "Power"), end, nullptr);
+    Link(Point(battery, "Power"), end);
+    end->secondSlot = plug;
+    const int elements = level.m_pElementsRoot->GetChildCount();
+    for (int i = 0; i < 3; ++i) {
+        level.UpdateElements();
+        physicsWorld.Step(kStep);
+        Tick();
+    }
+    EXPECT_EQ(charge->VALN, 2);
+    EXPECT_EQ(level.m_pElementsRoot->GetChildCount(), elements - 1);
+    EXPECT_EQ(charge->m_pPhysicsBody, nullptr);
+    EXPECT_EQ(DeadOwners(), 0);
+}
+
 }  // namespace

@@ -276,4 +276,71 @@ TEST_F(SteamPowerLightTest, TheBurningLensLimitsBothSidesOfItsLight)
     EXPECT_FLOAT_EQ(b, std::fmin(i1 / (5.0f * 0.01f), 1.0f));
 }
 
+TEST_F(SteamPowerLightTest, PowerUsersFollowTheirPower)
+{
+    MO* bell = Make("tmo_power_bell", 38, {{"Power", {0, 0, 0}, kZ}}, {0, 0, 0});
+    MO* clapper = Part(bell, "tmo_power_bell_clapper", {});
+    Point(bell, "Power")->connectorValue = 5.0f;
+    ElectricBell(level, bell);
+    EXPECT_FLOAT_EQ(clapper->VALF, 0.25f);
+    EXPECT_FLOAT_EQ(clapper->ROT.z, 0.25f * std::sin(0.25f));
+    EXPECT_EQ(bell->m_bEventGoalReached, 1);
+
+    // The meter reads the greater of its two points, at most full power.
+    MO* meter = Make("tmo_power_meter", 40, {{"PowerA", {0, 0, 0}, kZ}, {"PowerB", {0.1f, 0, 0}, kZ}}, {1, 0, 0});
+    MO* needle = Part(meter, "needle", {});
+    Point(meter, "PowerA")->connectorValue = 4.0f;
+    Point(meter, "PowerB")->connectorValue = 12.0f;
+    PowerMeter(level, meter);
+    EXPECT_FLOAT_EQ(needle->ROTREL.z, 3.0f * (-3.14159265f / 4.0f) * 0.01f);
+
+    // Without light the photo element's blend rises towards 1, at most half a unit per second.
+    MO* photo = Make("tmo_photo", 75, {{"Light", {0, 0, 0}, kX}}, {2, 0, 0});
+    LightReceiver(level, photo);
+    EXPECT_FLOAT_EQ(photo->GetO(0)->m_fFrameBlend, 0.005f);
+    EXPECT_EQ(photo->m_bEventGoalReached, 1);
+}
+
+TEST_F(SteamPowerLightTest, AChargeGoesOffFromThreeUnitsOfPowerEitherWay)
+{
+    for (float power : {2.9f, 3.0f, -3.5f}) {
+        MO* charge = Make("tmo_power_charge", 39, {{"Power", {0, 0, 0}, kZ}, {"Explode", {0, 0, 0}, kZ}}, {0, 0, 0});
+        Point(charge, "Power")->connectorValue = power;
+        ElectricCharge(level, charge);
+        EXPECT_EQ(charge->VALN == 2, std::fabs(power) >= 3.0f) << power;
+        level.m_pElementsRoot->RemoveChild(charge, 1);
+    }
+}
+
+TEST_F(SteamPowerLightTest, ARotaryContactSparksOnceWhenItStartsToPass)
+{
+    MO* battery = Battery(0.0f);
+    MO* contact = Make("tmo_power_rotary", 43,
+                       {{"PowerIn", {0, 0, 0}, kZ},
+                        {"PowerOut", {0.1f, 0, 0}, kZ},
+                        {"Spark01", {0, 0.1f, 0}, kZ},
+                        {"Spark02", {0.1f, 0.1f, 0}, kZ}},
+                       {1, 0, 0});
+    MO* rotor = Part(contact, "rotor", {});
+    Link(Point(battery, "Power"), Point(contact, "PowerIn"));
+    for (float turn : {0.3f, 0.4f, 2.0f, 0.3f}) {
+        for (MO* e : {battery, contact})
+            e->m_bMark = 0;
+        rotor->ROT.z = turn;
+        elementrules::Battery(level, battery);
+        EXPECT_EQ(contact->VALN, turn < 1.0f ? 1 : 0) << turn;
+    }
+}
+
+TEST_F(SteamPowerLightTest, TheStepUpdatePowersALampThroughTheKindTable)
+{
+    MO* battery = Battery(0.0f);
+    MO* lamp = Make("tmo_power_lamp", 37, {{"Power", {0, 0, 0}, kZ}}, {1, 0, 0});
+    Link(Point(battery, "Power"), Point(lamp, "Power"));
+    level.UpdateElements();
+    level.UpdateElements();
+    EXPECT_EQ(Point(lamp, "Power")->connectorValue, 10.0f);
+    EXPECT_EQ(lamp->m_bEventGoalReached, 1);
+}
+
 }  // namespace
