@@ -80,18 +80,32 @@ inline std::string FixtureScript()
     return s;
 }
 
+// Two points snapped to each other, as the level's links leave them.
+inline void LinkPoints(CQORLevel& level, CTag* a, CTag* b)
+{
+    a->connected = b;
+    b->connected = a;
+    level.m_nConnectionEnds += 2;
+}
+
+// The connection-point types, registered in the order of the game's start-up.
+inline void RegisterTagTypes(M3DOManager& manager)
+{
+    static const char* const kTypes[][2] = {{"Pipe", "1"},      {"Pipe", "1"},   {"Gear", "5"},    {"Mechanic", "10"},
+                                            {"Magnetic", "11"}, {"Fire", "253"}, {"Power", "254"}, {"Rope", "253"},
+                                            {"Wheel", "255"},   {"Light", "2"},  {"Heat", "3"},    {"Wind", "4"},
+                                            {"Force", "12"}};
+    for (auto& type : kTypes)
+        manager.GetTagTypes()->Add(type[0], static_cast<BYTE>(std::stoi(type[1])), 0);
+}
+
 class LevelTest : public ::testing::Test {
 public:
     LevelTest()
         : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &host.stepTime, &host.totalTime),
           connectorList(bench.Renderer(), nullptr), host(&manager), level(&host)
     {
-        static const char* const kTypes[][2] = {
-            {"Pipe", "1"},   {"Pipe", "1"},    {"Gear", "5"},   {"Mechanic", "10"}, {"Magnetic", "11"},
-            {"Fire", "253"}, {"Power", "254"}, {"Rope", "253"}, {"Wheel", "255"},   {"Light", "2"},
-            {"Heat", "3"},   {"Wind", "4"},    {"Force", "12"}};
-        for (auto& type : kTypes)
-            manager.GetTagTypes()->Add(type[0], static_cast<BYTE>(std::stoi(type[1])), 0);
+        RegisterTagTypes(manager);
         bench.Model("m_block", {});
         bench.Model("m_plank", {});
         bench.Model("m_hook", {{"RopeEnd", {0, 0.2f, 0}, {0, 0, 1}},
@@ -153,12 +167,7 @@ public:
 
     static CTag* Point(MO* mo, const char* name) { return mo->FindTagByName(name); }
 
-    void Link(CTag* a, CTag* b)
-    {
-        a->connected = b;
-        b->connected = a;
-        level.m_nConnectionEnds += 2;
-    }
+    void Link(CTag* a, CTag* b) { LinkPoints(level, a, b); }
 
     Bytes Save()
     {

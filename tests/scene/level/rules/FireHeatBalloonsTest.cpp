@@ -11,10 +11,6 @@ using namespace elementrules;
 
 namespace {
 
-const D3DXVECTOR3 kZ(0, 0, 1);
-const D3DXVECTOR3 kX(1, 0, 0);
-const D3DXVECTOR3 kUp(0, 1, 0);
-
 class FireHeatBalloonsTest : public RuleTest {
 public:
     MO* Bomb(int kind, float x, float y = 0.0f)

@@ -11,9 +11,6 @@ using namespace elementrules;
 
 namespace {
 
-const D3DXVECTOR3 kZ(0, 0, 1);
-const D3DXVECTOR3 kX(1, 0, 0);
-
 class GearsBeltsWindTest : public RuleTest {
 public:
     MO* Gear(const char* name, int teeth, float x)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../LevelFixture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderScript.h"
 #include "scene/level/Level.h"
@@ -30,6 +31,11 @@
 #include "scene/physics/PhysicsWorld.h"
 
 namespace ruletest {
+
+// Directions of points: out of the board, along x and up.
+const D3DXVECTOR3 kZ(0, 0, 1);
+const D3DXVECTOR3 kX(1, 0, 0);
+const D3DXVECTOR3 kUp(0, 1, 0);
 
 class RuleHost : public LevelTestHost {
 public:
@@ -54,12 +60,7 @@ public:
         : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &host.stepTime, &host.totalTime),
           connectorList(bench.Renderer(), nullptr), host(&manager), level(&host)
     {
-        static const char* const kTypes[][2] = {
-            {"Pipe", "1"},   {"Pipe", "1"},    {"Gear", "5"},   {"Mechanic", "10"}, {"Magnetic", "11"},
-            {"Fire", "253"}, {"Power", "254"}, {"Rope", "253"}, {"Wheel", "255"},   {"Light", "2"},
-            {"Heat", "3"},   {"Wind", "4"},    {"Force", "12"}};
-        for (auto& type : kTypes)
-            manager.GetTagTypes()->Add(type[0], static_cast<BYTE>(std::stoi(type[1])), 0);
+        leveltest::RegisterTagTypes(manager);
         world = manager.GetSceneWorld();
         host.connectors = &connectorList;
         host.physics = &physicsWorld;
@@ -127,12 +128,7 @@ public:
 
     static CTag* Point(MO* mo, const char* name) { return mo->FindTagByName(name); }
 
-    void Link(CTag* a, CTag* b)
-    {
-        a->connected = b;
-        b->connected = a;
-        level.m_nConnectionEnds += 2;
-    }
+    void Link(CTag* a, CTag* b) { leveltest::LinkPoints(level, a, b); }
 
     // A real body for the MO's first 3D object.
     CPhysicsBody* Body(MO* mo, int32_t staticFlag = 1)

@@ -10,9 +10,6 @@ using namespace elementrules;
 
 namespace {
 
-const D3DXVECTOR3 kZ(0, 0, 1);
-const D3DXVECTOR3 kX(1, 0, 0);
-
 class SteamPowerLightTest : public RuleTest {
 public:
     MO* Boiler(float x, float heat)
