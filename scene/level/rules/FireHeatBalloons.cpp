@@ -56,6 +56,38 @@ bool RayHitsBalloon(MO* balloon, const D3DXVECTOR3& origin)
 
 bool IsPoppable(const MO* e) { return e->ID == kKindBalloon && e->VALN == 0; }
 
+// The heated spinner warms in the cone and its hot part glows; hot enough and standing still, it
+// reports its goal.
+void HeatSpinner(CQORLevel& level, CEffectCone* cone, MO* o)
+{
+    float i = 0.0f;
+    MO* hot = o->GetChild(1);
+    CTag* hotPoint = HeatPoint(hot);
+    if (!hotPoint || !InCone(cone, hotPoint->position, &i))
+        return;
+    CTag* own = HeatPoint(o);
+    if (!HasPart(level, o, own, "heat point"))
+        return;
+    own->connectorValue += i * StepTime(level);
+    // The glow of the hot part: its second shader pass.
+    CShaderPass* pass = ShaderPass(hot->GetO(0), 1);
+    if (!HasPart(level, o, pass, "glowing shader pass"))
+        return;
+    float g = pass->m_Diffuse[0].m_fAmplitude;
+    float heat = 0.1f * own->connectorValue;
+    if (heat < 1.0f)
+        g = std::fmax(g - 0.05f * StepTime(level), 0.2f);
+    MO* spinner = o->GetChild(0);
+    if (spinner && std::fabs(spinner->m_vAngularVelocity.x) < 1.0f)
+        for (int c = 0; c < 3; ++c)
+            pass->m_Diffuse[c] = g;
+    if (heat >= 1.0f && g >= 0.75f) {
+        heat = 1.0f;
+        ReportGoal(level, o);
+    }
+    pass->m_Diffuse[3] = heat;
+}
+
 // What a candle's heat cone does to one element; false when the element is none of those it affects.
 void HeatFromCandle(CQORLevel& level, MO* candle, CTag* h, CEffectCone* cone, MO* o, bool* litFuze)
 {
@@ -81,31 +113,7 @@ void HeatFromCandle(CQORLevel& level, MO* candle, CTag* h, CEffectCone* cone, MO
             level.IgniteFuzeNear(o, candle, h->position))
             *litFuze = true;
     } else if (o->ID == kKindSpinner) {
-        MO* hot = o->GetChild(1);
-        CTag* hotPoint = HeatPoint(hot);
-        if (!hotPoint || !InCone(cone, hotPoint->position, &i))
-            return;
-        CTag* own = HeatPoint(o);
-        if (!HasPart(level, o, own, "heat point"))
-            return;
-        own->connectorValue += i * StepTime(level);
-        // The glow of the hot part: its second shader pass.
-        CShaderPass* pass = ShaderPass(hot->GetO(0), 1);
-        if (!HasPart(level, o, pass, "glowing shader pass"))
-            return;
-        float g = pass->m_Diffuse[0].m_fAmplitude;
-        float heat = 0.1f * own->connectorValue;
-        if (heat < 1.0f)
-            g = std::fmax(g - 0.05f * StepTime(level), 0.2f);
-        MO* spinner = o->GetChild(0);
-        if (spinner && std::fabs(spinner->m_vAngularVelocity.x) < 1.0f)
-            for (int c = 0; c < 3; ++c)
-                pass->m_Diffuse[c] = g;
-        if (heat >= 1.0f && g >= 0.75f) {
-            heat = 1.0f;
-            ReportGoal(level, o);
-        }
-        pass->m_Diffuse[3] = heat;
+        HeatSpinner(level, cone, o);
     } else if (IsPoppable(o)) {
         if (RayHitsBalloon(o, h->position + D3DXVECTOR3(0.0f, 0.15f, 0.0f)))
             level.BalloonPop(o);
@@ -231,11 +239,11 @@ void CutChargeCable(CQORLevel& level, MO* e)
     MO* plug = static_cast<MO*>(p->secondSlot);
     p->secondSlot = nullptr;
     if (cable) {
-        if (CConnectorList* list = level.GetHost()->GetConnectorList())
-            list->Remove(cable);
         p->firstSlot = nullptr;
         if (other && other->firstSlot == cable)
             other->firstSlot = nullptr;
+        if (CConnectorList* list = level.GetHost()->GetConnectorList())
+            list->Remove(cable);
     }
     if (other) {
         other->connected = nullptr;
