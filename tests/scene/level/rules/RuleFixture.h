@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../LevelFixture.h"
+#include "engine/core/Vec3Array.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderScript.h"
 #include "scene/level/Level.h"
@@ -48,8 +49,20 @@ public:
         e->VALF = e->VALF != 0.0f ? 0.0f : 1.0f;
     }
 
+    // The lightning arc: a short line upwards from where it starts.
+    CVec3Array* GetArcPoints() override { return &arc; }
+    void BuildLightningArc(float t, const D3DXVECTOR3& origin, CVec3Array* points) override
+    {
+        arcTimes.push_back(t);
+        points->Reset();
+        for (int i = 0; i < 4; ++i)
+            points->Add(origin + D3DXVECTOR3(0, 0.1f * static_cast<float>(i), 0));
+    }
+
     float hammerReach = 0.0f;
     std::vector<MO*> switched;
+    CVec3Array arc;
+    std::vector<float> arcTimes;
 };
 
 class RuleTest : public ::testing::Test {

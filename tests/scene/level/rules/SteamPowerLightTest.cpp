@@ -340,4 +340,70 @@ TEST_F(SteamPowerLightTest, TheStepUpdatePowersALampThroughTheKindTable)
     EXPECT_EQ(lamp->m_bEventGoalReached, 1);
 }
 
+TEST_F(SteamPowerLightTest, APoweredSparkGapRingsOncePerSecondAndSetsFireAlongItsArc)
+{
+    MO* gap = Make("tmo_power_spark", 42, {{"Power", {0, 0, 0}, kZ}}, {0, 0, 0});
+    MO* candle = Make("tmo_candle", 0, {{"Heat", {0, 0, 0}, D3DXVECTOR3(0, 1, 0)}}, {0.01f, 0.21f, 0});
+    Point(gap, "Power")->connectorValue = 0.5f;
+    host.totalTime = 2.25;
+    SparkGap(level, gap);
+    EXPECT_TRUE(host.arcTimes.empty());
+    Point(gap, "Power")->connectorValue = 5.0f;
+    SparkGap(level, gap);
+    ASSERT_EQ(host.arcTimes.size(), 1u);
+    EXPECT_FLOAT_EQ(host.arcTimes[0], 0.25f * 0.5f);
+    EXPECT_EQ(gap->m_dTimeStamp, 2.25);
+    EXPECT_EQ(gap->m_bEventGoalReached, 1);
+    EXPECT_EQ(candle->VALF, 1.0f);
+    EXPECT_EQ(candle->m_bEventGoalReached, 1);
+}
+
+TEST_F(SteamPowerLightTest, WhatABeltDrivesTakesItsTurn)
+{
+    MO* drive = Make("tmo_power_motor", 35, {{"Wheel", {0, 0, 0}, kZ}}, {0, 0, 0});
+    drive->VALF = 0.1f;
+    drive->m_vAngularVelocity.z = 3.0f;
+    struct Case {
+        int kind;
+        const char* name;
+    };
+    for (Case c : {Case{36, "tmo_dynamo"}, Case{30, "tmo_axles"}, Case{50, "tmo_spinner"}, Case{58, "tmo_windmill"}}) {
+        MO* e = Make(c.name, c.kind, {{"Wheel", {0, 0, 0}, kZ}, {"Power", {0, 0, 0}, kZ}, {"Wind", {0, 0, 0}, kX}},
+                     {1, 0, 0});
+        e->VALF = 0.1f;
+        MO* c0 = Part(e, c.kind == 58 ? "tmo_windmill_wings" : "part0", {});
+        MO* c1 = Part(e, "part1", {});
+        Body(e);
+        Body(c0);
+        Body(c1);
+        CEffectCone* cone = c.kind == 58 ? WindAt(Point(e, "Wind")) : nullptr;
+        MO* lamp = Make("tmo_power_lamp", 37, {{"Power", {0, 0, 0}, kZ}}, {2, 0, 0});
+        Link(Point(drive, "Wheel"), Point(e, "Wheel"));
+        Link(Point(e, "Power"), Point(lamp, "Power"));
+        c0->m_vAngularVelocity.z = 2.0f;
+        level.PropagateBelt(Point(drive, "Wheel"));
+        EXPECT_FLOAT_EQ(e->m_vAngularVelocity.z, 3.0f) << c.kind;
+        if (c.kind == 36) {
+            EXPECT_EQ(Point(lamp, "Power")->connectorValue, 2.0f);
+            EXPECT_EQ(e->m_bEventGoalReached, 1);
+        } else if (c.kind == 30) {
+            EXPECT_EQ(c1->m_vAngularVelocity.z, 2.0f);
+            EXPECT_FLOAT_EQ(e->m_pPhysicsBody->GetSurfaceSpeed(), 0.2f);
+            EXPECT_FLOAT_EQ(c0->m_pPhysicsBody->GetSurfaceSpeed(), 2.0f);
+        } else if (c.kind == 50) {
+            EXPECT_EQ(c0->m_vAngularVelocity.x, -3.0f);
+            EXPECT_EQ(c1->m_vAngularVelocity.x, -3.0f);
+        } else {
+            EXPECT_EQ(c0->m_vAngularVelocity.x, -3.0f);
+            EXPECT_EQ(Point(e, "Wind")->connectorValue, 3.0f);
+            EXPECT_FLOAT_EQ(cone->GetFarDistance() - cone->GetNearDistance(), 0.6f);
+            EXPECT_EQ(e->m_bMark, 2);
+        }
+        for (MO* gone : {e, lamp})
+            level.m_pElementsRoot->RemoveChild(gone, 1);
+        Point(drive, "Wheel")->connected = nullptr;
+        physicsWorld.Clear();
+    }
+}
+
 }  // namespace
