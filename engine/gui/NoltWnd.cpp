@@ -8,7 +8,6 @@
 CNoltWnd* CNoltWnd::s_pFocus = nullptr;
 CNoltWnd* CNoltWnd::s_pCapture = nullptr;
 int32_t CNoltWnd::s_nModalDepth = 0;
-std::vector<CNoltWnd*> CNoltWnd::s_ModalShown;
 float CNoltWnd::s_fDragRest[2] = {0.0f, 0.0f};
 
 namespace {
@@ -25,6 +24,12 @@ int32_t Scaled(int32_t value, float scale) { return static_cast<int32_t>(static_
 }  // namespace
 
 int ScanCodeToAscii(int scanCode, WORD* buffer) { return NoltMiniInput::TranslateKey(scanCode, buffer); }
+
+std::vector<CNoltWnd*>& CNoltWnd::ModalShown()
+{
+    static std::vector<CNoltWnd*>* const shown = new std::vector<CNoltWnd*>;
+    return *shown;
+}
 
 CNoltWnd::CNoltWnd()
     : m_pGame(nullptr), m_Children(1), m_rcScreen{0, 0, 0, 0}, m_rcDesign{0, 0, 0, 0}, m_nID(0), m_pParent(nullptr),
@@ -52,7 +57,7 @@ void CNoltWnd::ForgetSubtree()
     if (s_pCapture && Contains(s_pCapture))
         s_pCapture = nullptr;
     // A modal window still shown would hand the focus back to a window that is gone.
-    for (CNoltWnd* modal : s_ModalShown) {
+    for (CNoltWnd* modal : ModalShown()) {
         if (modal->m_pSavedFocus && Contains(modal->m_pSavedFocus))
             modal->m_pSavedFocus = nullptr;
     }
@@ -279,7 +284,7 @@ void CNoltWnd::Show()
     if (!(m_dwStyle & kStyleModal) || m_bModalShown)
         return;
     m_bModalShown = true;
-    s_ModalShown.push_back(this);
+    ModalShown().push_back(this);
     m_pSavedFocus = s_pFocus;
     ++s_nModalDepth;
     if (m_pParent)
@@ -301,7 +306,8 @@ void CNoltWnd::LeaveModalState()
     if (!m_bModalShown)
         return;
     m_bModalShown = false;
-    s_ModalShown.erase(std::find(s_ModalShown.begin(), s_ModalShown.end(), this));
+    std::vector<CNoltWnd*>& shown = ModalShown();
+    shown.erase(std::find(shown.begin(), shown.end(), this));
     const bool othersOpen = s_nModalDepth > 1;
     if (s_nModalDepth > 0)
         --s_nModalDepth;

@@ -151,8 +151,10 @@ private:
     static CNoltWnd* s_pFocus;
     static CNoltWnd* s_pCapture;
     static int32_t s_nModalDepth;
-    static float s_fDragRest[2];                 // the part of a drag step below one design unit, per axis
-    static std::vector<CNoltWnd*> s_ModalShown;  // modal windows shown now, each holding a saved focus
+    static float s_fDragRest[2];  // the part of a drag step below one design unit, per axis
+    // The modal windows shown now, each holding a saved focus. Never destroyed, so that a window that
+    // outlives the GUI's statics (a dialog of a global object) can still leave its modal state at exit.
+    static std::vector<CNoltWnd*>& ModalShown();
 };
 
 // Translates a DirectInput key code with the current keyboard layout and the system's shift state; the

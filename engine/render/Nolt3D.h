@@ -46,6 +46,7 @@ public:
     const D3DDISPLAYMODE* FindDisplayMode(int32_t width, int32_t height, uint8_t bitsPerPixel) const;
 
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
+    CProto* GetLog() const { return m_pLog; }
     ID3DXMatrixStack* GetMatrixStack() const { return m_pMatrixStack; }
     CCamera* GetCamera() const { return m_pCamera; }
     void SetCamera(CCamera* camera) { m_pCamera = camera; }

@@ -192,7 +192,7 @@ private:
     }
 
     // An argument of an item; false at the end of the text or at a brace, which is left for the block.
-    bool Argument(std::string& out, const char* item, size_t limit = kArgumentLimit)
+    bool Argument(std::string& out, const char* item)
     {
         if (!Take(out))
             return false;
@@ -202,8 +202,11 @@ private:
             PutBack(out);
             return false;
         }
-        if (out.size() > limit)
-            out.resize(limit);
+        if (out.size() > kArgumentLimit) {
+            out.resize(kArgumentLimit);
+            NoltLog(m_loader.m_pLog, LogLevel::kError, "shader %s: \"%s\" argument %s... cut to %zu characters",
+                    m_name.c_str(), item, out.c_str(), kArgumentLimit);
+        }
         return true;
     }
 

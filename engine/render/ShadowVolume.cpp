@@ -1,7 +1,7 @@
 #include "engine/render/ShadowVolume.h"
 
 #include "engine/core/SafeRelease.h"
-
+#include "engine/frame/Proto.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Vertices.h"
@@ -26,8 +26,14 @@ HRESULT CShadowVolume::Create(Nolt3D* renderer, CModel* model)
     if (!model || !model->IsValid())
         return D3DERR_INVALIDCALL;
     const uint32_t faces = model->GetHeader()->faceCount;
-    const HRESULT hr = renderer->GetDevice()->CreateVertexBuffer(faces * 3 * 6 * kStride, D3DUSAGE_WRITEONLY, kFvf,
-                                                                 D3DPOOL_MANAGED, &m_pVB);
+    UINT bytes = 0;
+    if (!BufferBytes(faces, bytes)) {
+        NoltLog(renderer->GetLog(), LogLevel::kError,
+                "CShadowVolume::Create - %u faces need more than 4 GB of shadow vertices; no shadow", faces);
+        return E_FAIL;
+    }
+    const HRESULT hr =
+        renderer->GetDevice()->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &m_pVB);
     if (FAILED(hr)) {
         m_pVB = nullptr;
         return hr;
@@ -35,6 +41,15 @@ HRESULT CShadowVolume::Create(Nolt3D* renderer, CModel* model)
     m_Edges.reserve(size_t(faces) * 3);
     m_pModel = model;
     return S_OK;
+}
+
+bool CShadowVolume::BufferBytes(uint32_t faces, UINT& bytes)
+{
+    const uint64_t needed = uint64_t(faces) * 3 * 6 * kStride;
+    if (needed > UINT32_MAX)
+        return false;
+    bytes = static_cast<UINT>(needed);
+    return true;
 }
 
 HRESULT CShadowVolume::Build(const D3DXVECTOR3& light) { return BuildFrom(light, 0, 0, 0.0f, false); }

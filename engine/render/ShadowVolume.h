@@ -23,8 +23,12 @@ public:
     CShadowVolume(const CShadowVolume&) = delete;
     CShadowVolume& operator=(const CShadowVolume&) = delete;
 
-    // D3DERR_INVALIDCALL for an invalid model; else the result of the vertex-buffer creation.
+    // D3DERR_INVALIDCALL for an invalid model; E_FAIL, logged, for a model whose volume would need a buffer
+    // of more than 4 GB (no shadow then); else the result of the vertex-buffer creation.
     HRESULT Create(Nolt3D* renderer, CModel* model);
+    // The bytes of the vertex buffer for a model of that many faces (six vertices for each of its three
+    // edges); false when they do not fit in 32 bits.
+    static bool BufferBytes(uint32_t faces, UINT& bytes);
     // |light| is the light direction already scaled by minus the shadow length; the volume reaches 10 times
     // that far. Builds from frame 0, or from frames a and b blended by t.
     HRESULT Build(const D3DXVECTOR3& light);

@@ -21,6 +21,8 @@ int MatchSeparator(const char* cursor, const char* separator)
 {
     if (separator[0] == '\r' && separator[1] == '\n' && separator[2] == '\0' && cursor[0] == '\n')
         return 1;
+    if (cursor[0] != separator[0])
+        return 0;  // the common case, decided without measuring the separator
     const size_t length = std::strlen(separator);
     return length > 0 && std::strncmp(cursor, separator, length) == 0 ? static_cast<int>(length) : 0;
 }

@@ -5,11 +5,13 @@
 #include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 const char* const CValueScript::kHeader = "# NOLT Software Value Script";
@@ -158,17 +160,49 @@ HRESULT CValueScript::LoadSection(const CNoltString& text, const char* section)
     return S_OK;
 }
 
+namespace {
+
+// One pass over the text: every '[' with no '=' between it and the line feed before it, in text order.
+std::vector<size_t> SectionStarts(const std::string& text)
+{
+    std::vector<size_t> starts;
+    bool afterEquals = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            afterEquals = false;
+        else if (text[i] == '=')
+            afterEquals = true;
+        else if (text[i] == '[' && !afterEquals)
+            starts.push_back(i);
+    }
+    return starts;
+}
+
+}  // namespace
+
 HRESULT CValueScript::LoadAll(const char* path, CPointerList* scripts)
 {
     CNoltString text;
     ReadFile(path, text);
-    std::string all(text.Text());
-    for (size_t open = NextSectionStart(all, 0); open != std::string::npos; open = NextSectionStart(all, open + 1)) {
-        size_t close = all.find(']', open + 1);
+    const std::string all(text.Text());
+    // Each section reads the body of the first section of its name, as Load does; the starts and the first
+    // section of every name are found once, so that loading stays linear in the sections.
+    const std::vector<size_t> starts = SectionStarts(all);
+    std::unordered_map<std::string, size_t> firstOfName;
+    size_t close = 0;
+    for (size_t open : starts) {
+        if (close <= open)
+            close = all.find(']', open + 1);
         if (close == std::string::npos)
             break;
+        std::string name = all.substr(open + 1, close - open - 1);
+        const size_t first = firstOfName.emplace(name, open).first->second;
+        const size_t bodyStart = first + name.size() + 2;
+        const auto next = std::lower_bound(starts.begin(), starts.end(), bodyStart);
         CValueScript* script = new CValueScript;
-        script->LoadSection(text, all.substr(open + 1, close - open - 1).c_str());
+        script->m_Name = name.c_str();
+        script->ParseBody(text, static_cast<uint32_t>(bodyStart),
+                          static_cast<uint32_t>(next == starts.end() ? all.size() : *next));
         scripts->AddTail(script);
     }
     return S_OK;
@@ -201,8 +235,13 @@ void CValueScript::ParseSection(const CNoltString& text)
         return;
     size_t bodyStart = at + header.size();
     size_t bodyEnd = NextSectionStart(all, bodyStart);
-    CNoltString body = text.Mid(static_cast<uint32_t>(bodyStart),
-                                static_cast<uint32_t>(bodyEnd == std::string::npos ? all.size() : bodyEnd));
+    ParseBody(text, static_cast<uint32_t>(bodyStart),
+              static_cast<uint32_t>(bodyEnd == std::string::npos ? all.size() : bodyEnd));
+}
+
+void CValueScript::ParseBody(const CNoltString& text, uint32_t start, uint32_t end)
+{
+    CNoltString body = text.Mid(start, end);
     CNoltString line;
     for (int32_t next = body.Tokenize(line, 0, "\r\n"); next >= 0; next = body.Tokenize(line, next, "\r\n")) {
         CNoltString key;

@@ -69,6 +69,8 @@ public:
     static bool IsSectionStart(const char* text, uint32_t index);
     // Adds the entries of the named section of the text.
     void ParseSection(const CNoltString& text);
+    // Adds the entries of the lines of text from start up to end.
+    void ParseBody(const CNoltString& text, uint32_t start, uint32_t end);
 
 private:
     CValueScriptEntry* Entry(const char* key) const;

@@ -195,6 +195,12 @@ MultiStaticSoundbuffer* SoundManager::GetMultiStaticSoundbuffer(int count, const
     CSoundEntry* entry = EntryFor(file, use3D);
     if (!entry || count < 1)
         return nullptr;
+    if (count > kMaxCopies) {
+        NoltLog(m_pLog, LogLevel::kError,
+                "SoundManager::GetMultiStaticSoundbuffer(...) %d copies of %s asked for, cut to %d", count, file,
+                kMaxCopies);
+        count = kMaxCopies;
+    }
     auto* set = new MultiStaticSoundbuffer(m_pLog);
     if (!FillSet(*entry, *set, count, false) && !FillSet(*entry, *set, count, true)) {
         delete set;

@@ -60,6 +60,9 @@ private:
 
 class SoundManager {
 public:
+    // The most copies one multi-voice effect may have; the game's effects use a handful.
+    static constexpr int kMaxCopies = 32;
+
     SoundManager();
     virtual ~SoundManager();
     SoundManager(const SoundManager&) = delete;
@@ -69,6 +72,8 @@ public:
     int Init(int use3D, HWND window, DWORD primaryFlags, int channels, int samplesPerSec, int bitsPerSample,
              CProto* log);
     CStaticSoundbuffer* GetStaticSoundbuffer(const char* file, int use3D);
+    // A set of count copies of the file's buffer; counts above kMaxCopies are cut to it (logged), counts
+    // below 1 give none.
     MultiStaticSoundbuffer* GetMultiStaticSoundbuffer(int count, const char* file, int use3D);
     void ReleaseStaticSoundbuffer(CStaticSoundbuffer* buffer, int deleteWhenUnused);
     void ReleaseMultiStaticSoundbuffer(MultiStaticSoundbuffer* set, int deleteWhenUnused);

@@ -2,6 +2,9 @@
 
 #include <dsound.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/script/ValueScript.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/StaticSoundbuffer.h"
@@ -13,9 +16,18 @@ namespace {
 constexpr float kMusicSeconds = 2.0f;
 constexpr int kMusicSegments = 30;
 
+// The key's number as an int: values beyond the int range are clamped to it and a value that is no number
+// gives the fallback, so that no script value can make the conversion undefined.
 int ReadInt(CValueScript& section, const char* key, float fallback)
 {
-    return static_cast<int>(section.GetFloat(key, fallback));
+    const float value = section.GetFloat(key, fallback);
+    if (std::isnan(value))
+        return static_cast<int>(fallback);
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ HRESULT CStreamingSoundbuffer::Open(LPDIRECTSOUND device, const char* path, floa
     m_bDecoderOpen = true;
 
     const vorbis_info* info = ov_info(&m_Decoder, -1);
-    if (!info || info->channels < 1 || info->channels > 2)
+    // The rate comes from the file: one that no sound buffer plays is refused before it enters any size.
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate < DSBFREQUENCY_MIN ||
+        info->rate > DSBFREQUENCY_MAX)
         return Fail(E_FAIL);
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;

@@ -457,9 +457,10 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport)
 {
-    if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > m_Pp.BackBufferWidth ||
-        viewport->Y + viewport->Height > m_Pp.BackBufferHeight ||
+    // Compared without adding, so that no sum of two 32-bit fields can wrap.
+    if (!viewport || viewport->Width == 0 || viewport->Height == 0 || viewport->Width > m_Pp.BackBufferWidth ||
+        viewport->X > m_Pp.BackBufferWidth - viewport->Width || viewport->Height > m_Pp.BackBufferHeight ||
+        viewport->Y > m_Pp.BackBufferHeight - viewport->Height ||
         !(viewport->MinZ >= 0.0f && viewport->MaxZ <= 1.0f && viewport->MinZ <= viewport->MaxZ))
         return D3DERR_INVALIDCALL;
     m_Viewport = *viewport;

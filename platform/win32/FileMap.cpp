@@ -1,7 +1,10 @@
 // Read-only file handles and file mappings over POSIX open, fstat and mmap. Files and mappings are kernel
 // objects in the handle table, so CloseHandle closes them like events and threads. A mapping holds on to
-// its file object, so the descriptor stays open until both handles are closed; views are plain mmap
-// regions, which outlive both.
+// its file object, so the descriptor stays open until both handles are closed. A view is a private copy of
+// the file's bytes in anonymous mmap memory, read when the view is made, which outlives both handles: a
+// file mapped directly faults its reader (SIGBUS) when it shrinks under the view, whereas a copy keeps the
+// bytes, as a file with a view keeps its size on Windows. A file already shorter than the view gives none.
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -64,6 +67,29 @@ ViewTable& Views()
 {
     static ViewTable* views = new ViewTable;
     return *views;
+}
+
+// length bytes of the file from offset in new read-only anonymous memory; null when they cannot all be
+// read (the file has become shorter, or a read failed).
+void* ReadView(int descriptor, uint64_t offset, size_t length)
+{
+    void* view = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (view == MAP_FAILED)
+        return nullptr;
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n =
+            pread(descriptor, static_cast<char*>(view) + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            munmap(view, length);
+            return nullptr;
+        }
+        done += static_cast<size_t>(n);
+    }
+    mprotect(view, length, PROT_READ);
+    return view;
 }
 
 uint64_t Join(DWORD high, DWORD low) { return static_cast<uint64_t>(high) << 32 | low; }
@@ -138,9 +164,8 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHig
     const uint64_t length = bytes ? bytes : object->Size() - offset;
     if (length > object->Size() - offset)
         return nullptr;
-    void* view = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, object->File().Descriptor(),
-                      static_cast<off_t>(offset));
-    if (view == MAP_FAILED)
+    void* view = win32::ReadView(object->File().Descriptor(), offset, static_cast<size_t>(length));
+    if (!view)
         return nullptr;
     win32::ViewTable& views = win32::Views();
     std::lock_guard<std::mutex> lock(views.mutex);

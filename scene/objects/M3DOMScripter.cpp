@@ -129,6 +129,7 @@ int M3DOMScripter::ParseRange(MO* mo, const CScriptRange& range, BYTE mode, bool
     m_nDepth = 0;
     m_bStartUp = startUp;
     m_bRefused = false;
+    m_nMade = 0;
     int count = AddScriptMOs(mo, range, mode);
     m_bTemplates = 0;
     return m_bRefused ? -1 : count;
@@ -209,10 +210,13 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         if (Is(t1, "3DO")) {
             if (!t2Start)
                 break;
-            if (mode == kModeUpdate && !parent) {
-                Refuse("\"%s\" item outside any block!", t1);
+            // Every 3DO belongs to an MO: one outside any block is a stray token.
+            if (!parent) {
+                RefuseStray("\"%s\" item outside any block!", t1);
                 return 0;
             }
+            if (mode == kModeCreate && !MayMake(1, t2))
+                return count;
             AddScriptOs(parent, t2, cursor, end, oIndex++, mode == kModeUpdate ? 1 : 0);
             continue;
         }
@@ -223,17 +227,67 @@ int M3DOMScripter::AddScriptMOs(MO* parent, const CScriptRange& range, BYTE mode
         } else if (!parent) {
             if (Is(t1, "{"))
                 continue;
-            Refuse("\"%s\" in block expected!", t1);
-            // Start-up scripts are part of the program: a broken one ends it with its own code. Scene
-            // texts of labs and experiments only fail their load.
-            if (m_bStartUp)
-                PostQuitMessage(kExitStrayToken);
+            RefuseStray("\"%s\" in block expected!", t1);
             return 0;
         } else {
             ApplyMOKeyword(parent, t1, cursor, end);
         }
     }
     return count;
+}
+
+// A token outside any block. Start-up scripts are part of the program: a broken one ends it with its own
+// code. Scene texts of labs and experiments only fail their load.
+void M3DOMScripter::RefuseStray(const char* format, const char* token)
+{
+    Refuse(format, token);
+    if (m_bStartUp)
+        PostQuitMessage(kExitStrayToken);
+}
+
+// Counts objects that the parse is about to make; refuses the text when they pass the object limit.
+bool M3DOMScripter::MayMake(int objects, const char* name)
+{
+    if (objects <= m_nObjectLimit - m_nMade) {
+        m_nMade += objects;
+        return true;
+    }
+    char message[kTokenSize + 96];
+    std::snprintf(message, sizeof message, "\"%.*s\" would make more than %d objects in one text!",
+                  static_cast<int>(kTokenSize), name, m_nObjectLimit);
+    Refuse("%s", message);
+    return false;
+}
+
+// Measures the template's subtree, stopping as soon as it is too deep or larger than what the parse may
+// still make, then counts it as made.
+bool M3DOMScripter::MayCopy(MO* templateMO, const char* name)
+{
+    const int budget = m_nObjectLimit - m_nMade;
+    int objects = 0;
+    bool tooDeep = false;
+    auto measure = [&](auto& self, MO* mo, int level) -> bool {
+        if (level > kMaxCloneDepth) {
+            tooDeep = true;
+            return false;
+        }
+        objects += 1 + mo->GetOCount();
+        if (objects > budget)
+            return false;
+        for (MO* child : mo->GetChildren())
+            if (!self(self, child, level + 1))
+                return false;
+        return true;
+    };
+    if (measure(measure, templateMO, 1))
+        return MayMake(objects, name);
+    if (!tooDeep)
+        return MayMake(budget + 1, name);
+    char message[kTokenSize + 96];
+    std::snprintf(message, sizeof message, "\"%.*s\" would be a copy deeper than %d levels!",
+                  static_cast<int>(kTokenSize), name, kMaxCloneDepth);
+    Refuse("%s", message);
+    return false;
 }
 
 // Reads the block that begins at blockStart with its MO (none for "TEMPLATES"); returns the MOs counted
@@ -255,6 +309,8 @@ int M3DOMScripter::AddBlock(MO* parent, const char* name, const char* blockStart
         m_bTemplates = 1;
     } else {
         mo = BlockMO(parent, name, mode, childIndex);
+        if (!mo)
+            return -1;
     }
     CScriptRange block{end, end};
     if (!GetNextBlock(block, blockStart, end) && block.pBegin == end)
@@ -274,6 +330,8 @@ MO* M3DOMScripter::BlockMO(MO* parent, const char* name, BYTE mode, int childInd
     }
     M3DOMWorld* target = TargetWorld();
     MO* templateMO = TemplateWorld()->FindMO(name);
+    if (templateMO ? !MayCopy(templateMO, name) : !MayMake(1, name))
+        return nullptr;
     MO* mo = templateMO ? templateMO->Clone(target, parent) : target->CreateMO(name);
     if (parent)
         parent->AddChild(mo);

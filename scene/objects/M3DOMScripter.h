@@ -28,10 +28,18 @@ public:
     static constexpr int kExitStrayToken = 666;
     // Deepest nesting of blocks a script may have.
     static constexpr int kMaxDepth = 64;
+    // Most MOs and 3DOs one parse may make (copies of templates included), and the most levels of MOs a
+    // template copy may have; far above what real scenes need, they stop texts that copy templates into
+    // themselves until the memory is gone.
+    static constexpr int kMaxObjects = 100000;
+    static constexpr int kMaxCloneDepth = 32;
 
     explicit M3DOMScripter(M3DOManager* manager);
 
     void SetProgressCallback(ProgressCallback callback, void* context);
+    // The most MOs and 3DOs one parse may make: kMaxObjects unless set (the fuzz target sets a smaller one,
+    // so that texts which reach it stay quick).
+    void SetObjectLimit(int limit) { m_nObjectLimit = limit; }
     // Loads a start-up script and parses it in create mode under the MO (the world root when null).
     // Returns the characters read, 0 when the file could not be read.
     uint32_t LoadFile(MO* mo, const char* path, const char* key, int keyLength);
@@ -52,6 +60,9 @@ private:
     int AddBlock(MO* parent, const char* name, const char* blockStart, const char*& cursor, const char* end, BYTE mode,
                  int childIndex);
     MO* BlockMO(MO* parent, const char* name, BYTE mode, int childIndex);
+    bool MayMake(int objects, const char* name);
+    bool MayCopy(MO* templateMO, const char* name);
+    void RefuseStray(const char* format, const char* token);
     void ApplyMOKeyword(MO* mo, const char* keyword, const char*& cursor, const char* end);
     void ApplyPosRel(MO* mo, const char*& cursor, const char* end);
     void ApplyConnect(MO* mo, const char*& cursor, const char* end);
@@ -77,4 +88,6 @@ private:
     int m_nDepth = 0;
     bool m_bStartUp = false;
     bool m_bRefused = false;
+    int m_nMade = 0;  // MOs and 3DOs made so far
+    int m_nObjectLimit = kMaxObjects;
 };

@@ -72,8 +72,15 @@ void M3DOMWorld::MoveChildren(MO* destination, MO* source)
 
 void M3DOMWorld::Reparent(MO* newParent, MO* mo)
 {
-    if (MO* parent = mo->GetParent())
+    if (MO* parent = mo->GetParent()) {
         parent->RemoveChild(mo, 0);
+    } else {
+        // A top-level script block is listed under its world's root with no parent: left there it would be
+        // deleted twice, once with the root and once with its new parent.
+        m_pRoot->GetChildren().RemoveValue(mo);
+        if (M3DOMWorld* home = mo->GetWorld(); home && home != this)
+            home->GetRoot()->GetChildren().RemoveValue(mo);
+    }
     newParent->AddChild(mo);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShadowVolume.h"
+#include "engine/script/ScriptFile.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/SceneText.h"
 
@@ -203,6 +204,13 @@ M3DObject* M3DObject::Clone(MO* owner, M3DOMTagTypeList* tagTypes)
 }
 
 void M3DObject::Write(char*& text, int indent)
+{
+    std::string block;
+    Write(block, indent);
+    CScriptFile::AppendText(text, block.c_str());
+}
+
+void M3DObject::Write(std::string& text, int indent)
 {
     using scenetext::Line;
     using scenetext::Vec;

@@ -7,6 +7,8 @@
 #include <d3dx8math.h>
 #include <windows.h>
 
+#include <string>
+
 class Nolt3D;
 class MO;
 class CGfxResource;
@@ -55,7 +57,9 @@ public:
     float FindNearestTag(CTag** outTag, const CTag* other);
     void DisconnectTags();
     M3DObject* Clone(MO* owner, M3DOMTagTypeList* tagTypes);
+    // Appends the "3DO" block to a heap text, or to a string.
     void Write(char*& text, int indent);
+    void Write(std::string& text, int indent);
     void UpdateWorldMatrix();
     void SetFrame(int frame);
     int IntersectRay(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "engine/script/ScriptFile.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -70,8 +73,23 @@ void MO::RemoveO(M3DObject* o)
 
 void MO::RemoveAllOs()
 {
-    while (m_Os.GetCount() > 0)
-        RemoveO(m_Os.ValueAt(0));
+    if (m_Os.GetCount() <= 1) {
+        if (!m_Os.IsEmpty())
+            RemoveO(m_Os.ValueAt(0));
+        return;
+    }
+    // One pass over the list: removing the 3DOs one by one would search the rest of the list each time.
+    std::vector<M3DObject*> objects;
+    objects.reserve(static_cast<size_t>(m_Os.GetCount()));
+    for (M3DObject* o : m_Os)
+        objects.push_back(o);
+    m_Os.RemoveAll();
+    if (!m_pWorld)
+        return;
+    std::unordered_set<M3DObject*> removed;
+    for (M3DObject* o : objects)
+        if (removed.insert(o).second)
+            m_pWorld->GetObjectList()->Remove(o);
 }
 
 void MO::AddChild(MO* child)
@@ -155,7 +173,8 @@ MO* MO::FindByName(const char* name, int startIndex)
 {
     if (StrEqual(name, ".."))
         return m_pParent;
-    for (MO* child = GetChild(startIndex); child; child = GetChild(++startIndex)) {
+    for (POSITION pos = m_Children.FindIndex(startIndex); pos;) {
+        MO* child = m_Children.GetNext(pos);
         if (StrEqual(child->NAME, name))
             return child;
         if (MO* deeper = child->FindByName(name, 0))
@@ -597,6 +616,15 @@ MO* MO::Clone(M3DOMWorld* world, MO* parent)
 }
 
 void MO::Write(char*& text, int indent)
+{
+    // The block is built in a growing string and appended once: appending line by line to the heap text
+    // would copy the whole text at every line.
+    std::string block;
+    Write(block, indent);
+    CScriptFile::AppendText(text, block.c_str());
+}
+
+void MO::Write(std::string& text, int indent)
 {
     using scenetext::Line;
     using scenetext::Vec;

@@ -9,6 +9,8 @@
 
 #include "engine/core/PointerList.h"
 
+#include <string>
+
 class M3DOMWorld;
 class M3DObject;
 struct CTag;
@@ -101,6 +103,7 @@ public:
     MO* Clone(M3DOMWorld* world, MO* parent);
     // Appends the MO's scene-script block, with its 3DOs and children, to a heap text.
     void Write(char*& text, int indent);
+    void Write(std::string& text, int indent);
 
     // Fields the game's rules and the scene scripts read and write.
     int ID = 0;

@@ -23,13 +23,16 @@ void CopyName(char* field, size_t size, const char* name)
     field[length] = '\0';
 }
 
-void Line(char*& text, int indent, const char* format, ...)
+void Line(std::string& text, int indent, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const std::string line = FormatStringV(format, args);
     va_end(args);
-    CScriptFile::AppendLine(text, line.c_str(), indent);
+    if (indent > 0)
+        text.append(static_cast<size_t>(indent), '\t');
+    text += line;
+    text += "\r\n";
 }
 
 std::string VecText(float x, float y, float z)

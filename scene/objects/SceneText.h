@@ -10,8 +10,8 @@ namespace scenetext {
 // Copies name into a fixed field of size bytes, cut to size - 1 characters and terminated.
 void CopyName(char* field, size_t size, const char* name);
 
-// Appends one formatted line at indent (tab characters, the line, CR LF) to a heap text.
-void Line(char*& text, int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Appends one formatted line (cut to 511 characters) at indent: tab characters, the line, CR LF.
+void Line(std::string& text, int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // A vector as the writer prints it: three components joined by ", ", each "%.0f" when it equals its
 // floor, else "%.5f".

@@ -1,8 +1,12 @@
-// Fuzz inputs are handed to file readers through one scratch folder per process.
+// Fuzz inputs are handed to file readers through one scratch folder per process. The folder lies on the
+// RAM disk where there is one, so that writing, syncing and reading an input costs no disk access.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "TestFiles.h"
@@ -10,10 +14,20 @@
 // The key the fuzz targets and their seed files use (of the loader key's length).
 inline const char* FuzzKey() { return "fz7-fuzz-only-key-20"; }
 
+// /dev/shm when it is a writable folder, else the temporary folder.
+inline std::filesystem::path FuzzScratchRoot()
+{
+    std::error_code error;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0)
+        return shm;
+    return std::filesystem::temp_directory_path();
+}
+
 // The scratch folder of this process, removed again at exit.
 inline std::string FuzzFolder()
 {
-    static const test_files::TempDir folder;
+    static const test_files::TempDir folder(FuzzScratchRoot());
     return folder.Dir();
 }
 

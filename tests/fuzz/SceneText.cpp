@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double frameTime = 0.01, totalTime = 0.0;
     M3DOManager manager(nullptr, nullptr, nullptr, nullptr, &frameTime, &totalTime);
     M3DOMScripter& scripter = *manager.GetScripter();
+    // Texts that reach the limit take the refusing paths all the same, in a fraction of the time.
+    scripter.SetObjectLimit(5000);
     scripter.Parse(nullptr, kTemplates, sizeof(kTemplates) - 1, M3DOMScripter::kModeCreate);
     M3DOMWorld& scene = *manager.GetSceneWorld();
     MO* level = scene.CreateMO("mo_game");

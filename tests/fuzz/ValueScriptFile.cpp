@@ -1,14 +1,13 @@
 // Value-script files are outside input: any bytes, plain or scrambled, must load, list and save without a
 // crash or an out-of-bounds read. The first byte picks the form: odd means the rest is scrambled with the
 // fuzz key before it is written, so plain seeds reach the scrambled path too.
+#include "FuzzFile.h"
+
 #include "engine/frame/Proto.h"
 #include "engine/script/Scrambler.h"
 #include "engine/script/ValueScript.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,30 +24,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CScrambler().Transform(CScrambler::kScramble, reinterpret_cast<const uint8_t*>(plain.data()),
                                static_cast<uint32_t>(plain.size()), reinterpret_cast<uint8_t*>(&bytes[0]), key, 8);
     }
-    char path[] = "/tmp/nolt-fuzz-vsc-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return 0;
-    if (write(fd, bytes.data(), bytes.size()) < 0) {
-        close(fd);
-        unlink(path);
-        return 0;
-    }
-    close(fd);
+    const std::string file = WriteFuzzFile("fuzz.vsc", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const char* path = file.c_str();
 
+    // Every section is read; the first is saved back (each save rewrites the whole file, so saving
+    // every one of many sections would spend the run on file writes).
+    constexpr int kSaved = 1;
     CPointerList scripts(4);
     CValueScript::LoadAll(path, &scripts);
-    for (POSITION pos = scripts.GetHeadPosition(); pos;) {
+    int index = 0;
+    for (POSITION pos = scripts.GetHeadPosition(); pos; ++index) {
         CValueScript* script = static_cast<CValueScript*>(scripts.GetNext(pos));
         script->GetFloat("Width", 640.0f);
         script->GetString("Name", "x");
-        script->Save(path);
+        if (index < kSaved)
+            script->Save(path);
         delete script;
     }
     CValueScript one;
     one.Load(path, "A");
     one.SetString("Added", "v");
     one.Save(path);
-    unlink(path);
     return 0;
 }

@@ -65,6 +65,31 @@ TEST_F(FileMapTest, MapsTheFileBytesWhichOutliveTheHandlesUntilUnmapped)
     EXPECT_TRUE(UnmapViewOfFile(tail));
 }
 
+// A file that shrinks while it is open: a view made before keeps its bytes (reading it never faults), a
+// view made after the file became shorter than the mapping is refused.
+TEST_F(FileMapTest, AFileThatShrinksWhileOpenNeitherFaultsNorGivesAShortView)
+{
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 13 + 1);
+    const std::string path = dir / "shrinking.wav";
+    test_files::Write(path, bytes);
+    HANDLE file = OpenRead(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+
+    std::filesystem::resize_file(path, 100);
+    EXPECT_EQ(std::string(view, bytes.size()), bytes);
+    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0), nullptr);
+    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 65536, 0), nullptr);
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(mapping));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
 TEST_F(FileMapTest, RefusesWhatCannotBeOpenedOrMapped)
 {
     EXPECT_EQ(OpenRead(dir / "missing.wav"), INVALID_HANDLE_VALUE);

@@ -33,12 +33,14 @@ inline std::string ContentPath(const std::string& name)
     return (std::filesystem::path(NOLT_FIXTURES).parent_path().parent_path() / "content" / name).string();
 }
 
-// A new empty folder below the system's temporary folder, removed with everything in it at the end.
+// A new empty folder below the system's temporary folder (or a given one), removed with everything in it at
+// the end.
 class TempDir {
 public:
-    TempDir()
+    // Below root when one is given (the fuzz targets take the RAM disk).
+    explicit TempDir(const std::filesystem::path& root = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nolt-test-XXXXXX").string();
+        std::string pattern = (root / "nolt-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         m_Path = made ? made : pattern;
     }

@@ -2,6 +2,8 @@
 // hide, keep-order parents, dragging, focus moves, cursor shapes, and Destroy leaving nothing dangling.
 #include "GuiHarness.h"
 
+#include <cstdlib>
+
 namespace {
 
 using Types = std::vector<uint32_t>;
@@ -271,6 +273,21 @@ TEST_F(GuiTest, UpdateStopsAtTheFirstFailingChild)
     first.fail = true;
     EXPECT_EQ(root->Update(0.1), E_FAIL);
     EXPECT_EQ(second.updates, 1);
+}
+
+// A modal window that lives as long as the program, like a dialog of the global application object: it is
+// built before the GUI's own statics and destroyed after them, and must still leave its modal state then.
+RecordingWnd g_LastingDialog(nullptr, RECT{0, 0, 10, 10}, CNoltWnd::kStyleModal);
+
+TEST(ModalWindowAtExit, ADialogStillShownAtExitLeavesItsModalStateSafely)
+{
+    // In a child process that ends with the dialog shown: its destructor runs after every static of the GUI.
+    EXPECT_EXIT(
+        {
+            g_LastingDialog.Show();
+            std::exit(CNoltWnd::GetModalDepth() == 1 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -257,6 +257,23 @@ TEST(ParticleSystem, ConeEmitterDefaultsLeaveAtAnEighthTurn)
     aimed.SetRollSpread(0.0f);
     EmitOne(&aimed);
     ExpectVecNear(D3DXVECTOR3(0, 1, 0), aimed.GetParticle(0).vVelocity);
+
+    // The node's rotation comes last: aimed along +x it takes local -x to +x (a half turn about z), so the
+    // +y of yaw and roll becomes -y. Applied first it would leave +z as it is, and yaw and roll give +y.
+    aimed.Init(1, 11);
+    aimed.CParticleNode::SetDirection(D3DXVECTOR3(1, 0, 0));
+    EmitOne(&aimed);
+    ExpectVecNear(D3DXVECTOR3(0, -1, 0), aimed.GetParticle(0).vVelocity);
+    // Aimed along +z: the +y of yaw and roll, turned by the node's rotation.
+    aimed.Init(1, 11);
+    aimed.CParticleNode::SetDirection(D3DXVECTOR3(0, 0, 1));
+    EmitOne(&aimed);
+    D3DXMATRIX node;
+    D3DXMatrixRotationQuaternion(&node, &aimed.GetRotation());
+    const D3DXVECTOR3 up(0, 1, 0);
+    D3DXVECTOR3 expected;
+    D3DXVec3TransformCoord(&expected, &up, &node);
+    ExpectVecNear(expected, aimed.GetParticle(0).vVelocity);
 }
 
 TEST(ParticleSystem, GravityAndAffectorLinks)

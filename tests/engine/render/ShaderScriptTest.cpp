@@ -269,11 +269,17 @@ TEST_F(ShaderScriptTest, LaterDefinitionReplacesEarlierWithoutMovingIt)
 TEST_F(ShaderScriptTest, OverlongNamesAreCutAndOpenEndsFinish)
 {
     const std::string longName(100, 'n');
+    // An argument of 40 characters is cut to 31: as a number it still reads as 0.25 (its first digits).
+    Parse(Crlf("short { pass { power 0.25" + std::string(35, '0') + " } }\n"));
+    EXPECT_FLOAT_EQ(0.25f, PassOf("short").m_Power.m_fAmplitude);
+    EXPECT_NE(std::string::npos, LogText().find("shader short: \"power\" argument 0.25" + std::string(27, '0') +
+                                                "... cut to 31 characters"));
     Parse(Crlf(longName + " { pass { stage { texture " + std::string(300, 't') + "\n"));
     ASSERT_NE(nullptr, loader.FindShader(std::string(63, 'n').c_str()));
     ASSERT_EQ(1u, files.size());
     EXPECT_EQ(259u, files[0].size());
     EXPECT_NE(std::string::npos, LogText().find("cut to 63 characters"));
+    EXPECT_NE(std::string::npos, LogText().find("texture file name cut to 259 characters"));
 }
 
 TEST_F(ShaderScriptTest, LoadLogsAndFailsOnlyForAMissingFile)

@@ -227,6 +227,27 @@ TEST_F(ShadowTest, InvalidModelsGetNoVolume)
     EXPECT_EQ(D3DERR_INVALIDCALL, m_Volume.Render(m_Renderer.GetDevice()));
 }
 
+// 288 bytes a face: a face count read from a model file must not wrap the size of the buffer.
+TEST(ShadowVolumeSize, BufferBytesRefuseWhatDoesNotFitIn32Bits)
+{
+    const struct {
+        uint32_t faces;
+        bool fits;
+        UINT bytes;
+    } cases[] = {
+        {1, true, 288},          {12, true, 3456}, {14913080, true, 4294967040u},
+        {14913081, false, 0},  // 2^32 + 32 bytes: a 32-bit product would give a buffer of 32 bytes
+        {0xFFFFFFFFu, false, 0},
+    };
+    for (const auto& c : cases) {
+        UINT bytes = 7;
+        EXPECT_EQ(c.fits, CShadowVolume::BufferBytes(c.faces, bytes)) << c.faces;
+        if (c.fits) {
+            EXPECT_EQ(c.bytes, bytes) << c.faces;
+        }
+    }
+}
+
 TEST_F(ShadowTest, BoxCastsItsShadowOnThePlane)
 {
     CreateRenderer(32);

@@ -258,3 +258,42 @@ TEST_F(ValueScriptTest, GettersAndSettersKeepOrderAndFlags)
     EXPECT_EQ(Entries(script), "");
     EXPECT_EQ(script.FindEntry("Title"), nullptr);
 }
+
+// LoadAll gives one script per section start, each holding what Load of its name finds: a name used twice
+// reads its first section both times, "[[B]" starts two sections, a '[' after '=' starts none, and a
+// name may run over a line end. A script of 20,000 sections loads whole.
+TEST_F(ValueScriptTest, LoadAllReadsEverySectionAsLoadOfItsNameDoes)
+{
+    const std::string tricky = kHead +
+                               "[A]\r\nx = 1\r\nlink = \"[B]\"\r\n[[B]\r\ny = 2\r\n[B]\r\nz = 3\r\n[A]\r\nw = 4\r\n"
+                               "[C\r\nmore]\r\nq = \"5\"\r\nk = [D]\r\n[E]";
+    std::string large = kHead;
+    for (int i = 0; i < 20000; ++i)
+        large += "[S" + std::to_string(i) + "]\r\nv = " + std::to_string(i) + "\r\n";
+    for (const bool isLarge : {false, true}) {
+        test_files::Write(path, isLarge ? large : tricky);
+        CPointerList scripts(64);
+        CValueScript::LoadAll(path.c_str(), &scripts);
+        std::vector<std::string> names;
+        int index = 0;
+        for (POSITION pos = scripts.GetHeadPosition(); pos; ++index) {
+            CValueScript* script = static_cast<CValueScript*>(scripts.GetNext(pos));
+            names.push_back(Text(script->GetName()));
+            // Load of every name of the small script, of a few of the large one.
+            if (!isLarge || index % 4999 == 0) {
+                CValueScript one;
+                one.Load(path.c_str(), names.back().c_str());
+                EXPECT_EQ(Entries(*script), Entries(one)) << names.back();
+            }
+            if (isLarge) {
+                EXPECT_EQ(Entries(*script), "v=" + std::to_string(index) + "|");
+            }
+            delete script;
+        }
+        if (!isLarge) {
+            EXPECT_EQ(names, (std::vector<std::string>{"A", "[B", "B", "B", "A", "C\r\nmore", "E"}));
+        } else {
+            EXPECT_EQ(names.size(), 20000u);
+        }
+    }
+}

@@ -188,6 +188,32 @@ TEST_F(SoundObjectTest, AMissingTypeOrFileStopsTheLoadAndKeepsWhatCameBefore)
     }
 }
 
+// The voice count of a multi-voice effect comes from the script: the game needs a handful, so counts
+// above 32 are cut (logged), counts below 1 make no effect, and values beyond the int range are safe.
+TEST_F(SoundObjectTest, TheVoiceCountOfTheScriptIsBounded)
+{
+    const struct {
+        const char* count;
+        int voices;
+    } cases[] = {{"3", 3}, {"32", 32}, {"33", 32},   {"2000000000", 32}, {"1e30", 32},
+                 {"0", 0}, {"-5", 0},  {"-1e30", 0}, {"nan", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        handler.Clear();
+        ASSERT_EQ(handler.Load(Script(std::string("[MANY]\nType = \"NOLTSOUND_SOUND_2D\"\nFile = \"DIR/blip.wav\"\n"
+                                                  "MultiStatic = 1\nMultiStaticCount = ") +
+                                      c.count + "\n")
+                                   .c_str()),
+                  S_OK);
+        CSoundObject* many = handler.Find("MANY");
+        ASSERT_NE(many, nullptr);
+        EXPECT_EQ(many->IsCreated(), c.voices > 0 ? 1 : 0);
+        EXPECT_EQ(many->GetVoiceCount(), c.voices);
+    }
+    EXPECT_NE(LogText().find("2000000000 copies of"), std::string::npos);
+    EXPECT_NE(LogText().find("cut to 32"), std::string::npos);
+}
+
 TEST(SoundObjectsWithoutDevice, EverySoundIsCreatedSilentAndTheLoadSucceeds)
 {
     test_files::TempDir dir;

@@ -230,6 +230,54 @@ TEST_F(StreamTest, FilesThatDoNotOpenAreErrorsAndNoDeviceMeansSilence)
     EXPECT_EQ(stream.Stop(), S_OK);
 }
 
+// The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, no reflection, starting from 0.
+uint32_t OggCrc(const std::string& page)
+{
+    uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The Ogg file with another sample rate in its identification header (the first page, one packet), and
+// that page's checksum made good again.
+std::string WithSampleRate(std::string ogg, uint32_t rate)
+{
+    const size_t segments = static_cast<unsigned char>(ogg[26]);
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i)
+        body += static_cast<unsigned char>(ogg[27 + i]);
+    const size_t packet = 27 + segments;
+    for (int i = 0; i < 4; ++i) {
+        ogg[packet + 12 + i] = static_cast<char>(rate >> (8 * i));
+        ogg[22 + i] = 0;
+    }
+    const uint32_t crc = OggCrc(ogg.substr(0, packet + body));
+    for (int i = 0; i < 4; ++i)
+        ogg[22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+// A sample rate outside what a sound buffer can play refuses the file before the rate is used in any
+// size (4,294,967,295 Hz would overflow the conversion of the segment size).
+TEST_F(StreamTest, AnAbsurdSampleRateRefusesTheFile)
+{
+    const std::string good = test_files::Read(Clip("good.ogg", 5000));
+    ASSERT_EQ(WithSampleRate(good, 22050), good);
+    for (uint32_t rate : {0xFFFFFFFFu, 0x7FFFFFFFu, 1000000u, 50u}) {
+        SCOPED_TRACE(rate);
+        const std::string path = WriteFile("rate.ogg", WithSampleRate(good, rate));
+        EXPECT_EQ(stream.Open(manager.GetDirectSound(), path.c_str(), 1.0f, 10), E_FAIL);
+        EXPECT_EQ(stream.GetBuffer(), nullptr);
+    }
+    const std::string path = WriteFile("rate.ogg", WithSampleRate(good, 44100));
+    EXPECT_EQ(stream.Open(manager.GetDirectSound(), path.c_str(), 1.0f, 10), S_OK);
+    EXPECT_EQ(stream.GetSegmentSize(), 4410u * 2);
+}
+
 TEST_F(StreamTest, ABufferThatWillNotPlayFailsPlayAndLeavesNoWorker)
 {
     const std::string path = Clip("refused.ogg", 5000);

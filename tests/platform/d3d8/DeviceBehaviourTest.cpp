@@ -254,6 +254,33 @@ TEST_F(DeviceState, ClearNeedsTheBuffersItClears)
     EXPECT_EQ(m_pDevice->EndScene(), D3DERR_INVALIDCALL);
 }
 
+// The 64 x 64 back buffer holds a viewport only when X + Width and Y + Height stay within it, also
+// where the 32-bit sums would wrap.
+TEST_F(DeviceState, ViewportsMustLieInsideTheBackBuffer)
+{
+    CreateDevice();
+    const struct {
+        DWORD x, y, width, height;
+        HRESULT result;
+    } cases[] = {
+        {0, 0, 64, 64, S_OK},
+        {32, 16, 32, 48, S_OK},
+        {33, 0, 32, 64, D3DERR_INVALIDCALL},
+        {0, 0, 64, 65, D3DERR_INVALIDCALL},
+        {0xFFFFFFF0u, 0, 0x20, 64, D3DERR_INVALIDCALL},  // X + Width wraps to 16
+        {0, 0xFFFFFFC1u, 64, 0x40, D3DERR_INVALIDCALL},  // Y + Height wraps to 1
+        {0, 0, 64, 0, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases) {
+        const D3DVIEWPORT8 viewport{c.x, c.y, c.width, c.height, 0.0f, 1.0f};
+        EXPECT_EQ(m_pDevice->SetViewport(&viewport), c.result)
+            << c.x << " " << c.y << " " << c.width << " " << c.height;
+    }
+    D3DVIEWPORT8 kept{};
+    ASSERT_EQ(m_pDevice->GetViewport(&kept), S_OK);
+    EXPECT_EQ(kept.X, 32u) << "a refused viewport leaves the last one set";
+}
+
 TEST_F(DeviceState, AdapterAnswersAsTheTestSetsIt)
 {
     const D3DDISPLAYMODE modes[] = {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 75, D3DFMT_R5G6B5}};

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SceneWorldFixture.h"
+#include "TestFiles.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/M3DObjectList.h"
 
@@ -238,6 +240,20 @@ TEST_F(MOTree, ReparentMovesWithoutDeleting)
     EXPECT_EQ(a->GetChildCount(), 0);
     EXPECT_EQ(b->GetChild(0), mo);
     EXPECT_EQ(mo->GetParent(), b);
+
+    // A top-level script block is listed under the root without a parent; a clone is listed nowhere.
+    MO* top = world.CreateMO("top");
+    world.GetRoot()->GetChildren().AddTail(top);
+    MO* copy = a->Clone(&world, nullptr);
+    world.Reparent(b, top);
+    world.Reparent(b, copy);
+    EXPECT_EQ(world.GetRoot()->GetChildCount(), 2) << "the root keeps only a and b";
+    EXPECT_EQ(world.GetRoot()->FindChild(top), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 3);
+    EXPECT_EQ(b->GetChild(1), top);
+    EXPECT_EQ(top->GetParent(), b);
+    EXPECT_EQ(b->GetChild(2), copy);
+    EXPECT_EQ(copy->GetParent(), b);
 }
 
 TEST_F(MOTree, RemovingAnMODeletesItsObjectsFromTheWorldList)
@@ -392,4 +408,50 @@ TEST_F(MOWrite, RelativePoseIsAlwaysWritten)
     mo->m_bRelativeRotation = 1;
     mo->POS = D3DXVECTOR3(5, 5, 5);
     EXPECT_EQ(Written(mo), "mo_rel\r\n{\r\n\tPOSREL 0, 0, 0\r\n\tROTREL xyz 0, 0, 0\r\n}\r\n");
+}
+
+// A tree of 300 MOs in five levels with every written field in use, and 3DOs on every third MO: written
+// after a text already held, it gives the stored bytes.
+TEST_F(MOWrite, ALargeTreeIsWrittenByteForByteAfterTheTextBefore)
+{
+    MO* top = Add("mo_level");
+    std::vector<MO*> mos{top};
+    for (int i = 1; i < 300; ++i) {
+        MO* mo = Add(("tmo_part_" + std::to_string(i)).c_str(), mos[static_cast<size_t>((i - 1) / 4)]);
+        const float f = static_cast<float>(i);
+        mo->m_bRelativePosition = i % 2;
+        mo->POS = D3DXVECTOR3(f, -f / 8, 0);
+        mo->POSREL = D3DXVECTOR3(f / 3, 0, 1);
+        mo->m_bRelativeRotation = i % 5 == 0;
+        mo->ROT = D3DXVECTOR3(0, 0, f / 100);
+        mo->ROTREL = D3DXVECTOR3(f / 7, 0, 0);
+        mo->SCAL = i % 3 ? D3DXVECTOR3(1, 1, 1) : D3DXVECTOR3(2, 0.5f, 1);
+        mo->ID = i;
+        mo->BKS = i % 4;
+        mo->VALF = f / 16;
+        mo->VALN = i % 6;
+        mo->GOAL = i % 7 == 0;
+        mo->COUNT = 1 + i % 2;
+        mo->TAGSNAP = i % 9 == 0;
+        mo->CONNECTED_TO = i % 11 - 1;
+        mo->FIXED = i % 13 == 0;
+        mo->UNLOCKED = i % 17 == 0;
+        mo->VALB = static_cast<BYTE>(i);
+        if (i % 3 == 0) {
+            auto* o = new M3DObject(nullptr, mo);
+            o->SetName(("to_part_" + std::to_string(i)).c_str());
+            o->POSREL = D3DXVECTOR3(0, f / 4, 0);
+            o->ROT = D3DXVECTOR3(f / 50, 0, 0);
+            o->ID = i % 2 ? -1 : i;
+            mo->AppendO(o);
+            world.GetObjectList()->Append(o);
+        }
+        mos.push_back(mo);
+    }
+    char* text = new char[7];
+    std::memcpy(text, "head\r\n", 7);
+    top->Write(text, 1);
+    const std::string written = text;
+    delete[] text;
+    EXPECT_EQ(written, test_files::Read(std::string(NOLT_FIXTURES) + "/scene/written_tree.txt"));
 }

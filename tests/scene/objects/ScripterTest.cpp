@@ -221,27 +221,85 @@ TEST_F(ScripterTest, BadSceneTextsAreRefusedWithoutEndingTheProgram)
     for (int i = 0; i < 200; ++i)
         deep += "}\n";
     // Each text is parsed at the top level (no MO) and below a level MO.
+    const BYTE update = M3DOMScripter::kModeUpdate, create = M3DOMScripter::kModeCreate;
     const struct {
         const char* what;
         std::string text;
         bool belowLevel;
+        BYTE mode;
         const char* logged;
     } cases[] = {
-        {"a keyword at the top level", "mo_a\n{\n}\nVALF 2\n", false, "\"VALF\" in block expected!"},
-        {"a 3DO at the top level of an update", "3DO to_orphan\n{\n\tID 3\n}\n", false,
+        {"a keyword at the top level", "mo_a\n{\n}\nVALF 2\n", false, update, "\"VALF\" in block expected!"},
+        {"a 3DO at the top level of an update", "3DO to_orphan\n{\n\tID 3\n}\n", false, update,
          "\"3DO\" item outside any block!"},
-        {"a TEMPLATES block in a scene text", "TEMPLATES\n{\n\ttmo_evil\n\t{\n\t}\n}\n", true,
+        {"a 3DO at the top level of a create", "3DO to_orphan\n{\n\tID 3\n}\n", false, create,
+         "\"3DO\" item outside any block!"},
+        {"a 3DO directly in the templates", "TEMPLATES\n{\n\t3DO to_orphan\n}\n", false, create,
+         "\"3DO\" item outside any block!"},
+        {"a TEMPLATES block in a scene text", "TEMPLATES\n{\n\ttmo_evil\n\t{\n\t}\n}\n", true, update,
          "\"TEMPLATES\" block in a scene text!"},
-        {"unbounded nesting", deep, true, "blocks nested too deeply!"},
+        {"unbounded nesting", deep, true, update, "blocks nested too deeply!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MO* level = c.belowLevel ? Scene("mo_level") : nullptr;
-        EXPECT_EQ(Parse(level, c.text, M3DOMScripter::kModeUpdate), -1);
+        EXPECT_EQ(Parse(level, c.text, c.mode), -1);
         EXPECT_NE(Log().find(c.logged), std::string::npos);
     }
     EXPECT_EQ(scripterquit::Code(), 0);
     EXPECT_EQ(templates.FindMO("tmo_evil"), nullptr);
+    EXPECT_EQ(scene.GetObjectList()->GetCount(), 0) << "no 3DO without an owner MO";
+    EXPECT_EQ(templates.GetObjectList()->GetCount(), 0);
+
+    // In a start-up script the stray 3DO ends the program like any stray token.
+    test_files::TempDir dir;
+    const std::string path = dir / "orphan.fsc";
+    test_files::Write(path, "3DO to_orphan\n{\n}\n");
+    scripter.LoadFile(nullptr, path.c_str(), nullptr, 0);
+    EXPECT_EQ(scripterquit::Code(), M3DOMScripter::kExitStrayToken);
+}
+
+// What one parse may make is bounded far above real scenes: blocks that clone a template into itself
+// double it at every step, and a template deeper than the clone depth is not copied.
+TEST_F(ScripterTest, ATextThatWouldMakeTooManyOrTooDeepObjectsIsRefused)
+{
+    std::string many;
+    for (int i = 0; i <= M3DOMScripter::kMaxObjects; ++i)
+        many += "m\n{\n}\n";
+    EXPECT_EQ(Parse(nullptr, many, M3DOMScripter::kModeCreate), -1);
+    EXPECT_EQ(scene.GetRoot()->GetChildCount(), M3DOMScripter::kMaxObjects);
+    EXPECT_NE(Log().find("\"m\" would make more than 100000 objects in one text!"), std::string::npos);
+    scene.Clear();
+    std::string objects = "m\n{\n";
+    for (int i = 0; i < M3DOMScripter::kMaxObjects; ++i)
+        objects += "3DO o\n";
+    EXPECT_EQ(Parse(nullptr, objects + "}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_EQ(scene.GetObjectList()->GetCount(), M3DOMScripter::kMaxObjects - 1);
+    scene.Clear();
+
+    // Each inner block copies the template as it stands, copies made before included.
+    std::string bomb = "TEMPLATES\n{\na\n{\n";
+    for (int i = 0; i < 17; ++i)
+        bomb += "a\n{\n}\n";
+    EXPECT_EQ(Parse(nullptr, bomb + "}\n}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_LE(templates.GetRoot()->CountDescendants(), M3DOMScripter::kMaxObjects);
+    templates.Clear();
+
+    // Templates of 32 and 33 levels: the first is copied, the second refused.
+    std::string deep = "TEMPLATES\n{\n";
+    for (const char* prefix : {"ok", "deep"}) {
+        const int levels = prefix[0] == 'o' ? M3DOMScripter::kMaxCloneDepth : M3DOMScripter::kMaxCloneDepth + 1;
+        for (int i = 0; i < levels; ++i)
+            deep += std::string(prefix) + std::to_string(i) + "\n{\n";
+        for (int i = 0; i < levels; ++i)
+            deep += "}\n";
+    }
+    ASSERT_GT(Parse(nullptr, deep + "}\n", M3DOMScripter::kModeCreate), 0);
+    EXPECT_EQ(Parse(nullptr, "ok0\n{\n}\n", M3DOMScripter::kModeCreate), 1);
+    EXPECT_EQ(Parse(nullptr, "deep0\n{\n}\n", M3DOMScripter::kModeCreate), -1);
+    EXPECT_NE(Log().find("\"deep0\" would be a copy deeper than 32 levels"), std::string::npos);
+    EXPECT_EQ(scene.GetRoot()->CountDescendants(), M3DOMScripter::kMaxCloneDepth);
+    EXPECT_EQ(scripterquit::Code(), 0);
 }
 
 TEST_F(ScripterTest, UpdateModeAppliesASavedSceneOntoTheSameTree)
