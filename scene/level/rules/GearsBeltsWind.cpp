@@ -381,12 +381,12 @@ void CQORLevel::PropagateGearSpeed(MO* gear, CTag* from)
         // train that loops back never turns its own driving gear.
         if (!o || q == from || o->m_bMark == 2)
             continue;
-        // A gear without teeth has no ratio: the gear it meshes with keeps its speed.
-        if (gear->VALN != 0 && o->VALN != 0) {
-            o->m_vAngularVelocity.z =
-                -gear->m_vAngularVelocity.z * static_cast<float>(gear->VALN) / static_cast<float>(o->VALN);
-            SetSurfaceSpeed(o, kSurfaceFactor * o->m_vAngularVelocity.z);
-        }
+        // A gear without teeth has no ratio: the gear it meshes with is left as it is.
+        if (gear->VALN == 0 || o->VALN == 0)
+            continue;
+        o->m_vAngularVelocity.z =
+            -gear->m_vAngularVelocity.z * static_cast<float>(gear->VALN) / static_cast<float>(o->VALN);
+        SetSurfaceSpeed(o, kSurfaceFactor * o->m_vAngularVelocity.z);
         PropagateGearSpeed(o, t);
     }
     CTag* belt = FirstPoint(gear, kCodeBelt);
@@ -402,9 +402,10 @@ void CQORLevel::PropagateBelt(CTag* driving)
     if (!source || !driven)
         return;
     if (driving->flag == 0) {
-        // A wheel without a radius has no ratio and keeps its speed.
-        if (driven->VALF != 0.0f)
-            driven->m_vAngularVelocity.z = source->m_vAngularVelocity.z * source->VALF / driven->VALF;
+        // A wheel without a radius has no ratio: it and what it drives are left as they are.
+        if (driven->VALF == 0.0f)
+            return;
+        driven->m_vAngularVelocity.z = source->m_vAngularVelocity.z * source->VALF / driven->VALF;
     } else {
         driven->m_vAngularVelocity.z -= driven->m_vAngularVelocity.z * StepTime(*this);
     }

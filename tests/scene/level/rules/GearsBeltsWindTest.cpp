@@ -63,7 +63,7 @@ TEST_F(GearsBeltsWindTest, AGearTrainThatLoopsBackHandlesEachGearOnceAndTheFirst
         EXPECT_EQ(g->m_bMark, 2);
 }
 
-TEST_F(GearsBeltsWindTest, AGearWithoutTeethLeavesTheGearItMeshesWithAsItIs)
+TEST_F(GearsBeltsWindTest, AGearWithoutTeethOrAWheelWithoutRadiusLeavesWhatItDrivesAsItIs)
 {
     MO* a = Gear("tmo_belt_gear_a", 10, 0.0f);
     MO* toothless = Gear("tmo_belt_gear_b", 0, 0.2f);
@@ -72,7 +72,17 @@ TEST_F(GearsBeltsWindTest, AGearWithoutTeethLeavesTheGearItMeshesWithAsItIs)
     toothless->m_vAngularVelocity.z = 0.25f;
     level.PropagateGearSpeed(a, nullptr);
     EXPECT_FLOAT_EQ(toothless->m_vAngularVelocity.z, 0.25f);
-    EXPECT_EQ(toothless->m_bMark, 2);
+    EXPECT_EQ(toothless->m_bMark, 0);
+
+    // A belt onto a wheel without a radius leaves the wheel and its gear train alone.
+    MO* drive = Make("tmo_power_motor", 35, {{"Wheel", {0, 0, 0}, kZ}}, {0, 1, 0});
+    Link(Point(drive, "Wheel"), Point(a, "Wheel"));
+    drive->VALF = 0.1f;
+    drive->m_vAngularVelocity.z = 5.0f;
+    level.SetMarks(0, -1);
+    level.PropagateBelt(Point(drive, "Wheel"));
+    EXPECT_FLOAT_EQ(a->m_vAngularVelocity.z, 1.0f);
+    EXPECT_EQ(a->m_bMark, 0);
 }
 
 TEST_F(GearsBeltsWindTest, ABeltHalvesTheSpeedOntoTheLargerWheelAndACutBeltRunsDown)
