@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "scene/objects/MO.h"
 #include "scene/objects/ModelBench.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/PhysicsBody.h"
+#include "scene/physics/PhysicsWorld.h"
 #include "scene/physics/Rope.h"
 
 namespace leveltest {
@@ -86,6 +89,32 @@ inline void LinkPoints(CQORLevel& level, CTag* a, CTag* b)
     a->connected = b;
     b->connected = a;
     level.m_nConnectionEnds += 2;
+}
+
+// Every MO of the scene world, to tell live owners from dead ones without touching them.
+inline std::set<const MO*> LiveMOs(M3DOMWorld* world)
+{
+    std::set<const MO*> live;
+    std::vector<MO*> open{world->GetRoot()};
+    while (!open.empty()) {
+        MO* mo = open.back();
+        open.pop_back();
+        live.insert(mo);
+        for (int i = 0; i < mo->GetChildCount(); ++i)
+            open.push_back(mo->GetChild(i));
+    }
+    return live;
+}
+
+// Bodies of the physics world whose owner is no longer in the scene world.
+inline int DeadOwners(M3DOMWorld* world, CPhysicsWorld& physics)
+{
+    const std::set<const MO*> live = LiveMOs(world);
+    int dead = 0;
+    auto* bodies = physics.GetBodies();
+    for (POSITION p = bodies->GetHeadPosition(); p;)
+        dead += live.count(bodies->GetNext(p)->GetOwner()) ? 0 : 1;
+    return dead;
 }
 
 // The connection-point types, registered in the order of the game's start-up.

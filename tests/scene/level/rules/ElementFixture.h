@@ -154,30 +154,8 @@ public:
             Step();
     }
 
-    // Every MO of the scene world, to tell live owners from dead ones without touching them.
-    std::set<const MO*> LiveMOs()
-    {
-        std::set<const MO*> live;
-        std::vector<MO*> open{world->GetRoot()};
-        while (!open.empty()) {
-            MO* mo = open.back();
-            open.pop_back();
-            live.insert(mo);
-            for (int i = 0; i < mo->GetChildCount(); ++i)
-                open.push_back(mo->GetChild(i));
-        }
-        return live;
-    }
-
-    int DeadOwners()
-    {
-        const std::set<const MO*> live = LiveMOs();
-        int dead = 0;
-        auto* bodies = physicsWorld.GetBodies();
-        for (POSITION p = bodies->GetHeadPosition(); p;)
-            dead += live.count(bodies->GetNext(p)->GetOwner()) ? 0 : 1;
-        return dead;
-    }
+    std::set<const MO*> LiveMOs() { return leveltest::LiveMOs(world); }
+    int DeadOwners() { return leveltest::DeadOwners(world, physicsWorld); }
 
     CClothList cloths;
 

@@ -197,31 +197,8 @@ public:
 
     void Tick() { host.totalTime += kStep; }
 
-    // Every MO of the scene world, to tell live owners from dead ones without touching them.
-    std::set<const MO*> LiveMOs()
-    {
-        std::set<const MO*> live;
-        std::vector<MO*> open{world->GetRoot()};
-        while (!open.empty()) {
-            MO* mo = open.back();
-            open.pop_back();
-            live.insert(mo);
-            for (int i = 0; i < mo->GetChildCount(); ++i)
-                open.push_back(mo->GetChild(i));
-        }
-        return live;
-    }
-
     // Bodies of the physics world whose owner is no longer in the scene.
-    int DeadOwners()
-    {
-        const std::set<const MO*> live = LiveMOs();
-        int dead = 0;
-        auto* bodies = physicsWorld.GetBodies();
-        for (POSITION p = bodies->GetHeadPosition(); p;)
-            dead += live.count(bodies->GetNext(p)->GetOwner()) ? 0 : 1;
-        return dead;
-    }
+    int DeadOwners() { return leveltest::DeadOwners(world, physicsWorld); }
 
     int BodyCount() { return physicsWorld.GetBodies()->GetCount(); }
 
