@@ -406,4 +406,35 @@ TEST_F(SteamPowerLightTest, WhatABeltDrivesTakesItsTurn)
     }
 }
 
+TEST_F(SteamPowerLightTest, AWhistleLetsSteamOutByTheTurnOfItsLever)
+{
+    for (float turn : {0.0f, -0.7853982f}) {
+        MO* boiler = Boiler(0.0f, 10.0f);
+        MO* whistle = Pipe("tmo_pipe_whistle", 25, {"PipeIn", "PipeOut"}, 1.0f);
+        Part(whistle, "lever", {})->ROT.z = turn;
+        Link(Point(boiler, "Pipe"), Point(whistle, "PipeIn"));
+        Boil(boiler, 10.0f, 1);
+        const float steam = Point(whistle, "PipeOut")->connectorValue;
+        EXPECT_FLOAT_EQ(steam, turn == 0.0f ? 0.0f : 10.0f / 6.0f) << turn;
+        Boil(boiler, 10.0f, 20);
+        EXPECT_EQ(whistle->m_bEventGoalReached, turn != 0.0f ? 1 : 0) << turn;
+        level.m_pElementsRoot->RemoveChild(boiler, 1);
+        level.m_pElementsRoot->RemoveChild(whistle, 1);
+    }
+}
+
+TEST_F(SteamPowerLightTest, APocketLampThatIsOnLightsACellInItsBeam)
+{
+    MO* lamp = Make("tmo_pocket_lamp", 74, {{"Light", {0, 0, 0}, kX}}, {0, 0, 0});
+    MO* cell = Make("tmo_power_solar", 41, {{"Light", {0, 0, 0}, -kX}, {"Power", {0, 0, 0}, kZ}}, {0.5f, 0, 0});
+    CEffectCone* beam = ConeAt(Point(lamp, "Light"), false, 30.0f, 0.3f, 1.5f);
+    const float i = Intensity(beam, Point(cell, "Light")->position);
+    ASSERT_GT(i, 0.0f);
+    LightReceiver(level, cell);
+    EXPECT_EQ(Point(cell, "Power")->connectorValue, 0.0f);
+    lamp->VALF = 1.0f;
+    LightReceiver(level, cell);
+    EXPECT_FLOAT_EQ(Point(cell, "Power")->connectorValue, 10.0f * std::fmin(i, 1.0f));
+}
+
 }  // namespace
