@@ -109,8 +109,9 @@ CQORGame::CQORGame(CQORApp* app)
       m_pLevelTimeCounter(nullptr), m_pBonusCounter(nullptr), m_pElementCounter(nullptr), m_bFileDialogImport(0),
       m_pHoveredConnector(nullptr), m_pContextConnector(nullptr), m_szCertificateStatus{}, m_nElementCount(0),
       m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1), m_LevelHost(this),
-      m_bInitialised(false)
+      m_bInitialised(false), m_apSounds{}, m_abSoundLooked{}
 {
+    s_pContactGame = this;
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
     m_pLevel = new CQORLevel(&m_LevelHost);
     m_pLab = new CLab();
@@ -130,6 +131,8 @@ CQORGame::CQORGame(CQORApp* app)
 // The level goes first: its elements hold connectors, cloths and bodies of the lists deleted after it.
 CQORGame::~CQORGame()
 {
+    if (s_pContactGame == this)
+        s_pContactGame = nullptr;
     DeleteOwned(m_pLevel);
     DeleteOwned(m_pLab);
     DeleteOwned(m_pMessageList);

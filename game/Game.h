@@ -10,7 +10,15 @@
 //   GameEffects.cpp   InitEffects and the effect factories
 //   GameLabs.cpp      labs and experiments: LoadLab, SaveEditorLab, SaveGameLab, lists, delete, export,
 //                     import, ExportLevelTexts, ReplaceLevelTexts
-//   GameContact.cpp   OnContact, the physics world's contact callback
+//   GameConnections.cpp  cables, belts and ropes laid between tags: ConnectorCode, FindConnectorTag,
+//                     ConnectAtTag, CompleteConnection, DetachConnectorEnd, AbortConnection,
+//                     LimitConnectorLength; the run's physics world (BuildPhysicsWorld); BuildLightningArc
+//   GameElementOps.cpp   ApplyToSelection with its restore of refused operations, TurnElement, FlipElement,
+//                     SwitchElementOnOff, ToggleLock, ToggleGoal
+//   GameContextMenu.cpp  ShowContextMenu, DeleteSelected and the looks of switchable elements
+//                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
+//   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
+//   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 #pragma once
 
@@ -38,6 +46,7 @@ class CPhysicsWorld;
 class CFlipCounter;
 class CVec3Array;
 class CShader;
+class CSoundObject;
 class CNoltListBox;
 class MO;
 class M3DObject;
@@ -124,8 +133,63 @@ public:
     const char* GameLabName() const;
     const char* EditorLabName() const;
 
+    // ---- GameConnections.cpp ----
+    // The tag code a connector dummy of the bars lays: 254 power cable, 255 belt, 253 rope; -1 otherwise.
+    static int32_t ConnectorCode(MO* entry);
+    // The connection tag of the code under the cursor: the last tag of the element's subtree that lies
+    // between the inner and the outer distance (with no outer distance, within 0.125) in x and y.
+    CTag* FindConnectorTag(MO* element, int32_t code, float outer, float inner);
+    // Completes the connector being laid at the tag, else takes off the connector the tag holds (result
+    // 1), else starts a new connector there.
+    int32_t ConnectAtTag(MO* element, CTag* tag);
+    int32_t DetachConnectorEnd(MO* element, CTag* tag);
+    int32_t CompleteConnection(CTag* tag);
+    void AbortConnection();
+    // Keeps every connection of the selection at most 3.0 long; sets m_bPlacementHit when it held one.
+    void LimitConnectorLength();
+    // The run's physics world: the desk and signal bodies, the elements' physics, the gravity of the
+    // level's type and a physics rope for every rope connector with both ends.
+    void BuildPhysicsWorld();
+    // The 7 points of a lightning arc between its low (t = 0) and high (t = 1) form; none for t < 0.
+    void BuildLightningArc(float t, const D3DXVECTOR3& origin, CVec3Array* points);
+
+    // ---- GameElementOps.cpp ----
+    // Operation 1 turn (direction 1 counter-clockwise), 2 flip, 3 switch (editor), 4 lock, 5 goal on every
+    // selected element; a result that overlaps something gets the saved state of the elements back.
+    void ApplyToSelection(int32_t code, BYTE direction);
+    void TurnElement(MO* element, BYTE direction);
+    void FlipElement(MO* element);
+    void SwitchElementOnOff(MO* element);
+    void ToggleLock(MO* element);
+    void ToggleGoal(MO* element);
+
+    // ---- GameContextMenu.cpp ----
+    void ShowContextMenu(const D3DXVECTOR3& position, MO* element, CConnector* connector);
+    void DeleteSelected();
+    void UpdatePocketLamp(MO* element);
+    void UpdateRobot(MO* element);
+    void UpdateDirectionalForce(MO* element);
+    void UpdateGravitySwitch(MO* element, int32_t gravityType);
+
+    // ---- GamePlacement.cpp ----
+    // Drops the selected elements where they are and snaps free tags of the level together.
+    void ReleaseSelection();
+    // A copy of the bar entry carried in the selection at the cursor; null when it cannot be made.
+    MO* TakeFromBar(MO* entry, MO* barRoot);
+    // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
+    void RelayFuze();
+
     // ---- GameContact.cpp ----
+    // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
+    // 1: the pair gets its contact joints in this step; 0: it passes (a cut balloon).
+    int32_t JudgeContact(const CPhysicsContact* contact);
+    // The volume scale of an impact sound: 0.8 + 0.25 x (squared point speed / 40), within 0 to 1.
+    static float ImpactVolumeScale(float pointSpeedSq);
+    // The sound effect of a slot, looked up by name at its first use and kept (null when content lacks it).
+    CSoundObject* CachedSound(int32_t slot, const char* name);
+    static constexpr int32_t kSoundSlots = 20;
+    static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
@@ -279,8 +343,37 @@ private:
     bool MaySaveLab(const char* name) const;
     void ReplaceLevelText(CMemoryChunk* experiment, const std::string& name, const std::string& text);
 
+    // GameConnections.cpp
+    MO* MakePlug(CTag* tag);
+    void ShowPlugDummy(BYTE visible);
+    void UseUpBarEntry(CConnector* connector);
+    void EndCarry();
+    // GameElementOps.cpp
+    void ApplyOnce(int32_t code, BYTE direction);
+    bool OperationRefused();
+    void RemakeSnapConnections();
+    void RefreshLooks(MO* element);
+    bool TurnPipe(MO* element, float step);
+    bool TurnByRange(MO* element, float step);
+    void TurnWall(MO* element);
+    void FlipByKind(MO* element);
+    bool SwitchByKind(MO* element);
+    // GameContact.cpp
+    void TouchRules(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);
+    void PressRobotButtons(const CPhysicsContact* c, MO* a, MO* b);
+    void PlayImpactSound(const CPhysicsContact* c, MO* a);
+    bool SwitchZeppelins(const CPhysicsContact* c, MO* ea, MO* eb);
+    void RulesOfB(const CPhysicsContact* c, MO* b, bool strong);
+    int32_t CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);
+    void PlayContactSound(int32_t slot, const char* name);
+    double Now(MO* mo) const;
+
     CGameLevelHost m_LevelHost;
     bool m_bInitialised;
+    CSoundObject* m_apSounds[kSoundSlots];
+    BYTE m_abSoundLooked[kSoundSlots];
+    // The game whose rules the contact callback applies: the last one constructed.
+    static CQORGame* s_pContactGame;
     // The game lab last refused for its format; the emptied store is never saved under its name.
     std::string m_RefusedLab;
 };

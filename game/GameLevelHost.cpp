@@ -48,19 +48,24 @@ uint32_t CGameLevelHost::GetRunningScore() { return static_cast<uint32_t>(m_pGam
 void CGameLevelHost::SetRunningScore(uint32_t score) { m_pGame->m_nScore = static_cast<int32_t>(score); }
 float CGameLevelHost::GetHammerReach() { return m_pGame->m_fHammerReach; }
 
-// The services below belong to the element operations, the run set-up and the voice clips of the game;
-// until those exist they do nothing.
-void CGameLevelHost::BuildPhysicsWorld() {}
+void CGameLevelHost::BuildPhysicsWorld() { m_pGame->BuildPhysicsWorld(); }
 uint32_t CGameLevelHost::SaveEditorLab() { return m_pGame->SaveEditorLab(); }
 int32_t CGameLevelHost::SaveGameLab() { return m_pGame->SaveGameLab(); }
+// The voice clips come with the sound of the game; until then a result plays nothing.
 void CGameLevelHost::PlayResultVoice(int32_t) {}
-void CGameLevelHost::ReleaseSelection() {}
-void CGameLevelHost::SwitchElementOnOff(MO*) {}
-void CGameLevelHost::UpdateRobot(MO*) {}
-void CGameLevelHost::UpdateDirectionalForce(MO*) {}
-void CGameLevelHost::UpdateGravitySwitch(MO*, int32_t) {}
-void CGameLevelHost::UpdatePocketLamp(MO*) {}
-void CGameLevelHost::BuildLightningArc(float, const D3DXVECTOR3&, CVec3Array*) {}
+void CGameLevelHost::ReleaseSelection() { m_pGame->ReleaseSelection(); }
+void CGameLevelHost::SwitchElementOnOff(MO* element) { m_pGame->SwitchElementOnOff(element); }
+void CGameLevelHost::UpdateRobot(MO* element) { m_pGame->UpdateRobot(element); }
+void CGameLevelHost::UpdateDirectionalForce(MO* element) { m_pGame->UpdateDirectionalForce(element); }
+void CGameLevelHost::UpdateGravitySwitch(MO* element, int32_t gravityType)
+{
+    m_pGame->UpdateGravitySwitch(element, gravityType);
+}
+void CGameLevelHost::UpdatePocketLamp(MO* element) { m_pGame->UpdatePocketLamp(element); }
+void CGameLevelHost::BuildLightningArc(float t, const D3DXVECTOR3& origin, CVec3Array* points)
+{
+    m_pGame->BuildLightningArc(t, origin, points);
+}
 
 M3DOMParticleEntry* CGameLevelHost::CreateCandleFlame(CTag* point, BYTE withCone)
 {

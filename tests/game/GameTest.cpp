@@ -42,7 +42,7 @@ TEST_F(GameTreeTest, ConstructionOwnsTheLevelLabListsAndWorldWithTheStartValues)
     EXPECT_NE(game.m_pLab, nullptr);
     EXPECT_NE(game.m_pClothList, nullptr);
     ASSERT_NE(game.m_pPhysicsWorld, nullptr);
-    // The contact callback is the game's: every touching pair collides until the contact rules exist.
+    // The contact callback is the game's: a pair without owning objects collides.
     CPhysicsContact contact{};
     EXPECT_EQ(game.m_pPhysicsWorld->InvokeContactCallback(&contact), 1);
     ASSERT_NE(game.m_pTargetLine, nullptr);

@@ -106,7 +106,8 @@ private:
         PartDesc part;
         part.line = line;
         if (!p.Word(part.shape) || !IsShape(part.shape))
-            return p.Fail(error, "part needs a shape: box, cylinder, cone, sphere, torus, gear or extrude");
+            return p.Fail(error,
+                          "part needs a shape: box, cylinder, cone, sphere, torus, gear, extrude, helix or tube");
         float value = 0;
         while (p.Float(value))
             part.args.push_back(value);

@@ -129,6 +129,63 @@ void Torus(ShapeMesh& mesh, float major, float minor, int segments, int sides)
         }
 }
 
+// A wire of radius |wire| wound |turns| times around the y axis at |radius|, rising over |height|.
+void Helix(ShapeMesh& mesh, float radius, float wire, float height, float turns, int segments, int sides)
+{
+    const int steps = std::max(2, static_cast<int>(std::ceil(turns * segments)));
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    const float rise = height / (2 * kPi * turns);
+    for (int i = 0; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / steps;
+        const float a = 2 * kPi * turns * t;
+        const Vec3 centre{radius * std::cos(a), -height * 0.5f + height * t, radius * std::sin(a)};
+        const Vec3 tangent = vec3::Normalized({-radius * std::sin(a), rise, radius * std::cos(a)});
+        const Vec3 inward{-std::cos(a), 0, -std::sin(a)};
+        const Vec3 side = vec3::Normalized(vec3::Cross(tangent, inward));
+        for (int j = 0; j <= sides; ++j) {
+            const float b = 2 * kPi * j / sides;
+            const Vec3 n = inward * std::cos(b) + side * std::sin(b);
+            Add(mesh, centre + n * wire, n, t * turns, static_cast<float>(j) / sides);
+        }
+    }
+    const uint32_t row = sides + 1;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < sides; ++j) {
+            const uint32_t a = first + i * row + j;
+            Quad(mesh, a, a + 1, a + row + 1, a + row);
+        }
+}
+
+// A flat ring at height y between two radii, facing |up|.
+void Annulus(ShapeMesh& mesh, float inner, float outer, float y, float up, int segments)
+{
+    const Vec3 n{0, up, 0};
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * kPi * i / segments;
+        const float c = std::cos(a), s = std::sin(a);
+        Add(mesh, {inner * c, y, inner * s}, n, static_cast<float>(i) / segments, 0);
+        Add(mesh, {outer * c, y, outer * s}, n, static_cast<float>(i) / segments, 1);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const uint32_t b = first + 2 * i;
+        Quad(mesh, b, b + 1, b + 3, b + 2);
+    }
+}
+
+// A hollow cylinder around the y axis: outer and inner walls and the two rings between them.
+void Tube(ShapeMesh& mesh, float outer, float inner, float height, int segments)
+{
+    const float h = height * 0.5f;
+    Mantle(mesh, outer, outer, -h, h, segments);
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    Mantle(mesh, inner, inner, -h, h, segments);
+    for (size_t i = first; i < mesh.vertices.size(); ++i)
+        mesh.vertices[i].normal = mesh.vertices[i].normal * -1.0f;
+    Annulus(mesh, inner, outer, h, 1, segments);
+    Annulus(mesh, inner, outer, -h, -1, segments);
+}
+
 struct Point2 {
     float x, y;
 };
@@ -361,6 +418,32 @@ bool BuildExtrude(ShapeRequest& r)
     return Extrude(r.out, poly, args[0], r.error);
 }
 
+bool BuildHelix(ShapeRequest& r)
+{
+    if (!r.Needs(4, 6, "positive radius, wire radius, height and turns, and optionally segment and side counts"))
+        return false;
+    const int seg = r.CountAt(4, 16, 3), sides = r.CountAt(5, 8, 3);
+    if (!r.Counts({seg, sides}))
+        return false;
+    if (r.args[3] > 100)
+        return r.Fail("helix: at most 100 turns");
+    Helix(r.out, r.args[0], r.args[1], r.args[2], r.args[3], seg, sides);
+    return true;
+}
+
+bool BuildTube(ShapeRequest& r)
+{
+    if (!r.Needs(3, 4, "positive outer and inner radii and height, and optionally a segment count"))
+        return false;
+    if (r.args[1] >= r.args[0])
+        return r.Fail("tube: the inner radius must be below the outer radius");
+    const int seg = r.CountAt(3, 16, 3);
+    if (!r.Counts({seg}))
+        return false;
+    Tube(r.out, r.args[0], r.args[1], r.args[2], seg);
+    return true;
+}
+
 // The shapes a part may name and the builder of each; a new shape is one row and one function.
 struct ShapeKind {
     const char* name;
@@ -375,6 +458,8 @@ const ShapeKind kShapeKinds[] = {
     {"torus", BuildTorus},
     {"gear", BuildGear},
     {"extrude", BuildExtrude},
+    {"helix", BuildHelix},
+    {"tube", BuildTube},
 };
 
 const ShapeKind* FindShape(const std::string& shape)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTagTypes.h"
 #include "engine/render/ShaderScript.h"
 #include "engine/script/MemoryChunk.h"
 #include "scene/level/Level.h"
@@ -117,24 +118,13 @@ inline int DeadOwners(M3DOMWorld* world, CPhysicsWorld& physics)
     return dead;
 }
 
-// The connection-point types, registered in the order of the game's start-up.
-inline void RegisterTagTypes(M3DOManager& manager)
-{
-    static const char* const kTypes[][2] = {{"Pipe", "1"},      {"Pipe", "1"},   {"Gear", "5"},    {"Mechanic", "10"},
-                                            {"Magnetic", "11"}, {"Fire", "253"}, {"Power", "254"}, {"Rope", "253"},
-                                            {"Wheel", "255"},   {"Light", "2"},  {"Heat", "3"},    {"Wind", "4"},
-                                            {"Force", "12"}};
-    for (auto& type : kTypes)
-        manager.GetTagTypes()->Add(type[0], static_cast<BYTE>(std::stoi(type[1])), 0);
-}
-
 class LevelTest : public ::testing::Test {
 public:
     LevelTest()
         : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &host.stepTime, &host.totalTime),
           connectorList(bench.Renderer(), nullptr), host(&manager), level(&host)
     {
-        RegisterTagTypes(manager);
+        RegisterGameTagTypes(*manager.GetTagTypes());
         bench.Model("m_block", {});
         bench.Model("m_plank", {});
         bench.Model("m_hook", {{"RopeEnd", {0, 0.2f, 0}, {0, 0, 1}},

@@ -4,27 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "GameTagTypes.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 
 namespace {
 
-// The registrations the game makes at start-up, in its order.
-void RegisterGameTypes(M3DOMTagTypeList& list)
-{
-    const struct {
-        const char* name;
-        BYTE code;
-    } types[] = {{"Pipe", 1},   {"Pipe", 1},    {"Gear", 5},   {"Mechanic", 10}, {"Magnetic", 11},
-                 {"Fire", 253}, {"Power", 254}, {"Rope", 253}, {"Wheel", 255},   {"Light", 2},
-                 {"Heat", 3},   {"Wind", 4},    {"Force", 12}};
-    for (const auto& t : types)
-        list.Add(t.name, t.code, 0);
-}
-
 TEST(TagTypeList, TypesByTheFirstRegisteredNameInTheTagName)
 {
     M3DOMTagTypeList list;
-    RegisterGameTypes(list);
+    RegisterGameTagTypes(list);
     const M3DOMTagType* firstPipe = list.FindInName("Pipe");
     const struct {
         const char* tag;

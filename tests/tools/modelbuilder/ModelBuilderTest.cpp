@@ -119,6 +119,7 @@ TEST(ModelBuilder, EveryShapeIsClosedAndWoundOutwards)
         {"part cone 1 3 64", pi, 0.01},
         {"part sphere 1 64 32", 4 * pi / 3, 0.01},
         {"part torus 2 0.5 64 32", 2 * pi * pi * 2 * 0.25, 0.01},
+        {"part tube 1 0.5 2 64", pi * (1 - 0.25) * 2, 0.01},
         {"part extrude 1 0 0 2 0 2 2 1 2 1 1 0 1", 3, 1e-6},  // concave L, counter-clockwise
         {"part extrude 2 0 0 0 1 1 1 1 0", 2, 1e-6},          // clockwise square
         {"part box 1 1 1\nscale -2 1 1", 2, 1e-6},            // mirrored
@@ -157,6 +158,29 @@ TEST(ModelBuilder, GearHasItsTeethAndThickness)
     EXPECT_FLOAT_EQ(-0.15f, zmin);
     EXPECT_FLOAT_EQ(0.15f, zmax);
     EXPECT_GT(Volume(m, 0), 0);
+}
+
+TEST(ModelBuilder, HelixWindsItsWireAroundTheAxis)
+{
+    CModelData m;
+    std::string error;
+    ASSERT_TRUE(Build("part helix 0.5 0.05 1 4 16 8", m, error)) << error;
+    ExpectFacesFollowNormals(m, 0);
+    EXPECT_EQ((4u * 16 + 1) * 9, m.header.vertexCount);
+    float ymin = 1e9f, ymax = -1e9f;
+    for (const VertexPNT1& v : m.vertices) {
+        const float r = std::hypot(v.x, v.z);
+        EXPECT_GE(r, 0.45f - 1e-4f);
+        EXPECT_LE(r, 0.55f + 1e-4f);
+        ymin = std::fmin(ymin, v.y);
+        ymax = std::fmax(ymax, v.y);
+    }
+    EXPECT_NEAR(-0.55f, ymin, 0.01f);
+    EXPECT_NEAR(0.55f, ymax, 0.01f);
+    EXPECT_FALSE(Build("part helix 0.5 0.05 1 200", m, error));
+    EXPECT_NE(std::string::npos, error.find("at most 100 turns")) << error;
+    EXPECT_FALSE(Build("part tube 0.5 0.6 1", m, error));
+    EXPECT_NE(std::string::npos, error.find("inner radius must be below")) << error;
 }
 
 TEST(ModelBuilder, UvMappingScalesAndOffsets)

@@ -73,7 +73,7 @@ public:
         : manager(bench.Gfx(), &shaders, bench.Renderer(), nullptr, &host.stepTime, &host.totalTime),
           connectorList(bench.Renderer(), nullptr), host(&manager), level(&host)
     {
-        leveltest::RegisterTagTypes(manager);
+        RegisterGameTagTypes(*manager.GetTagTypes());
         world = manager.GetSceneWorld();
         host.connectors = &connectorList;
         host.physics = &physicsWorld;
