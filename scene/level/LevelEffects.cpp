@@ -107,6 +107,16 @@ void Attach(CTag* point, M3DOMParticleEntry* entry, bool emitting)
 
 bool Burns(const MO* mo) { return mo && TruncateValue(mo->VALF) != 0; }
 
+// Every element of the list whose target is the element loses it.
+void DropTargetsOn(MO* list, const MO* element)
+{
+    for (MO* placed : Children(list))
+        if (placed->m_pLinkedMO == element) {
+            placed->m_pLinkedMO = nullptr;
+            placed->CONNECTED_TO = -1;
+        }
+}
+
 }  // namespace
 
 void CQORLevel::CreateElementEffects(MO* root)
@@ -186,11 +196,7 @@ void CQORLevel::RemoveElements(MO* root)
         // A plug deleted with an earlier element's cable may have been one of the children.
         if (!root->FindChild(element))
             continue;
-        for (MO* placed : Children(m_pElementsRoot))
-            if (placed->m_pLinkedMO == element) {
-                placed->m_pLinkedMO = nullptr;
-                placed->CONNECTED_TO = -1;
-            }
+        DropTargetsOn(m_pElementsRoot, element);
         RemoveAttachments(element);
     }
     root->DeleteChildren();
@@ -200,11 +206,7 @@ void CQORLevel::RemoveElement(MO* root, MO* element)
 {
     if (!root || !element)
         return;
-    for (MO* child : Children(root))
-        if (child->m_pLinkedMO == element) {
-            child->m_pLinkedMO = nullptr;
-            child->CONNECTED_TO = -1;
-        }
+    DropTargetsOn(root, element);
     if (!root->FindChild(element))
         return;
     RemoveAttachments(element);
@@ -217,11 +219,7 @@ void CQORLevel::DiscardElement(MO* mo)
         return;
     if (std::find(m_pRuleState->pending.begin(), m_pRuleState->pending.end(), mo) != m_pRuleState->pending.end())
         return;
-    for (MO* placed : Children(m_pElementsRoot))
-        if (placed->m_pLinkedMO == mo) {
-            placed->m_pLinkedMO = nullptr;
-            placed->CONNECTED_TO = -1;
-        }
+    DropTargetsOn(m_pElementsRoot, mo);
     RemoveAttachments(mo);
     if (m_pRuleState->walking) {
         m_pRuleState->pending.push_back(mo);

@@ -85,6 +85,22 @@ void HingeAt(CQORLevel& level, MO* e, MO* part, CPhysicsBody* other, MO* where, 
     World(level)->AddHinge(part->m_pPhysicsBody, other, anchor->position, friction, limited ? 1 : 0, low, high);
 }
 
+// The named part of an element, its body given a density and rebuilt static or dynamic, and no longer
+// following its parent; null, with one log line, when the element has no such part.
+MO* FreePart(CQORLevel& level, MO* e, const char* name, float density, int32_t staticFlag)
+{
+    MO* part = e->FindByName(name, 0);
+    if (!HasPart(level, e, part, name))
+        return nullptr;
+    if (CPhysicsBody* body = part->m_pPhysicsBody) {
+        body->SetDensity(density);
+        body->Rebuild(staticFlag, nullptr);
+    }
+    part->m_bRelativePosition = 0;
+    part->m_bRelativeRotation = 0;
+    return part;
+}
+
 void ForceFieldAt(CQORLevel& level, MO* e, int n)
 {
     CTag* point = e->FindTagInSubtree(kCodeWind, n);
@@ -149,12 +165,9 @@ void CQORLevel::RemoveSubtreeBodies(MO* mo)
     if (!world)
         return;
     std::vector<CPhysicsBody*> doomed;
-    CPointerListT<CPhysicsBody*>* bodies = world->GetBodies();
-    for (POSITION pos = bodies->GetHeadPosition(); pos;) {
-        CPhysicsBody* body = bodies->GetNext(pos);
+    for (CPhysicsBody* body : *world->GetBodies())
         if (owners.count(body->GetOwner()))
             doomed.push_back(body);
-    }
     // Destroying the ODE body detaches its hinges, which then hold nothing until the world is cleared.
     for (CPhysicsBody* body : doomed) {
         world->RemoveBody(body);
@@ -327,58 +340,30 @@ void PhysicsRocket(CQORLevel& level, MO* e)
 void PhysicsCatapult(CQORLevel& level, MO* e)
 {
     level.CreatePartBodies(e, false);
-    MO* sling = e->FindByName("tmo_catapult_sling", 0);
-    if (!HasPart(level, e, sling, "\"tmo_catapult_sling\""))
-        return;
-    if (CPhysicsBody* body = sling->m_pPhysicsBody) {
-        body->SetDensity(100.0f);
-        body->Rebuild(1, nullptr);
-    }
-    sling->m_bRelativePosition = 0;
-    sling->m_bRelativeRotation = 0;
+    FreePart(level, e, "tmo_catapult_sling", 100.0f, 1);
 }
 
 void PhysicsPushButton(CQORLevel& level, MO* e)
 {
     level.CreatePartBodies(e, false);
-    MO* lever = e->FindByName("tmo_power_pushbutton_lever", 0);
-    if (!HasPart(level, e, lever, "\"tmo_power_pushbutton_lever\""))
+    MO* lever = FreePart(level, e, "tmo_power_pushbutton_lever", 2.1f, 0);
+    if (!lever)
         return;
-    if (CPhysicsBody* body = lever->m_pPhysicsBody) {
-        body->SetDensity(2.1f);
-        body->Rebuild(0, nullptr);
-    }
     float low = 0.0f, high = 0.0f;
     Stops(lever, 0.0f, kButtonStop, &low, &high);
     HingeAt(level, e, lever, e->m_pPhysicsBody, e, "Mechanic01", 0.001f, true, low, high);
-    lever->m_bRelativePosition = 0;
-    lever->m_bRelativeRotation = 0;
 }
 
 void PhysicsTrapDoor(CQORLevel& level, MO* e)
 {
     level.CreatePartBodies(e, false);
-    MO* board = e->FindByName("tmo_trap_door_board", 0);
-    MO* lever = e->FindByName("tmo_trap_door_lever", 0);
-    if (HasPart(level, e, board, "\"tmo_trap_door_board\"")) {
-        if (CPhysicsBody* body = board->m_pPhysicsBody) {
-            body->SetDensity(1.0f);
-            body->Rebuild(1, nullptr);
-        }
-        board->m_bRelativePosition = 0;
-        board->m_bRelativeRotation = 0;
-    }
-    if (!HasPart(level, e, lever, "\"tmo_trap_door_lever\""))
+    FreePart(level, e, "tmo_trap_door_board", 1.0f, 1);
+    MO* lever = FreePart(level, e, "tmo_trap_door_lever", 5.0f, 0);
+    if (!lever)
         return;
-    if (CPhysicsBody* body = lever->m_pPhysicsBody) {
-        body->SetDensity(5.0f);
-        body->Rebuild(0, nullptr);
-    }
     float low = 0.0f, high = 0.0f;
     Stops(lever, -kPi / 3, 0.0f, &low, &high);
     HingeAt(level, e, lever, nullptr, e, "Mechanic02", 0.025f, true, low, high);
-    lever->m_bRelativePosition = 0;
-    lever->m_bRelativeRotation = 0;
 }
 
 void PhysicsRobot(CQORLevel& level, MO* e)

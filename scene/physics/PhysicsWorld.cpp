@@ -4,6 +4,7 @@
 #include "engine/frame/Proto.h"
 
 #include <cmath>
+#include <vector>
 
 #include "scene/objects/MO.h"
 #include "scene/physics/EffectCone.h"
@@ -207,13 +208,13 @@ void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
 
 void CPhysicsWorld::RemoveForceFields(const CEffectCone* cone)
 {
-    for (POSITION pos = m_ForceFields.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        CForceField* field = m_ForceFields.GetNext(pos);
-        if (field->pCone == cone) {
-            m_ForceFields.RemoveAt(at);
-            delete field;
-        }
+    std::vector<CForceField*> gone;
+    for (CForceField* field : m_ForceFields)
+        if (field->pCone == cone)
+            gone.push_back(field);
+    for (CForceField* field : gone) {
+        m_ForceFields.RemoveValue(field);
+        delete field;
     }
 }
 

@@ -134,7 +134,10 @@ void FirstKinds(Table& t)
         .On(kSlotSource, BoilerSteam)
         .On(kSlotRundown, BoilerCooling);
     RowBuilder(t, 20, 20, "stretch pipe", kFlagNone).On(kSlotPhysicsA, PhysicsPipe);
-    RowBuilder(t, 23, 23, "steam valve", kFlagNone).On(kSlotPhysicsA, PhysicsPipe).On(kSlotAfterPhysics, ValveState);
+    RowBuilder(t, 23, 23, "steam valve", kFlagNone)
+        .On(kSlotPhysicsA, PhysicsPipe)
+        .On(kSlotAfterPhysics, ValveState)
+        .On(kSlotPrepareRun, PrepareValve);
     RowBuilder(t, 24, 24, "steam engine", kFlagNone)
         .On(kSlotPhysicsA, PhysicsBodies)
         .On(kSlotFrameRunning, SteamEngineFrame);
@@ -205,6 +208,7 @@ void MiddleKinds(Table& t)
         .On(kSlotFrameRunning, FlameFollowsPoint)
         .On(kSlotFrame, FlameFollowsPoint);
     PlainRow(t, 50, "heated spinner", kSlotPhysicsB);
+    t[50].rules[kSlotPrepareRun] = PrepareSpinner;
     RowBuilder(t, 51, 51, "rocket", kFlagHoldsFlame | kFlagFuseLit)
         .Fuse(3.0f)
         .On(kSlotPhysicsB, PhysicsRocket)
@@ -236,12 +240,14 @@ void MiddleKinds(Table& t)
     RowBuilder(t, 57, 57, "short flame", kFlagNone).Fuse(3.0f).On(kSlotSource, FuseBurning);
     RowBuilder(t, 58, 58, "windmill", kFlagWindMaker)
         .On(kSlotPhysicsB, PhysicsWindField)
+        .On(kSlotPrepareRun, PrepareWindMaker)
         .On(kSlotCreateEffects, EffectsWindmill)
         .On(kSlotRemoveEffects, RemoveWindCones)
         .On(kSlotSource, WindMaker)
         .On(kSlotRundown, WindmillSpinDown);
     RowBuilder(t, 59, 59, "bellows", kFlagWindMaker)
         .On(kSlotPhysicsB, PhysicsWindField)
+        .On(kSlotPrepareRun, PrepareWindMaker)
         .On(kSlotCreateEffects, EffectsBellows)
         .On(kSlotRemoveEffects, RemoveWindCones)
         .On(kSlotMechanic, BellowsPuff)
@@ -258,6 +264,7 @@ void LastKinds(Table& t)
         .On(kSlotReceiver, FlagWind);
     RowBuilder(t, 61, 61, "blower", kFlagWindMaker)
         .On(kSlotPhysicsB, PhysicsWindField)
+        .On(kSlotPrepareRun, PrepareWindMaker)
         .On(kSlotCreateEffects, EffectsBlower)
         .On(kSlotRemoveEffects, RemoveWindCones)
         .On(kSlotSource, WindMaker)
@@ -297,11 +304,13 @@ void LastKinds(Table& t)
     RowBuilder(t, 72, 72, "loose body C", kLoose).Body(0.2f, 0.3f, 0.2f).On(kSlotPhysicsB, PhysicsBodies);
     RowBuilder(t, 73, 73, "burning lens", kFlagNone)
         .On(kSlotPhysicsB, PhysicsBodies)
+        .On(kSlotPrepareRun, PrepareLens)
         .On(kSlotCreateEffects, EffectsLens)
         .On(kSlotRemoveEffects, RemoveLensCones)
         .On(kSlotReceiver, LightReceiver);
     RowBuilder(t, 74, 74, "pocket lamp", kFlagNone)
         .On(kSlotPhysicsB, PhysicsBodies)
+        .On(kSlotPrepareRun, PreparePocketLamp)
         .On(kSlotCreateEffects, EffectsPocketLamp);
     RowBuilder(t, 75, 75, "photo element", kFlagNone).On(kSlotPhysicsB, PhysicsBodies).On(kSlotReceiver, LightReceiver);
     TimedBombRow(t, 76, "timed bomb 6 s", 6.0f);

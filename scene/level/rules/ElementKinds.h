@@ -56,6 +56,8 @@ enum ERuleSlot : int {
     // Per-frame effects update: while running, then always.
     kSlotFrameRunning,
     kSlotFrame,
+    // Run preparation: the start state of the kind's cones, shaders and values.
+    kSlotPrepareRun,
     kSlotCount
 };
 
@@ -282,6 +284,13 @@ void PhysicsCatapult(CQORLevel& level, MO* e);    // 3
 void PhysicsPushButton(CQORLevel& level, MO* e);  // 45
 void PhysicsTrapDoor(CQORLevel& level, MO* e);    // 11
 void PhysicsRobot(CQORLevel& level, MO* e);       // 12
+
+// ---- ../LevelRun.cpp: run preparation ----
+void PrepareWindMaker(CQORLevel& level, MO* e);   // 58, 59, 61
+void PrepareSpinner(CQORLevel& level, MO* e);     // 50
+void PreparePocketLamp(CQORLevel& level, MO* e);  // 74
+void PrepareLens(CQORLevel& level, MO* e);        // 73
+void PrepareValve(CQORLevel& level, MO* e);       // 23
 
 // ---- ../LevelEffects.cpp: effect attachments and their removal ----
 void EffectsPocketLamp(CQORLevel& level, MO* e);     // 74

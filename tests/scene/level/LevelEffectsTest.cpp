@@ -1,18 +1,27 @@
-// Element effects and removal: the effect attachments made once however often the level asks, the flow
-// values of the connector points reset, the flame's start state, and everything taken down with its
-// element; targets on removed elements are dropped, their connector links and plugs go with them, and no
-// partner keeps pointing into a removed element.
+// The effect attachments of elements: made once however often the level asks, the flame's start state,
+// the connector values reset, and removal: targets on a removed element are dropped, its connector
+// links, plugs, effects, cones and force fields go with it, and no partner keeps pointing into it.
 #include <gtest/gtest.h>
 
 #include "engine/render/ParticleEmitter.h"
-#include "scene/level/LevelFixture.h"
 #include "scene/level/WindCone.h"
 #include "scene/level/rules/ElementFixture.h"
 #include "scene/physics/EffectCone.h"
 
 namespace {
 
-using LevelEffectsTest = leveltest::LevelTest;
+using LevelEffectsTest = elementtest::ElementTest;
+
+int ParticleCount(M3DOManager& manager) { return manager.GetParticleList()->GetCount(); }
+
+CParticleSystem* FlameOf(MO* e)
+{
+    CTag* heat = e->FindTagInSubtree(3, 0);
+    auto* entry = heat ? static_cast<M3DOMParticleEntry*>(heat->firstSlot) : nullptr;
+    if (!entry)
+        return nullptr;
+    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
+}
 
 TEST_F(LevelEffectsTest, RemovingATargetDropsItFromEveryElement)
 {
@@ -59,24 +68,7 @@ TEST_F(LevelEffectsTest, ConnectorValuesAreResetOnceTheConnectorsHaveThem)
         EXPECT_FLOAT_EQ(Point(Element(1), name)->connectorValue, 0.0f) << name;
 }
 
-}  // namespace
-
-namespace {
-
-using ElementEffectsTest = elementtest::ElementTest;
-
-int ParticleCount(M3DOManager& manager) { return manager.GetParticleList()->GetCount(); }
-
-CParticleSystem* FlameOf(MO* e)
-{
-    CTag* heat = e->FindTagInSubtree(3, 0);
-    auto* entry = heat ? static_cast<M3DOMParticleEntry*>(heat->firstSlot) : nullptr;
-    if (!entry)
-        return nullptr;
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
-
-TEST_F(ElementEffectsTest, EveryEffectIsMadeOnceHoweverOftenTheLevelAsks)
+TEST_F(LevelEffectsTest, EveryEffectIsMadeOnceHoweverOftenTheLevelAsks)
 {
     MO* candle = Place("tmo_candle", -2, 0);
     MO* mill = Place("tmo_mill", 0, 0);
@@ -107,7 +99,7 @@ TEST_F(ElementEffectsTest, EveryEffectIsMadeOnceHoweverOftenTheLevelAsks)
     EXPECT_EQ(flag->GetChildCount(), 0);
 }
 
-TEST_F(ElementEffectsTest, AFlameStartsBurningOnlyWhenTheWholeStateValueSaysSo)
+TEST_F(LevelEffectsTest, AFlameStartsBurningOnlyWhenTheWholeStateValueSaysSo)
 {
     const struct {
         float valf;
@@ -123,19 +115,7 @@ TEST_F(ElementEffectsTest, AFlameStartsBurningOnlyWhenTheWholeStateValueSaysSo)
     }
 }
 
-TEST_F(ElementEffectsTest, TheFlowValuesOfRopePowerAndBeltPointsAreResetOnTheBoard)
-{
-    BuildExperiment();
-    for (const char* name : {"RopeEnd", "PowerIn"})
-        Point(hookA, name)->connectorValue = 5.0f;
-    Point(hookB->GetChild(0), "WheelHub")->connectorValue = 7.0f;
-    level.CreateElementEffects(level.m_pBarRoot);
-    EXPECT_EQ(Point(hookA, "RopeEnd")->connectorValue, 0.0f);
-    EXPECT_EQ(Point(hookA, "PowerIn")->connectorValue, 0.0f);
-    EXPECT_EQ(Point(hookB->GetChild(0), "WheelHub")->connectorValue, 0.0f);
-}
-
-TEST_F(ElementEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields)
+TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields)
 {
     MO* mill = Place("tmo_mill", 0, 0);
     MO* candle = Place("tmo_candle", 1, 0);
@@ -152,20 +132,6 @@ TEST_F(ElementEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFiel
     EXPECT_EQ(ElementCount(), 1);
     level.RemoveElement(level.m_pElementsRoot, candle);
     EXPECT_EQ(ParticleCount(manager), particles - 2);
-}
-
-TEST_F(ElementEffectsTest, RemovingACablesEndTakesBothPlugsAndBothLinks)
-{
-    BuildExperiment();
-    const int elements = ElementCount();
-    const int32_t ends = level.m_nConnectionEnds;
-    CTag* partner = Point(hookB, "PowerIn");
-    level.RemoveElement(level.m_pElementsRoot, hookA);
-    EXPECT_EQ(ElementCount(), elements - 3);
-    EXPECT_EQ(partner->connected, nullptr);
-    EXPECT_EQ(partner->firstSlot, nullptr);
-    EXPECT_EQ(partner->secondSlot, nullptr);
-    EXPECT_EQ(level.m_nConnectionEnds, ends - 6);
 }
 
 }  // namespace

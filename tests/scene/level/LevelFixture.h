@@ -112,9 +112,8 @@ inline int DeadOwners(M3DOMWorld* world, CPhysicsWorld& physics)
 {
     const std::set<const MO*> live = LiveMOs(world);
     int dead = 0;
-    auto* bodies = physics.GetBodies();
-    for (POSITION p = bodies->GetHeadPosition(); p;)
-        dead += live.count(bodies->GetNext(p)->GetOwner()) ? 0 : 1;
+    for (CPhysicsBody* body : *physics.GetBodies())
+        dead += live.count(body->GetOwner()) ? 0 : 1;
     return dead;
 }
 

@@ -213,10 +213,9 @@ TEST_F(StepUpdateTest, ALongRunOfEveryKindStaysFinite)
             continue;
         for (const MO* mo : LiveMOs())
             ASSERT_TRUE(finite(mo->POS) && finite(mo->ROT)) << mo->NAME << " at step " << step;
-        auto* bodies = physicsWorld.GetBodies();
-        for (POSITION p = bodies->GetHeadPosition(); p;) {
+        for (CPhysicsBody* body : *physicsWorld.GetBodies()) {
             D3DXVECTOR3 at(0, 0, 0);
-            bodies->GetNext(p)->GetPosition(&at);
+            body->GetPosition(&at);
             ASSERT_TRUE(finite(at)) << "a body at step " << step;
         }
     }
