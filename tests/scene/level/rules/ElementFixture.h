@@ -154,39 +154,19 @@ public:
             Step();
     }
 
-    // Every MO of the scene world, to tell live owners from dead ones without touching them.
-    std::set<const MO*> LiveMOs()
-    {
-        std::set<const MO*> live;
-        std::vector<MO*> open{world->GetRoot()};
-        while (!open.empty()) {
-            MO* mo = open.back();
-            open.pop_back();
-            live.insert(mo);
-            for (int i = 0; i < mo->GetChildCount(); ++i)
-                open.push_back(mo->GetChild(i));
-        }
-        return live;
-    }
-
-    int DeadOwners()
-    {
-        const std::set<const MO*> live = LiveMOs();
-        int dead = 0;
-        for (CPhysicsBody* body : *physicsWorld.GetBodies())
-            dead += live.count(body->GetOwner()) ? 0 : 1;
-        return dead;
-    }
+    std::set<const MO*> LiveMOs() { return leveltest::LiveMOs(world); }
+    int DeadOwners() { return leveltest::DeadOwners(world, physicsWorld); }
 
     CClothList cloths;
 
     // The n-th body of the physics world.
     CPhysicsBody* BodyAt(int n)
     {
-        for (CPhysicsBody* body : *physicsWorld.GetBodies())
-            if (n-- == 0)
-                return body;
-        return nullptr;
+        auto* bodies = physicsWorld.GetBodies();
+        POSITION p = bodies->GetHeadPosition();
+        for (int i = 0; p && i < n; ++i)
+            bodies->GetNext(p);
+        return p ? bodies->GetNext(p) : nullptr;
     }
 
     int BodyCount() { return physicsWorld.GetBodies()->GetCount(); }
