@@ -22,6 +22,7 @@ const double kFourToThree = 1.3333;
 const double kAspectTolerance = 0.01;
 const double kCDVolumeScale = 6.5535;
 const LONG kSilent = -10000;
+const int32_t kLastDialogId = 10;
 
 bool FileExists(const char* path)
 {
@@ -235,8 +236,12 @@ void CQORApp::CreateDesktop()
     m_RootWnd.AddChild(&m_Desktop, 0);
     CNoltWnd::SetFocus(&m_Desktop);
     m_RootWnd.SetGame(this);
-    for (const DialogRow& row : kDialogs)
-        m_Desktop.AddChild(&Dialog(row), row.desktopId);
+    // In the order of their ids, so that the desktop's next child id, which its question boxes take, lies
+    // above all of them.
+    for (int32_t id = 1; id <= kLastDialogId; ++id)
+        for (const DialogRow& row : kDialogs)
+            if (row.desktopId == id)
+                m_Desktop.AddChild(&Dialog(row), id);
 }
 
 // Music themes are opened by the game's music; with the CD as the source, track 1 starts unless the CD

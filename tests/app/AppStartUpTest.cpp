@@ -30,6 +30,7 @@ TEST_F(RealGameTreeTest, StartUpReachesTheStartScreenAsTheReferencePictureShowsI
     EXPECT_EQ(App().GetDesktop()->GetParent(), App().GetRootWnd());
     EXPECT_EQ(App().GetDesktop()->GetChildByID(10), &App().m_DlgLevelDone);
     EXPECT_EQ(App().GetDesktop()->GetChildByID(4), nullptr);
+    EXPECT_EQ(App().GetDesktop()->GetLastChildID(), 10);  // question boxes of the desktop start at 11
     EXPECT_GT(App().GetBigGearAngle(), 0.0f);
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = ReadImage(shot, &width, &height);
