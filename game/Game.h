@@ -23,7 +23,9 @@
 //                     TakeFromBar, CancelCarry, RelayFuze
 //   GameReshape.cpp   zone resizing and wall stretching: the hit tests, the begin operations and the steps
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
+//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
+//   GameFrame.cpp     the application frame's calls: Update, StepScene and the drawing passes
 #pragma once
 
 #include <windows.h>
@@ -221,6 +223,17 @@ public:
     int32_t BeginZoneResize(MO* element);
     int32_t BeginWallStretch(MO* element, MO* hit);
 
+    // ---- GameFrame.cpp ----
+    // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
+    void Update(double frameTime);
+    void StepScene();
+    // The game's drawing between the application's render passes.
+    void PreRender();
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderOverlay();
+    void RenderHoverHint();
+
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
@@ -232,6 +245,13 @@ public:
     CSoundObject* CachedSound(int32_t slot, const char* name);
     static constexpr int32_t kSoundSlots = 20;
     static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
+
+    // ---- GameLevelFlow.cpp ----
+    void ShowStartScreen();
+    // The level-done dialog's next button: on to the next experiment of the lab.
+    void NextLevel();
+    // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
+    void OnQuestionAnswer(int32_t yes);
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
@@ -360,8 +380,6 @@ public:
     int32_t m_nHoverCountMax;
     CListBoxItem* m_pExperimentToRename;
     int32_t m_nMusicTheme;
-    // Whether the desktop window held the GUI focus in this frame (the per-frame update keeps it).
-    BYTE m_bDesktopFocus;
 
 private:
     M3DOManager* Manager() const;
@@ -388,6 +406,8 @@ private:
     void ReplaceLevelText(CMemoryChunk* experiment, const std::string& name, const std::string& text);
 
     // GamePicking.cpp
+    // Whether the application's desktop window holds the GUI focus (no dialog has it).
+    bool DesktopHasFocus() const;
     void SelectInRect();
     void ReturnSelectionToBar();
     // GamePlacement.cpp

@@ -146,6 +146,8 @@ int32_t CQORGame::SnapSelection()
     return 0;
 }
 
+bool CQORGame::DesktopHasFocus() const { return m_pApp && m_pApp->GetDesktop()->HasFocus(); }
+
 bool CQORGame::KeyDown(int key) const { return m_pApp && m_pApp->GetInput()->GetKeyState(key) < 0; }
 
 void CQORGame::OnMouseDrag(int32_t)
@@ -174,7 +176,7 @@ void CQORGame::OnMouseDrag(int32_t)
 
 void CQORGame::OnMouseUp(int32_t)
 {
-    if (m_bDesktopFocus && m_pSelection) {
+    if (DesktopHasFocus() && m_pSelection) {
         if (m_pSelection->GetChildCount() > 0 && !CarryingFromBar()) {
             m_pSelection->m_bRelativePosition = 0;
             if (KeyDown(kKeyDelete))
@@ -195,7 +197,7 @@ void CQORGame::OnMouseUp(int32_t)
 // The notes of the start screen belong to the level flow, which handles them on its own press.
 void CQORGame::OnButtonReleased(int32_t)
 {
-    if (m_bDesktopFocus && m_nOpenDialog == 4) {
+    if (DesktopHasFocus() && m_nOpenDialog == 4) {
         m_nOpenDialog = 0;
     } else if (!m_pHeldElement) {
         if (m_nReleaseX != m_nRectStartX && m_nReleaseY != m_nRectStartY)

@@ -2,6 +2,9 @@
 // entries shown and hidden on arrival, snapping, the release cases and the overlap checks of a drop.
 #include "game/GameBoard.h"
 
+#include "app/QORApp.h"
+#include "engine/gui/NoltWnd.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,7 +26,13 @@ protected:
     {
         GameBoardTest::SetUp();
         game->m_bStartScreen = 0;
+        CNoltWnd::SetFocus(App().GetDesktop());
         CursorAt(0, 0);
+    }
+    void TearDown() override
+    {
+        CNoltWnd::SetFocus(nullptr);
+        GameBoardTest::TearDown();
     }
     // A press that takes the element up, as the per-frame update hands it on, with the button latched.
     void PressOn(MO* element)

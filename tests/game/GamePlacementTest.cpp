@@ -3,6 +3,9 @@
 // selection through the input layer.
 #include "game/GameBoard.h"
 
+#include "app/QORApp.h"
+#include "engine/gui/NoltWnd.h"
+
 #include <string>
 
 #include "TestSwitches.h"
@@ -26,6 +29,7 @@ protected:
         GameBoardTest::SetUp();
         bars = game->m_pElementBars;
         game->m_bStartScreen = 0;
+        CNoltWnd::SetFocus(App().GetDesktop());
         bars->BKS = 6;
         level->m_pBarRoot->BKS = 6;
         for (const char* name : {"tmo_crate", "tmo_fuze_dummy"})
@@ -33,6 +37,11 @@ protected:
         Offer(bars, "tmo_arrow", 30);
         Offer(bars, "tmo_zone", 30);
         CursorAt(0, 0);
+    }
+    void TearDown() override
+    {
+        CNoltWnd::SetFocus(nullptr);
+        GameBoardTest::TearDown();
     }
     MO* Offer(MO* bar, const char* name, int count)
     {

@@ -2,6 +2,9 @@
 // with its smallest size, and walls grown and shrunk within 3 to 10 segments.
 #include "game/GameBoard.h"
 
+#include "app/QORApp.h"
+#include "engine/gui/NoltWnd.h"
+
 namespace {
 
 using game_board::GameBoardTest;
@@ -12,6 +15,12 @@ protected:
     {
         GameBoardTest::SetUp();
         game->m_bStartScreen = 0;
+        CNoltWnd::SetFocus(App().GetDesktop());
+    }
+    void TearDown() override
+    {
+        CNoltWnd::SetFocus(nullptr);
+        GameBoardTest::TearDown();
     }
     // A zone of kind 8 centred at the origin, its unit square scaled to the size.
     MO* Zone(float width, float height)
