@@ -195,7 +195,8 @@ public:
     void OnMouseUp(int32_t button);
     void OnButtonReleased(int32_t button);
     void DropSelection();
-    // Whether the selection touches the desk, the borders or the level's elements.
+    // Whether the selection touches the desk or the borders; with the level's elements too.
+    bool SelectionTouchesDesk();
     bool SelectionTouchesFurniture();
     // Whether the key (a DirectInput key code) was down in the last poll of the input.
     bool KeyDown(int key) const;
@@ -408,6 +409,7 @@ private:
     // GamePicking.cpp
     // Whether the application's desktop window holds the GUI focus (no dialog has it).
     bool DesktopHasFocus() const;
+    void HoldSelectionStill();
     void SelectInRect();
     void ReturnSelectionToBar();
     // GamePlacement.cpp

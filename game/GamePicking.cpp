@@ -85,14 +85,21 @@ void CQORGame::PickUp(MO* element)
     m_pSelection->POS = m_pCursor->POS;
     element->POSREL = element->POS - m_pSelection->POS;
     element->SyncTarget();
+    HoldSelectionStill();
+    m_vPickUpPos = m_pCursor->POS;
+    m_pHeldElement = element;
+}
+
+// The selection taken up stays where it is until the hold moves it; its snap connections to the level
+// are broken.
+void CQORGame::HoldSelectionStill()
+{
     m_pSelection->m_bRelativePosition = 0;
     m_pSelection->m_vPosRelTarget = D3DXVECTOR3(0, 0, 0);
     m_pSelection->SyncTarget();
     m_pSelection->m_vGameA = m_pSelection->POSREL;
     m_pCursor->m_vGameA = m_pCursor->POS;
     m_pLevel->m_nConnectionEnds -= m_pSelection->DisconnectBks3Tags();
-    m_vPickUpPos = m_pCursor->POS;
-    m_pHeldElement = element;
 }
 
 void CQORGame::RestorePickUpPosition()
@@ -239,12 +246,7 @@ void CQORGame::SelectInRect()
     }
     m_pDragOrigin = m_pLevel->m_pElementsRoot;
     m_pDragBarEntry = nullptr;
-    m_pSelection->m_bRelativePosition = 0;
-    m_pSelection->m_vPosRelTarget = D3DXVECTOR3(0, 0, 0);
-    m_pSelection->SyncTarget();
-    m_pSelection->m_vGameA = m_pSelection->POSREL;
-    m_pCursor->m_vGameA = m_pCursor->POS;
-    m_pLevel->m_nConnectionEnds -= m_pSelection->DisconnectBks3Tags();
+    HoldSelectionStill();
     if (!m_bGameMode)
         m_pLevel->m_bModified = 1;
 }
@@ -266,7 +268,7 @@ void CQORGame::ReturnSelectionToBar()
     m_pLevel->RebuildBar();
 }
 
-bool CQORGame::SelectionTouchesFurniture()
+bool CQORGame::SelectionTouchesDesk()
 {
     M3DOManager* manager = Manager();
     if (!manager || !m_pSelection)
@@ -274,9 +276,17 @@ bool CQORGame::SelectionTouchesFurniture()
     M3DOMWorld* world = manager->GetSceneWorld();
     M3DObject* desk = m_pBarsPult ? m_pBarsPult->GetO(0) : nullptr;
     return (desk && world->ObjectOverlapsChildren(m_pSelection, desk, kExcludedDesk)) ||
-           (m_pDummyBorders && world->SubtreesOverlap(m_pSelection, m_pDummyBorders, kExcludedDesk)) ||
+           (m_pDummyBorders && world->SubtreesOverlap(m_pSelection, m_pDummyBorders, kExcludedDesk));
+}
+
+bool CQORGame::SelectionTouchesFurniture()
+{
+    M3DOManager* manager = Manager();
+    if (!manager || !m_pSelection)
+        return false;
+    return SelectionTouchesDesk() ||
            (m_pLevel->m_pElementsRoot &&
-            world->SubtreesOverlap(m_pSelection, m_pLevel->m_pElementsRoot, kExcludedElements));
+            manager->GetSceneWorld()->SubtreesOverlap(m_pSelection, m_pLevel->m_pElementsRoot, kExcludedElements));
 }
 
 void CQORGame::DropSelection()

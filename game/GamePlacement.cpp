@@ -328,10 +328,7 @@ bool CQORGame::Place()
     M3DOManager* manager = Manager();
     if (!copy || !manager)
         return false;
-    M3DOMWorld* world = manager->GetSceneWorld();
-    M3DObject* desk = m_pBarsPult ? m_pBarsPult->GetO(0) : nullptr;
-    if ((desk && world->ObjectOverlapsChildren(m_pSelection, desk, 5.0f)) ||
-        (m_pDummyBorders && world->SubtreesOverlap(m_pSelection, m_pDummyBorders, 5.0f)))
+    if (SelectionTouchesDesk())
         return false;
     if (!m_bGameMode)
         m_pLevel->m_bModified = 1;

@@ -325,14 +325,7 @@ TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
         S_OK);
     CGfxHandler gfx;
     gfx.Init(&renderer);
-    ModelBytes shape;
-    shape.frames = 1;
-    shape.tags = 0;
-    shape.weights = 0;
-    shape.boxes = 0;
-    shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
-    shape.sphereValues = {0, 0, 0, 0.5f};
-    WriteModelFile("m_desk", shape);
+    WriteModelFile("m_desk", game_board::RoundModel(0.5f));
     CGfxResource* model = gfx.GetOrLoad("m_desk", 1);
     ASSERT_NE(model, nullptr);
     M3DObject* desk = Object(game->m_pBarsPult, "desk");

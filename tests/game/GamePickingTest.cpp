@@ -199,14 +199,7 @@ protected:
                                   FALSE, FALSE),
                   S_OK);
         gfx.Init(&renderer);
-        ModelBytes shape;
-        shape.frames = 1;
-        shape.tags = 0;
-        shape.weights = 0;
-        shape.boxes = 0;
-        shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
-        shape.sphereValues = {0, 0, 0, 0.25f};
-        WriteModelFile("m_round", shape);
+        WriteModelFile("m_round", game_board::RoundModel(0.25f));
         model = gfx.GetOrLoad("m_round", 1);
         ASSERT_NE(model, nullptr);
     }
