@@ -18,7 +18,8 @@
 //   GameContextMenu.cpp  ShowContextMenu, DeleteSelected and the looks of switchable elements
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
 //   GamePicking.cpp   the cursor on the plane, the screen regions, bar visibility, PickUp, snapping, the
-//                     drag, the release of the mouse, DropSelection and its place check
+//                     drag, the release of the mouse, DropSelection and its place check,
+//                     AnimateElementEffects
 //   GamePlacement.cpp OnMouseInLevel with its placement limits and fuze laying, ReleaseSelection,
 //                     TakeFromBar, CancelCarry, RelayFuze
 //   GameReshape.cpp   zone resizing and wall stretching: the hit tests, the begin operations and the steps
@@ -200,6 +201,8 @@ public:
     bool SelectionTouchesFurniture();
     // Whether the key (a DirectInput key code) was down in the last poll of the input.
     bool KeyDown(int key) const;
+    // The flames, flags and bursts of the direct children of a list root follow their elements.
+    void AnimateElementEffects(MO* root);
 
     // ---- GamePlacement.cpp ----
     // The press of a mouse button (0 left, 1 right) in the 3D scene.
@@ -412,6 +415,8 @@ private:
     void HoldSelectionStill();
     void SelectInRect();
     void ReturnSelectionToBar();
+    void AnimateFlame(MO* element);
+    void AnimateFlag(MO* element);
     // GamePlacement.cpp
     void PressOnStartScreen();
     void PressWithEmptySelection();

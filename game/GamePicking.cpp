@@ -1,16 +1,26 @@
 // CQORGame: the mouse in the level plane: the cursor object, the screen regions, the element-bar entries
-// shown as they finish sliding, taking up, snapping, dragging, letting go and the check of a drop.
+// shown as they finish sliding, taking up, snapping, dragging, letting go and the check of a drop; the
+// flames, flags and bursts of the element lists every frame.
 #include "game/Game.h"
+
+#include <crtrand.h>
 
 #include <cstring>
 
 #include "app/QORApp.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
 #include "scene/level/Level.h"
+#include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+#include "scene/physics/Cloth.h"
+#include "scene/physics/ClothList.h"
+#include "scene/physics/EffectCone.h"
 
 namespace {
 
@@ -303,4 +313,107 @@ void CQORGame::DropSelection()
     if (m_pContextMenu)
         m_pContextMenu->SetVisible(0);
     UndoWallStretch();
+}
+
+namespace {
+
+const int kCodeHeat = 3;
+const int kFlagKind = 60;
+const int kBurstKind = 71;
+const int kBurstState = 2;
+const float kFlameDrop = 0.05f;
+const D3DXVECTOR3 kCandleFlameOffset(0.0f, 0.05f, -0.1f);
+
+bool HoldsFlame(const MO* e)
+{
+    switch (e->ID) {
+        case 48:
+        case 49:
+        case 51:
+        case 52:
+        case 76:
+        case 77:
+        case 78:
+            return true;
+        default:
+            return std::strstr(e->NAME, "tmo_candle") != nullptr;
+    }
+}
+
+// The particle system of a particle-list entry kept in a tag slot.
+CParticleSystem* SlotSystem(void* slot)
+{
+    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
+    if (!entry)
+        return nullptr;
+    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
+}
+
+}  // namespace
+
+void CQORGame::AnimateElementEffects(MO* root)
+{
+    if (!root || (m_pApp && m_pApp->m_bPaused))
+        return;
+    for (MO* e : root->GetChildren()) {
+        if (HoldsFlame(e))
+            AnimateFlame(e);
+        if (e->ID == kFlagKind)
+            AnimateFlag(e);
+        if (e->ID == kBurstKind && e->VALN == kBurstState) {
+            CTag* burst = e->FindTagByName("Explode");
+            CParticleSystem* system = burst ? SlotSystem(burst->firstSlot) : nullptr;
+            // A burst stops emitting as soon as it has produced particles.
+            if (system && system->IsEmitting() && system->GetParticleCount() > 0)
+                system->SetEmitting(0);
+        }
+    }
+}
+
+void CQORGame::AnimateFlame(MO* e)
+{
+    CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
+    if (!heat)
+        return;
+    if (CParticleSystem* flame = SlotSystem(heat->firstSlot)) {
+        flame->SetPosition(heat->position - D3DXVECTOR3(0, 0, kFlameDrop));
+        if (heat->secondSlot)
+            static_cast<CEffectCone*>(heat->secondSlot)->SetOrigin(heat->position);
+    }
+    M3DObject* glow = e->GetO(1);
+    if (!std::strstr(e->NAME, "tmo_candle") || e->VALF == 0.0f || !glow)
+        return;
+    glow->m_vWorldPos = heat->position + kCandleFlameOffset;
+    glow->UpdateWorldMatrix();
+    // The flame flickers: a new brightness from 0.20 to 0.49 every frame.
+    const float f = static_cast<float>(crt_rand() % 30 + 20) / 100.0f;
+    CShaderPassList* passes = glow->m_pShader ? &glow->m_pShader->GetPasses() : nullptr;
+    POSITION first = passes ? passes->GetHeadPosition() : nullptr;
+    if (!first)
+        return;
+    CShaderPass& pass = passes->GetAt(first);
+    pass.m_Emissive[0] = f;
+    pass.m_Emissive[1] = f;
+    pass.m_Emissive[2] = 0.25f * f;
+}
+
+// Only the element bar's belt flag gets its cloth here; the level's flags get theirs with the level's
+// effects. Every cloth is carried along with its flag.
+void CQORGame::AnimateFlag(MO* e)
+{
+    CTag* flag = e->FindTagByName("Flag");
+    if (!flag)
+        return;
+    if (e == m_pBeltFlag && m_pClothList) {
+        if (!flag->firstSlot)
+            flag->firstSlot =
+                m_pClothList->Add(flag->position.x, flag->position.y, flag->position.z,
+                                  m_pApp ? m_pApp->m_ShaderLoader.FindShader("flag") : nullptr, &m_fGravity);
+        auto* record = static_cast<CClothRecord*>(flag->firstSlot);
+        if (record && record->pCloth)
+            record->pCloth->SetWind(D3DXVECTOR3(static_cast<float>(5000 + crt_rand() % 2500), 0.0f, 1.0f));
+    }
+    auto* record = static_cast<CClothRecord*>(flag->firstSlot);
+    if (record && record->pCloth)
+        record->pCloth->MoveTo(flag->position);
 }

@@ -15,6 +15,10 @@
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/ParticleEmitter.h"
+#include "scene/objects/M3DOMParticleList.h"
+#include "scene/physics/Cloth.h"
+#include "scene/physics/ClothList.h"
 
 namespace {
 
@@ -187,6 +191,37 @@ TEST_F(GamePickingTest, APressOnNothingDrawsARectangleThatOnlyAReleaseEnds)
     EXPECT_EQ(game->m_bRectSelect, 0);
     EXPECT_EQ(game->m_nReleaseX, 140);
     EXPECT_EQ(game->m_nRectStartY, 90);
+}
+
+TEST_F(GamePickingTest, FlamesAndTheBeltFlagFollowTheirElementsUnlessPaused)
+{
+    MO* candle = Element("tmo_candle", 50, 0);
+    CTag* heat = Tag(candle, "Heat01", 1, 2);
+    ASSERT_NE(game->CreateCandleFlame(heat, 1), nullptr);
+    auto* entry = static_cast<M3DOMParticleEntry*>(heat->firstSlot);
+    CParticleSystem* flame = entry->box ? static_cast<CParticleSystem*>(entry->box) : entry->cone;
+    ASSERT_NE(flame, nullptr);
+    heat->position = D3DXVECTOR3(1.5f, 2, 0);
+    game->AnimateElementEffects(level->m_pElementsRoot);
+    EXPECT_EQ(flame->GetPosition(), D3DXVECTOR3(1.5f, 2, -0.05f));
+    App().m_bPaused = 1;
+    heat->position = D3DXVECTOR3(3, 3, 0);
+    game->AnimateElementEffects(level->m_pElementsRoot);
+    EXPECT_EQ(flame->GetPosition(), D3DXVECTOR3(1.5f, 2, -0.05f));
+    App().m_bPaused = 0;
+
+    // The element bar's belt flag gets its cloth and a new wind every frame.
+    MO* belt = game->m_pBeltFlag;
+    belt->ID = 60;
+    CTag* flag = Tag(belt, "Flag", 0.5f, 0.5f);
+    game->AnimateElementEffects(game->m_pElementBars);
+    auto* cloth = static_cast<CClothRecord*>(flag->firstSlot);
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_NE(cloth->pCloth, nullptr);
+    EXPECT_GE(cloth->pCloth->GetWind().x, 5000.0f);
+    EXPECT_LT(cloth->pCloth->GetWind().x, 7500.0f);
+    EXPECT_EQ(cloth->pCloth->GetWind().z, 1.0f);
+    level->RemoveElement(level->m_pElementsRoot, candle);
 }
 
 // Drops checked against real collision shapes: circles of the given radius.
