@@ -11,6 +11,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/ParticleSystem.h"
 #include "scene/level/Level.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
@@ -41,22 +42,6 @@ CParticleSystem* SlotSystem(void* slot)
     if (!entry)
         return nullptr;
     return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
-
-bool HoldsFlame(const MO* e)
-{
-    switch (e->ID) {
-        case 48:
-        case 49:
-        case 51:
-        case 52:
-        case 76:
-        case 77:
-        case 78:
-            return true;
-        default:
-            return NameHas(e, "tmo_candle");
-    }
 }
 
 float Toggled(float value) { return value == 0.0f ? 1.0f : 0.0f; }
@@ -268,7 +253,7 @@ void CQORGame::RemakeSnapConnections()
 // The look and motor state that follow from an element's on-value, after its state was put back.
 void CQORGame::RefreshLooks(MO* e)
 {
-    if (HoldsFlame(e)) {
+    if (elementrules::IsFlameCarrier(e)) {
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
         if (CParticleSystem* flame = heat ? SlotSystem(heat->firstSlot) : nullptr)
             flame->SetEmitting(static_cast<int32_t>(e->VALF));
@@ -491,7 +476,7 @@ bool CQORGame::SwitchByKind(MO* e)
         }
         return false;
     }
-    if (HoldsFlame(e)) {
+    if (elementrules::IsFlameCarrier(e)) {
         e->VALF = Toggled(e->VALF);
         if (M3DObject* flame = e->GetO(1))
             flame->VISIBLE = static_cast<int>(e->VALF);

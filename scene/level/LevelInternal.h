@@ -130,10 +130,6 @@ float TakenFromBarValue(const CTag* point);
 // The host the level's fuze curves are made with (LevelLinks.cpp).
 CFuzeHost* NewFuzeHost(CQORLevel* level);
 
-// Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
-// and the timed bombs.
-inline bool HoldsFlame(const MO* e) { return elementrules::HasFlag(e, elementrules::kFlagHoldsFlame); }
-
 // The particle system of a particle-list entry (its box or its cone emitter).
 inline CParticleSystem* EntrySystem(void* slot)
 {

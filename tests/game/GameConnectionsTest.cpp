@@ -10,6 +10,7 @@
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
 #include "engine/render/GfxResource.h"
+#include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsBody.h"
@@ -178,6 +179,25 @@ TEST_F(GameConnectionsTest, DetachingTheSecondEndKeepsTheFirst)
     EXPECT_EQ(cable->m_pTagB, nullptr);
     EXPECT_EQ(game->m_bCableStartEnd, 0);
     EXPECT_EQ(powerB->secondSlot, nullptr);
+}
+
+// Between runs the world keeps the last run's bodies: a plug taken off with its cable end takes its body
+// out of the world, so that no body is left owned by a deleted plug.
+TEST_F(GameConnectionsTest, ATakenOffPlugTakesItsBodyOfTheLastRunWithIt)
+{
+    ASSERT_NE(Cable(), nullptr);
+    auto* plug = static_cast<MO*>(powerB->secondSlot);
+    ASSERT_NE(plug, nullptr);
+    CModel model;
+    model.SetCollisionShapes({{0, 0, 0, 0.1f}}, {});
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, 2.1f, 0, 0);
+    plug->m_pPhysicsBody = game->m_pPhysicsWorld->AddBody(&model, plug, 0, &at, -1, 0);
+    ASSERT_NE(plug->m_pPhysicsBody, nullptr);
+    const int bodies = game->m_pPhysicsWorld->GetBodies()->GetCount();
+    EXPECT_EQ(Press(b, powerB), 1);
+    EXPECT_EQ(powerB->secondSlot, nullptr);
+    EXPECT_EQ(game->m_pPhysicsWorld->GetBodies()->GetCount(), bodies - 1);
 }
 
 TEST_F(GameConnectionsTest, AbandoningRemovesTheConnectorThePlugAndADummyNotFromABar)
