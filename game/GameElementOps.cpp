@@ -35,15 +35,6 @@ const char* const kFuze = "tmo_fuze";
 bool Named(const MO* mo, const char* name) { return std::strcmp(mo->NAME, name) == 0; }
 bool NameHas(const MO* mo, const char* text) { return std::strstr(mo->NAME, text) != nullptr; }
 
-// The emitter of a particle-list entry kept in a tag slot.
-CParticleSystem* SlotSystem(void* slot)
-{
-    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
-    if (!entry)
-        return nullptr;
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
-
 float Toggled(float value) { return value == 0.0f ? 1.0f : 0.0f; }
 
 // What an operation may change of an MO and of its 3D objects, kept so that a refused operation can put
@@ -255,7 +246,7 @@ void CQORGame::RefreshLooks(MO* e)
 {
     if (elementrules::IsFlameCarrier(e)) {
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
-        if (CParticleSystem* flame = heat ? SlotSystem(heat->firstSlot) : nullptr)
+        if (CParticleSystem* flame = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
             flame->SetEmitting(static_cast<int32_t>(e->VALF));
     }
     switch (e->ID) {
@@ -433,7 +424,7 @@ void CQORGame::FlipByKind(MO* e)
         if (world)
             world->Refresh(nullptr);
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
-        if (CParticleSystem* flame = heat ? SlotSystem(heat->firstSlot) : nullptr)
+        if (CParticleSystem* flame = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
             flame->SetDirection(heat->direction);
     } else if (e->ID == 74) {
         if (M3DObject* beam = e->GetO(1))
