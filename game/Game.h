@@ -21,6 +21,7 @@
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameVoices.cpp    the professor's voice clips and their comment rules, his walk-in, talk and walk-out
 //                     (UpdateProfessor), PlayMusicTheme
+//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 #pragma once
 
@@ -223,6 +224,13 @@ public:
     void PlayMusicTheme(int32_t theme);
     // The professor's frame: shown and hidden at the ends of his walk, his talk and his sway.
     void UpdateProfessor(double dt);
+
+    // ---- GameLevelFlow.cpp ----
+    void ShowStartScreen();
+    // The level-done dialog's next button: on to the next experiment of the lab.
+    void NextLevel();
+    // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
+    void OnQuestionAnswer(int32_t yes);
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
