@@ -87,6 +87,18 @@ protected:
         return game;
     }
 
+    // The game away from the start screen with sound, an advancement clip of 0.3 s, and the professor moved
+    // by the game time and the frame time given.
+    CQORGame& AwayWithAClip(double* frameTime)
+    {
+        WriteClip("data/sounds/advancement/00.ogg", 0.3);
+        CQORGame& game = InitAway();
+        StartSound();
+        if (game.m_pProf)
+            game.m_pProf->SetTimes(&App().m_dGameTime, frameTime);
+        return game;
+    }
+
     ScopedManualMixing m_Mixing;
 };
 
@@ -297,13 +309,10 @@ TEST_F(GameVoicesTest, IdleNeedsAQuietLabGameBelowTheFullCommentFrequency)
 
 TEST_F(GameVoicesTest, ProfessorWalksInTalksUntilTheClipEndsAndWalksHome)
 {
-    WriteClip("data/sounds/advancement/00.ogg", 0.3);
-    CQORGame& game = InitAway();
-    StartSound();
     double dt = kFrame;
+    CQORGame& game = AwayWithAClip(&dt);
     MO* prof = game.m_pProf;
     ASSERT_NE(prof, nullptr);
-    prof->SetTimes(&App().m_dGameTime, &dt);
     MO* body = prof->GetChild(0);
     ASSERT_NE(body, nullptr);
     MO* head = body->GetChild(0);
@@ -370,12 +379,10 @@ TEST_F(GameVoicesTest, ProfessorWalksInTalksUntilTheClipEndsAndWalksHome)
 
 TEST_F(GameVoicesTest, ProfessorSentHomeWhenSpeechGoesOffOrTheClipWillNotPlay)
 {
-    WriteClip("data/sounds/advancement/00.ogg", 0.3);
-    CQORGame& game = InitAway();
-    StartSound();
     double dt = kFrame;
+    CQORGame& game = AwayWithAClip(&dt);
     MO* prof = game.m_pProf;
-    prof->SetTimes(&App().m_dGameTime, &dt);
+    ASSERT_NE(prof, nullptr);
     game.PlayAdvancementVoice(0);
     Frame(game, &dt);
     ASSERT_TRUE(prof->m_bVisible);
