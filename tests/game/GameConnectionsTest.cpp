@@ -5,13 +5,10 @@
 
 #include <cmath>
 
-#include "DeviceFixture.h"
-#include "ModelBytes.h"
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
-#include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
-#include "engine/render/Nolt3D.h"
+#include "game/ModelDevice.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsRope.h"
@@ -338,22 +335,9 @@ TEST_F(GameConnectionsTest, TheRunsWorldHasTheGravityOfTheTypeAndARopePerComplet
 
 TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
 {
-    HiddenWindow window(64, 64);
-    Nolt3D renderer;
-    ASSERT_EQ(
-        renderer.Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr, FALSE, FALSE),
-        S_OK);
-    CGfxHandler gfx;
-    gfx.Init(&renderer);
-    ModelBytes shape;
-    shape.frames = 1;
-    shape.tags = 0;
-    shape.weights = 0;
-    shape.boxes = 0;
-    shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
-    shape.sphereValues = {0, 0, 0, 0.5f};
-    WriteModelFile("m_desk", shape);
-    CGfxResource* model = gfx.GetOrLoad("m_desk", 1);
+    game_models::ModelDevice device;
+    ASSERT_TRUE(device.Ready());
+    CGfxResource* model = device.Sphere("m_desk", 0.2f, 0.5f);
     ASSERT_NE(model, nullptr);
     M3DObject* desk = Object(game->m_pBarsPult, "desk");
     M3DObject* lamp = game->m_pBarsSignal->GetO(1);
@@ -373,8 +357,6 @@ TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
     game->m_pBarsSignal->m_pPhysicsBody = nullptr;
     desk->m_pModel = nullptr;
     lamp->m_pModel = nullptr;
-    gfx.Clear();
-    renderer.ReleaseDeviceObjects();
 }
 
 TEST_F(GameConnectionsTest, TheLightningArcRunsFromItsLowToItsHighFormWithOneShakeForItsInnerPoints)

@@ -6,11 +6,8 @@
 
 #include <string>
 
-#include "DeviceFixture.h"
-#include "ModelBytes.h"
-#include "engine/render/GfxResource.h"
-#include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
+#include "game/ModelDevice.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsWorld.h"
 
@@ -184,22 +181,9 @@ TEST_F(GameContextMenuTest, ThePocketLampGlowsThroughItsOwnMaterials)
 // unmirrored robot at -10).
 TEST_F(GameContextMenuTest, ARobotThatIsOnDrivesItsWheelsInTheRunsWorld)
 {
-    HiddenWindow window(64, 64);
-    Nolt3D renderer;
-    ASSERT_EQ(
-        renderer.Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr, FALSE, FALSE),
-        S_OK);
-    CGfxHandler gfx;
-    gfx.Init(&renderer);
-    ModelBytes shape;
-    shape.frames = 1;
-    shape.tags = 0;
-    shape.weights = 0;
-    shape.boxes = 0;
-    shape.geometry = {-0.1f, -0.1f, 0, 0, 0, -1, 0, 0, 0, 0.1f, 0, 0, 0, -1, 0, 1, 0.1f, -0.1f, 0, 0, 0, -1, 1, 0};
-    shape.sphereValues = {0, 0, 0, 0.1f};
-    WriteModelFile("m_round", shape);
-    CGfxResource* model = gfx.GetOrLoad("m_round", 1);
+    game_models::ModelDevice device;
+    ASSERT_TRUE(device.Ready());
+    CGfxResource* model = device.Sphere("m_round", 0.1f, 0.1f);
     ASSERT_NE(model, nullptr);
     auto solid = [&](MO* mo, const char* name) {
         M3DObject* o = Object(mo, name);
@@ -245,8 +229,6 @@ TEST_F(GameContextMenuTest, ARobotThatIsOnDrivesItsWheelsInTheRunsWorld)
         mo->m_pPhysicsBody = nullptr;
         mo->GetO(0)->m_pModel = nullptr;
     }
-    gfx.Clear();
-    renderer.ReleaseDeviceObjects();
 }
 
 TEST_F(GameContextMenuTest, TheDirectionalForceFollowsTheOnValue)
