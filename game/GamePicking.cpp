@@ -340,15 +340,6 @@ bool HoldsFlame(const MO* e)
     }
 }
 
-// The particle system of a particle-list entry kept in a tag slot.
-CParticleSystem* SlotSystem(void* slot)
-{
-    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
-    if (!entry)
-        return nullptr;
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
-
 }  // namespace
 
 void CQORGame::AnimateElementEffects(MO* root)
@@ -362,7 +353,7 @@ void CQORGame::AnimateElementEffects(MO* root)
             AnimateFlag(e);
         if (e->ID == kBurstKind && e->VALN == kBurstState) {
             CTag* burst = e->FindTagByName("Explode");
-            CParticleSystem* system = burst ? SlotSystem(burst->firstSlot) : nullptr;
+            CParticleSystem* system = burst ? M3DOMParticleEntry::InSlot(burst->firstSlot) : nullptr;
             // A burst stops emitting as soon as it has produced particles.
             if (system && system->IsEmitting() && system->GetParticleCount() > 0)
                 system->SetEmitting(0);
@@ -375,7 +366,7 @@ void CQORGame::AnimateFlame(MO* e)
     CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
     if (!heat)
         return;
-    if (CParticleSystem* flame = SlotSystem(heat->firstSlot)) {
+    if (CParticleSystem* flame = M3DOMParticleEntry::InSlot(heat->firstSlot)) {
         flame->SetPosition(heat->position - D3DXVECTOR3(0, 0, kFlameDrop));
         if (heat->secondSlot)
             static_cast<CEffectCone*>(heat->secondSlot)->SetOrigin(heat->position);

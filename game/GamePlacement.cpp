@@ -38,16 +38,6 @@ const DummyOffset kDummyOffsets[] = {
     {"tmo_fuze_dummy", {0.0f, -0.25f, -0.1f}},
 };
 
-// Switches the emitter of a particle-list entry kept in a tag slot on or off.
-void SetEffectEmitting(M3DOMParticleEntry* entry, BYTE on)
-{
-    CParticleSystem* system = !entry       ? nullptr
-                              : entry->box ? static_cast<CParticleSystem*>(entry->box)
-                                           : static_cast<CParticleSystem*>(entry->cone);
-    if (system)
-        system->SetEmitting(on);
-}
-
 const int kKeyCtrl = 0x1D;
 const int kBksBar = 6;
 const int kBksInert = -1;
@@ -155,9 +145,9 @@ void CQORGame::PressOnStartScreen()
         lever->m_vAngularVelocity.z = lever->VALN == 0 ? -10.0f : 10.0f;
     } else if (Named(hovered, "mo_startmenu_bt")) {
         CTag* heat = hovered->FindTagInSubtree(3, 0);
-        auto* entry = heat ? static_cast<M3DOMParticleEntry*>(heat->firstSlot) : nullptr;
         const BYTE on = hovered->VALN == 1 ? 0 : 1;
-        SetEffectEmitting(entry, on);
+        if (CParticleSystem* burner = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
+            burner->SetEmitting(on);
         hovered->VALN = on;
     } else if (Named(hovered, "mo_gear") && hovered->GetParent()) {
         MO* parent = hovered->GetParent();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ModelBytes.h"
 #include "game/GameTree.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMTagTypeList.h"
@@ -18,19 +17,6 @@
 #include "scene/objects/MO.h"
 
 namespace game_board {
-
-// A one-frame model of a small triangle whose only collision shape is a circle of the radius.
-inline ModelBytes RoundModel(float radius)
-{
-    ModelBytes shape;
-    shape.frames = 1;
-    shape.tags = 0;
-    shape.weights = 0;
-    shape.boxes = 0;
-    shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
-    shape.sphereValues = {0, 0, 0, radius};
-    return shape;
-}
 
 struct TagAt {
     const char* name;

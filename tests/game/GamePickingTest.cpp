@@ -9,13 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "DeviceFixture.h"
-#include "ModelBytes.h"
-#include "app/QORApp.h"
 #include "engine/render/GfxResource.h"
-#include "engine/render/Model.h"
-#include "engine/render/Nolt3D.h"
 #include "engine/render/ParticleEmitter.h"
+#include "game/ModelDevice.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/physics/Cloth.h"
 #include "scene/physics/ClothList.h"
@@ -224,26 +220,20 @@ TEST_F(GamePickingTest, FlamesAndTheBeltFlagFollowTheirElementsUnlessPaused)
     level->RemoveElement(level->m_pElementsRoot, candle);
 }
 
-// Drops checked against real collision shapes: circles of the given radius.
+// Drops checked against real collision shapes: circles of radius 0.25.
 class GameDropTest : public GamePickingTest {
 protected:
     void SetUp() override
     {
         GamePickingTest::SetUp();
-        ASSERT_EQ(renderer.Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr,
-                                  FALSE, FALSE),
-                  S_OK);
-        gfx.Init(&renderer);
-        WriteModelFile("m_round", game_board::RoundModel(0.25f));
-        model = gfx.GetOrLoad("m_round", 1);
+        ASSERT_TRUE(device.Ready());
+        model = device.Sphere("m_round", 0.2f, 0.25f);
         ASSERT_NE(model, nullptr);
     }
     void TearDown() override
     {
         for (M3DObject* o : shaped)
             o->m_pModel = nullptr;
-        gfx.Clear();
-        renderer.ReleaseDeviceObjects();
         GamePickingTest::TearDown();
     }
     M3DObject* Round(MO* mo, float value)
@@ -254,9 +244,7 @@ protected:
         shaped.push_back(o);
         return o;
     }
-    HiddenWindow window{64, 64};
-    Nolt3D renderer;
-    CGfxHandler gfx;
+    game_models::ModelDevice device;
     CGfxResource* model = nullptr;
     std::vector<M3DObject*> shaped;
 };
