@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Shader.h"
 #include "scene/level/Level.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
@@ -324,22 +325,6 @@ const int kBurstState = 2;
 const float kFlameDrop = 0.05f;
 const D3DXVECTOR3 kCandleFlameOffset(0.0f, 0.05f, -0.1f);
 
-bool HoldsFlame(const MO* e)
-{
-    switch (e->ID) {
-        case 48:
-        case 49:
-        case 51:
-        case 52:
-        case 76:
-        case 77:
-        case 78:
-            return true;
-        default:
-            return std::strstr(e->NAME, "tmo_candle") != nullptr;
-    }
-}
-
 }  // namespace
 
 void CQORGame::AnimateElementEffects(MO* root)
@@ -347,7 +332,7 @@ void CQORGame::AnimateElementEffects(MO* root)
     if (!root || (m_pApp && m_pApp->m_bPaused))
         return;
     for (MO* e : root->GetChildren()) {
-        if (HoldsFlame(e))
+        if (elementrules::IsFlameCarrier(e))
             AnimateFlame(e);
         if (e->ID == kFlagKind)
             AnimateFlag(e);
