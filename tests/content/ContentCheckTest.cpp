@@ -194,7 +194,7 @@ const std::vector<KindCheck>& Kinds()
         {"tmo_wind_zeppelin",
          62,
          {ChildAny(0), PointOn(0, "Direction"), TypedPoints(12, 1), Point("Mechanic"), SoundFx("SOUND_FX_ZEPPELIN")}},
-        {"tmo_wind_board", 63, {}},
+        {"tmo_wind_sign", 63, {}},
         {"tmo_shelf", 64, {}},
         {"tmo_balloon", 71, {TypedPoints(4, 1), Point("Explode"), OwnOs(1), SoundFx("SOUND_FX_BALLOON")}},
     };
