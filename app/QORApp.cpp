@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/SkinDraw.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/Camera.h"
 #include "game/Game.h"
@@ -30,11 +31,13 @@ CQORApp::CQORApp()
 {
     m_pM3DOManager = new M3DOManager(&m_GfxGame, &m_ShaderLoader, GetRenderer(), GetLog(), &m_dStepTime, &m_dMainTime);
     m_pGame = new CQORGame(this);
+    GetGUIClasses(nullptr);
 }
 
 // The game logic goes before the scene graph: its level, connectors, cloths and bodies point into it.
 CQORApp::~CQORApp()
 {
+    CSkinDraw::ForgetApplication();
     delete m_pCamera;
     m_pCamera = nullptr;
     delete m_pGame;

@@ -6,12 +6,14 @@
 // Index of the members, by the file that defines them:
 //   QORApp.cpp         construction, destruction, Run, Init, Exit, the start-up steps
 //   AppSettings.cpp    ReadConfig, ReadLabs, SaveConfig and the settings fields
+//   AppDialogs.cpp     ShowMessageBox, ShowInputBox and the registry of the game's GUI classes
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "app/WndDesktop.h"
 #include "engine/frame/Nolt3DGame.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/ShaderScript.h"
@@ -19,7 +21,10 @@
 #include "engine/sound/CDAudio.h"
 #include "engine/sound/SoundObject.h"
 
+class CBitmapFont;
 class CCamera;
+class CNoltClass;
+class CNoltString;
 class CQORGame;
 class M3DOManager;
 
@@ -48,6 +53,22 @@ public:
     // True once every start-up step succeeded; only then are the settings saved at exit.
     bool IsStartedUp() const { return m_bStartedUp; }
     CSoundFXHandler& GetSoundFXHandler() { return m_SoundFX; }
+    CWndDesktop* GetDesktop() { return &m_Desktop; }
+    CGfxHandler* GetGuiGfx() { return &m_GfxGUI; }
+    CGfxHandler* GetGameGfx() { return &m_GfxGame; }
+    // The menu font and its texture as the GUI graphics script holds them; null when it lacks them.
+    CGfxResource* GetMenuFont() const { return m_pMenuFont; }
+    CGfxResource* GetMenuFontTexture() const { return m_pMenuFontTexture; }
+
+    // ---- AppDialogs.cpp ----
+    // Opens a modal message box over the owner and returns its window ID at once (0 when nothing was
+    // opened); the owner later receives OnNotify(ID, button flag | 0x80000000).
+    int32_t ShowMessageBox(const char* text, const char* caption, CNoltWnd* owner, uint32_t flags);
+    // Opens a modal input box for a name over the owner; the bound string follows what is typed.
+    int32_t ShowInputBox(const char* caption, const char* text, CNoltString* bound, uint32_t maxLength, CNoltWnd* owner,
+                         uint32_t flags, const char* initialText, const char* allowedChars);
+    // The class records of the game's windows and controls, which dialog layouts name.
+    static CNoltClass* const* GetGUIClasses(int* count);
 
     // ---- AppSettings.cpp ----
     // Reads section "Config" of the settings into the fields; the load's negative result is returned.
@@ -76,6 +97,7 @@ public:
     CGfxResource* m_pMenuFont;
     CGfxResource* m_pMenuFontTexture;
     CGfxResource* m_pMousePointer;
+    CWndDesktop m_Desktop;
     CValueScript m_ConfigScript;
     CValueScript m_LabsScript;
     uint32_t TextureQuality;

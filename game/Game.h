@@ -19,6 +19,7 @@
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
 //   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
+//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 #pragma once
 
@@ -190,6 +191,13 @@ public:
     CSoundObject* CachedSound(int32_t slot, const char* name);
     static constexpr int32_t kSoundSlots = 20;
     static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
+
+    // ---- GameLevelFlow.cpp ----
+    void ShowStartScreen();
+    // The level-done dialog's next button: on to the next experiment of the lab.
+    void NextLevel();
+    // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
+    void OnQuestionAnswer(int32_t yes);
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
