@@ -21,6 +21,7 @@
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
+//   GameFrame.cpp     the application frame's calls: Update, StepScene and the drawing passes
 #pragma once
 
 #include <windows.h>
@@ -179,6 +180,17 @@ public:
     MO* TakeFromBar(MO* entry, MO* barRoot);
     // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
     void RelayFuze();
+
+    // ---- GameFrame.cpp ----
+    // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
+    void Update(double frameTime);
+    void StepScene();
+    // The game's drawing between the application's render passes.
+    void PreRender();
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderOverlay();
+    void RenderHoverHint();
 
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
