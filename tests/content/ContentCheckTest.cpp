@@ -436,6 +436,10 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         }
         EXPECT_TRUE(found) << dummy << " in the bars";
     }
+    // A bar is raised by the tab of its index.
+    MO* tabs = m_pScene->FindMO("element_bars_tabs");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GE(tabs->GetChildCount(), bars->GetChildCount()) << "a tab for every bar";
     EXPECT_EQ(m_pScene->FindMO("cursor")->GetChild(0), m_pScene->FindMO("selection"));
     MO* pult = m_pScene->FindMO("tmo_element_bars_pult");
     ASSERT_GE(pult->GetOCount(), 1);
