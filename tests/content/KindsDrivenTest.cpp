@@ -13,11 +13,34 @@
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/EffectCone.h"
 #include "scene/physics/PhysicsWorld.h"
 
 namespace {
 
 constexpr double kStep = 0.01;
+
+// The test host hands out the candle's heat cone as the game's effect set-up makes it: upwards from the
+// heat point, 17 degrees either side, 0.2 long and reaching 0.8. The level deletes it with the element.
+class KindsHost : public LevelTestHost {
+public:
+    using LevelTestHost::LevelTestHost;
+    M3DOMParticleEntry* CreateCandleFlame(CTag* point, BYTE withCone) override
+    {
+        M3DOMParticleEntry* entry = LevelTestHost::CreateCandleFlame(point, withCone);
+        if (!withCone || !point)
+            return entry;
+        CEffectCone* cone = new CEffectCone();
+        cone->SetStrength(1.0f);
+        cone->SetHalfAngle(17.0f);
+        cone->SetLength(0.2f);
+        cone->SetRange(0.8f);
+        cone->SetDirection(D3DXVECTOR3(0, 1, 0));
+        cone->SetOrigin(point->position);
+        point->secondSlot = cone;
+        return entry;
+    }
+};
 
 class KindsDrivenTest : public ::testing::Test {
 protected:
@@ -26,7 +49,7 @@ protected:
         std::string error;
         ASSERT_TRUE(tree.Load(error)) << error;
         world = tree.Manager().GetSceneWorld();
-        host = std::make_unique<LevelTestHost>(&tree.Manager());
+        host = std::make_unique<KindsHost>(&tree.Manager());
         level = std::make_unique<CQORLevel>(host.get());
         host->physics = &physics;
         host->level = level.get();
@@ -39,7 +62,13 @@ protected:
         level->m_nGoalsRequired = 1000;
     }
 
-    void TearDown() override { physics.Clear(); }
+    void TearDown() override
+    {
+        // Removing the elements deletes what their effects hold (the candle's cone).
+        if (level)
+            level->RemoveElements(level->m_pElementsRoot);
+        physics.Clear();
+    }
 
     // A shipped template cloned onto the board at x, marked as a goal so that its rule's work is seen.
     MO* Place(const char* name, float x)
@@ -80,10 +109,25 @@ protected:
         }
     }
 
+    // A boiler at x heated by a lit candle put under its heat point.
+    MO* HeatedBoiler(float x)
+    {
+        MO* boiler = Place("tmo_boiler", x);
+        MO* candle = Place("tmo_candle", x);
+        CTag* heat = boiler ? Point(boiler, "Heat") : nullptr;
+        CTag* flame = candle ? Point(candle, "Heat") : nullptr;
+        if (!heat || !flame)
+            return nullptr;
+        candle->POS += heat->position - D3DXVECTOR3(0, 0.1f, 0) - flame->position;
+        candle->m_vPosTarget = candle->POS;
+        world->Refresh(nullptr);
+        return boiler;
+    }
+
     GameTree tree;
     M3DOMWorld* world = nullptr;
     CPhysicsWorld physics;
-    std::unique_ptr<LevelTestHost> host;
+    std::unique_ptr<KindsHost> host;
     std::unique_ptr<CQORLevel> level;
 };
 
@@ -115,6 +159,35 @@ TEST_F(KindsDrivenTest, ABatteryThroughASwitchDrivesAPowerUserOnlyOnceTheSwitchI
             EXPECT_LT(rotor->m_vAngularVelocity.z, -0.5f) << "the motor turns";
         }
     }
+}
+
+// Lit candles heat the boilers; the steam turns an engine's wheel and blows a whistle whose lever is
+// pulled open (a quarter of a half turn passes all of it; the shipped lever stands closed).
+TEST_F(KindsDrivenTest, BoilersHeatedByCandlesDriveASteamEngineAndAWhistle)
+{
+    MO* first = HeatedBoiler(0.0f);
+    MO* engine = Place("tmo_steam_engine", 1.0f);
+    MO* second = HeatedBoiler(3.0f);
+    MO* whistle = Place("tmo_pipe_whistle", 4.0f);
+    ASSERT_TRUE(first && engine && second && whistle);
+    Link(Point(first, "Pipe"), Point(engine, "Pipe"));
+    Link(Point(second, "Pipe"), Point(whistle, "Pipe01"));
+    MO* lever = whistle->FindByName("tmo_pipe_whistle_lever", 0);
+    ASSERT_NE(lever, nullptr);
+    level->CreateElementEffects(level->m_pElementsRoot);
+    Run(100);
+    EXPECT_EQ(whistle->m_bEventGoalReached, 0) << "the closed whistle stays silent";
+    lever->ROT.z = -0.7853982f;
+    Run(100);
+    for (MO* boiler : {first, second}) {
+        EXPECT_GT(Point(boiler, "Heat")->connectorValue, 1.0f) << "the candle heats the boiler";
+        EXPECT_EQ(boiler->m_bEventGoalReached, 1);
+    }
+    MO* wheel = engine->FindByName("tmo_steam_wheel", 0);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_LT(wheel->m_vAngularVelocity.z, -0.5f) << "the engine turns";
+    EXPECT_EQ(engine->m_bEventGoalReached, 1);
+    EXPECT_EQ(whistle->m_bEventGoalReached, 1) << "the open whistle blows";
 }
 
 }  // namespace
