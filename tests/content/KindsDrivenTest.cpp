@@ -190,4 +190,30 @@ TEST_F(KindsDrivenTest, BoilersHeatedByCandlesDriveASteamEngineAndAWhistle)
     EXPECT_EQ(whistle->m_bEventGoalReached, 1) << "the open whistle blows";
 }
 
+// A pocket lamp shining on a solar cell powers it, and the cell's cable lights a lamp; the shipped pocket
+// lamp is off until the player switches it on.
+TEST_F(KindsDrivenTest, APocketLampLightsASolarCellThatLightsALamp)
+{
+    MO* torch = Place("tmo_light_pocket_lamp", 0.0f);
+    MO* cell = Place("tmo_power_solar", 0.5f);
+    MO* lamp = Place("tmo_power_lamp", 1.5f);
+    ASSERT_TRUE(torch && cell && lamp);
+    CTag* beam = Point(torch, "Light");
+    CTag* face = Point(cell, "Light");
+    ASSERT_TRUE(beam && face);
+    EXPECT_GT(beam->direction.x, 0.9f) << "the pocket lamp shines along x";
+    cell->POS += beam->position + D3DXVECTOR3(0.4f, 0, 0) - face->position;
+    cell->m_vPosTarget = cell->POS;
+    world->Refresh(nullptr);
+    Link(Point(cell, "Power"), Point(lamp, "Power"));
+    level->CreateElementEffects(level->m_pElementsRoot);
+    Run(5);
+    EXPECT_EQ(cell->m_bEventGoalReached, 0) << "no light while the pocket lamp is off";
+    torch->VALF = 1.0f;
+    Run(5);
+    EXPECT_GT(Point(cell, "Power")->connectorValue, 1.0f) << "the lit cell gives power";
+    EXPECT_EQ(cell->m_bEventGoalReached, 1);
+    EXPECT_EQ(lamp->m_bEventGoalReached, 1) << "the cell's power lights the lamp";
+}
+
 }  // namespace
