@@ -216,4 +216,33 @@ TEST_F(KindsDrivenTest, APocketLampLightsASolarCellThatLightsALamp)
     EXPECT_EQ(lamp->m_bEventGoalReached, 1) << "the cell's power lights the lamp";
 }
 
+// A candle under a timed bomb's fuse lights it; when the fuse has burnt the bomb explodes, is no longer
+// shown and knocks the bricks out of the wall beside it.
+TEST_F(KindsDrivenTest, ACandleLightsABombThatExplodesAndKnocksOutABrickWall)
+{
+    MO* bomb = Place("tmo_heat_bomb_1", 0.0f);
+    MO* candle = Place("tmo_candle", 0.0f);
+    MO* wall = Place("tmo_wall", 0.4f);
+    ASSERT_TRUE(bomb && candle && wall);
+    CTag* fuse = Point(bomb, "Heat");
+    CTag* flame = Point(candle, "Heat");
+    ASSERT_TRUE(fuse && flame);
+    candle->POS += fuse->position - D3DXVECTOR3(0, 0.1f, 0) - flame->position;
+    candle->m_vPosTarget = candle->POS;
+    world->Refresh(nullptr);
+    level->CreateElementEffects(level->m_pElementsRoot);
+    const int bricks = wall->GetChildCount();
+    ASSERT_GT(bricks, 0);
+    Run(10);
+    EXPECT_NE(bomb->VALF, 0.0f) << "the candle lights the bomb's fuse";
+    EXPECT_LT(bomb->VALN, 2) << "the fuse burns before the bomb goes off";
+    Run(1000);
+    EXPECT_EQ(bomb->VALN, 2) << "the bomb has exploded";
+    EXPECT_EQ(bomb->GetO(0)->VISIBLE, 0) << "the exploded bomb is no longer shown";
+    EXPECT_EQ(bomb->m_bEventGoalReached, 1);
+    for (int i = 0; i < bricks; ++i)
+        EXPECT_NE(wall->GetChild(i)->VALN, 0) << "brick " << i << " is knocked out";
+    EXPECT_EQ(wall->m_bEventGoalReached, 1);
+}
+
 }  // namespace
