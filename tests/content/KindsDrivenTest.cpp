@@ -3,6 +3,7 @@
 // its rule says.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,29 @@ TEST_F(KindsDrivenTest, ACandleLightsABombThatExplodesAndKnocksOutABrickWall)
     for (int i = 0; i < bricks; ++i)
         EXPECT_NE(wall->GetChild(i)->VALN, 0) << "brick " << i << " is knocked out";
     EXPECT_EQ(wall->m_bEventGoalReached, 1);
+}
+
+// A battery runs a blower; its wind turns the wings of a windmill standing in its stream.
+TEST_F(KindsDrivenTest, ABatteryRunsABlowerWhoseWindTurnsAWindmill)
+{
+    MO* battery = Place("tmo_power_battery", -1.0f);
+    MO* blower = Place("tmo_wind_blower", 0.0f);
+    MO* mill = Place("tmo_windmill", 1.0f);
+    ASSERT_TRUE(battery && blower && mill);
+    CTag* out = Point(blower, "Wind01");
+    CTag* in = Point(mill, "Wind");
+    ASSERT_TRUE(out && in);
+    mill->POS += out->position + 0.5f * out->direction - in->position;
+    mill->m_vPosTarget = mill->POS;
+    world->Refresh(nullptr);
+    Link(Point(battery, "Power"), Point(blower, "Power"));
+    level->CreateElementEffects(level->m_pElementsRoot);
+    Run(300);
+    EXPECT_EQ(blower->m_bEventGoalReached, 1) << "the powered blower's fan turns";
+    MO* wings = mill->FindByName("tmo_windmill_wings", 0);
+    ASSERT_NE(wings, nullptr);
+    EXPECT_GT(std::fabs(wings->m_vAngularVelocity.x), 0.3f) << "the wind turns the windmill";
+    EXPECT_EQ(mill->m_bEventGoalReached, 1);
 }
 
 }  // namespace
