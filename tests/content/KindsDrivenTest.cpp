@@ -105,6 +105,8 @@ protected:
     {
         for (int i = 0; i < steps; ++i) {
             host->totalTime += kStep;
+            // The frame's scene update places the 3D objects where the rules test rays against them.
+            world->Update();
             level->UpdateElements();
             level->UpdateElementsAfterPhysics();
         }
