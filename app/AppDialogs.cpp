@@ -3,11 +3,14 @@
 
 #include <new>
 
+#include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
 #include "app/DlgInputBox.h"
 #include "app/DlgLevelDone.h"
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
+#include "app/Slider.h"
+#include "app/StaticText.h"
 #include "app/WndDesktop.h"
 #include "engine/gui/NoltObject.h"
 
@@ -59,9 +62,11 @@ int32_t CQORApp::ShowInputBox(const char* caption, const char* text, CNoltString
 CNoltClass* const* CQORApp::GetGUIClasses(int* count)
 {
     static CNoltClass* const kClasses[] = {
-        CWndDesktop::GetThisClass(),    CDlgSkinWood::GetThisClass(), CBtnMessageBox::GetThisClass(),
-        CDlgMessageBox::GetThisClass(), CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
-        CEditSkinWood::GetThisClass(),  CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
+        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(), CBtnMessageBox::GetThisClass(),
+        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
+        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
+        CStaticText::GetThisClass(),      CSlider::GetThisClass(),      CBtnChoose::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
