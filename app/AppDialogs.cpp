@@ -5,6 +5,7 @@
 
 #include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
+#include "app/BtnScroll.h"
 #include "app/DlgInputBox.h"
 #include "app/DlgLevelDone.h"
 #include "app/DlgMessageBox.h"
@@ -66,7 +67,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
         CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),      CBtnChoose::GetThisClass(),
-        CBtnChooseScroll::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);

@@ -2,6 +2,7 @@
 // the notifications, focus travel and the drawing's end state.
 #include "DialogFixture.h"
 #include "app/BtnChoose.h"
+#include "app/BtnScroll.h"
 #include "app/QORApp.h"
 #include "app/Slider.h"
 #include "app/StaticText.h"
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(ChoiceAndSliderTest, TheClassesAreRegisteredForTheLayouts)
 {
-    for (const char* name : {"CStaticText", "CSlider", "CBtnChoose", "CBtnChooseScroll"})
+    for (const char* name : {"CStaticText", "CSlider", "CBtnChoose", "CBtnChooseScroll", "CBtnScroll"})
         EXPECT_NE(CNoltClass::FromName(CNoltString(name)), nullptr) << name;
 }
 
@@ -172,6 +173,82 @@ TEST_F(ChoiceAndSliderTest, TheSliderStopsAtItsEndsAndPassesTheFocusOn)
     Key(DIK_TAB);
     EXPECT_TRUE(m_Other.HasFocus());
     EXPECT_EQ(m_Slider.GetPos(), CSlider::kDefaultMax);
+}
+
+// A scroll button beside the other controls; its hold timer runs on frame times the test gives.
+class ScrollButtonTest : public ChoiceAndSliderTest {
+protected:
+    void SetUp() override
+    {
+        ChoiceAndSliderTest::SetUp();
+        Place(&m_Scroll, 5, 350);
+        m_Parent.Show();
+    }
+    void Press()
+    {
+        platform::testing::InjectMouseMoveTo(Centre(&m_Scroll).x, Centre(&m_Scroll).y);
+        platform::testing::InjectMouseButton(0, true);
+        Route();  // one fixture frame of 0.01 s is summed already
+    }
+    void Release()
+    {
+        platform::testing::InjectMouseButton(0, false);
+        Route();
+    }
+    CBtnScroll m_Scroll;
+};
+
+TEST_F(ScrollButtonTest, AShortPressIsOneClick)
+{
+    Press();
+    m_Scroll.Update(0.3);
+    Release();
+    EXPECT_EQ(m_Parent.notes, (Notes{{5, 4}}));
+}
+
+// The first repeat comes once the summed hold passes half a second (not at exactly half a second), then
+// one per further 0.02 s, and never more than one per frame.
+TEST_F(ScrollButtonTest, AHoldRepeatsOnItsTimerAndEndsWithoutAClick)
+{
+    Press();
+    const struct {
+        double dt;
+        size_t notes;
+    } kFrames[] = {{0.24, 0}, {0.25, 0}, {0.001, 1}, {0.5, 2}, {0.01, 2}, {0.011, 3}, {0.01, 3}};
+    for (const auto& frame : kFrames) {
+        m_Scroll.Update(frame.dt);
+        EXPECT_EQ(m_Parent.notes.size(), frame.notes) << frame.dt;
+    }
+    Release();
+    EXPECT_EQ(m_Parent.notes, Notes(3, {5, 0}));
+    EXPECT_FALSE(m_Scroll.IsHeld());
+}
+
+TEST_F(ScrollButtonTest, LosingTheFocusOrTheCursorEndsTheHold)
+{
+    Press();
+    CNoltWnd::SetFocusWindow(&m_Other);
+    m_Scroll.Update(1.0);
+    EXPECT_FALSE(m_Scroll.IsHeld());
+    Press();
+    MoveTo(Centre(&m_Other).x, Centre(&m_Other).y);  // the cursor leaves the button
+    m_Scroll.Update(1.0);
+    EXPECT_TRUE(m_Parent.notes.empty());
+    Press();
+    m_Scroll.Update(0.3);  // the interrupted holds left no time behind
+    EXPECT_TRUE(m_Parent.notes.empty());
+}
+
+TEST_F(ScrollButtonTest, TabPassesOverItAndReturnRepeatsOnceFocused)
+{
+    CNoltWnd::SetFocusWindow(&m_Other);
+    Key(DIK_TAB);
+    EXPECT_FALSE(m_Scroll.HasFocus());
+    CNoltWnd::SetFocusWindow(&m_Scroll);
+    Key(DIK_RETURN);
+    Key(DIK_UP);
+    EXPECT_EQ(m_Parent.notes, (Notes{{5, 0}}));
+    EXPECT_TRUE(m_Other.HasFocus());
 }
 
 }  // namespace
