@@ -10,6 +10,7 @@
 #include "app/DlgLevelDone.h"
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
+#include "app/ListBoxLevelChoose.h"
 #include "app/Slider.h"
 #include "app/StaticText.h"
 #include "app/WndDesktop.h"
@@ -67,7 +68,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
         CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),      CBtnChoose::GetThisClass(),
-        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),   CListBoxLevelChoose::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
