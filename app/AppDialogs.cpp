@@ -6,6 +6,7 @@
 #include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
 #include "app/BtnScroll.h"
+#include "app/DlgFileOpen.h"
 #include "app/DlgInputBox.h"
 #include "app/DlgLevelDone.h"
 #include "app/DlgMessageBox.h"
@@ -69,6 +70,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),      CBtnChoose::GetThisClass(),
         CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),   CListBoxLevelChoose::GetThisClass(),
+        CDlgFileOpen::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
