@@ -12,6 +12,7 @@
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
 #include "app/ListBoxLevelChoose.h"
+#include "app/Memo.h"
 #include "app/Slider.h"
 #include "app/StaticText.h"
 #include "app/WndDesktop.h"
@@ -65,12 +66,12 @@ int32_t CQORApp::ShowInputBox(const char* caption, const char* text, CNoltString
 CNoltClass* const* CQORApp::GetGUIClasses(int* count)
 {
     static CNoltClass* const kClasses[] = {
-        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(), CBtnMessageBox::GetThisClass(),
-        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
-        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
-        CStaticText::GetThisClass(),      CSlider::GetThisClass(),      CBtnChoose::GetThisClass(),
-        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),   CListBoxLevelChoose::GetThisClass(),
-        CDlgFileOpen::GetThisClass(),
+        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(),   CBtnMessageBox::GetThisClass(),
+        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(),   CDlgLevelDone::GetThisClass(),
+        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),    CEditString::GetThisClass(),
+        CStaticText::GetThisClass(),      CSlider::GetThisClass(),        CBtnChoose::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
+        CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
