@@ -6,6 +6,7 @@
 #include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
 #include "app/BtnScroll.h"
+#include "app/DlgCreditsMenu.h"
 #include "app/DlgFileOpen.h"
 #include "app/DlgInputBox.h"
 #include "app/DlgLevelDone.h"
@@ -72,6 +73,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),        CBtnChoose::GetThisClass(),
         CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
         CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
+        CDlgCreditsMenu::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
