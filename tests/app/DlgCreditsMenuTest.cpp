@@ -66,5 +66,7 @@ TEST_F(DlgCreditsMenuTest, ThePageLeavesNoTextureBound)
     EXPECT_EQ(m_Dialog.Render(nullptr), E_FAIL);
 }
 
+TEST_F(DlgCreditsMenuTest, ThePageLooksAsDrawn) { ExpectLooksLike(&m_Dialog, "dialog_credits"); }
+
 }  // namespace
 }  // namespace dialogs
