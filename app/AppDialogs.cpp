@@ -9,6 +9,7 @@
 #include "app/DlgCreditsMenu.h"
 #include "app/DlgFileOpen.h"
 #include "app/DlgInputBox.h"
+#include "app/DlgLabChoose.h"
 #include "app/DlgLevelDone.h"
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
@@ -73,7 +74,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),        CBtnChoose::GetThisClass(),
         CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
         CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
-        CDlgCreditsMenu::GetThisClass(),
+        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
