@@ -6,6 +6,7 @@
 #include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
 #include "app/BtnScroll.h"
+#include "app/DlgChooseLevel.h"
 #include "app/DlgCreditsMenu.h"
 #include "app/DlgFileOpen.h"
 #include "app/DlgInputBox.h"
@@ -74,7 +75,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CStaticText::GetThisClass(),      CSlider::GetThisClass(),        CBtnChoose::GetThisClass(),
         CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
         CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
-        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),
+        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),  CDlgChooseLevel::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
