@@ -10,6 +10,16 @@ void CBoxBorder::LookUp(CQORApp* app)
     vertical = CSkinDraw::Gui(app, "TEXTURE_GUI_BOX_BORDER_V");
 }
 
+bool CBoxBorder::Bind(CNoltGame* owner, CSkinBinding* binding)
+{
+    bool fresh = false;
+    if (!CSkinDraw::Bind(owner, binding, &fresh))
+        return false;
+    if (fresh)
+        LookUp(binding->pApp);
+    return true;
+}
+
 void CBoxBorder::Draw(const CSkinDraw& draw, const RECT& screen, const RECT& design) const
 {
     IDirect3DDevice8* device = draw.Device();

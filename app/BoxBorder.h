@@ -7,6 +7,8 @@
 class CSkinDraw;
 class CQORApp;
 class CGfxResource;
+class CNoltGame;
+struct CSkinBinding;
 
 struct CBoxBorder {
     CGfxResource* corners = nullptr;
@@ -14,6 +16,8 @@ struct CBoxBorder {
     CGfxResource* vertical = nullptr;
 
     void LookUp(CQORApp* app);
+    // Binds the drawer class and looks the border up at its first drawing; false as CSkinDraw::Bind.
+    bool Bind(CNoltGame* owner, CSkinBinding* binding);
     // Draws the box under the screen rectangle and the border around the design rectangle; ends with
     // blending off and no texture.
     void Draw(const CSkinDraw& draw, const RECT& screen, const RECT& design) const;

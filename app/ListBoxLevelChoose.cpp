@@ -17,11 +17,8 @@ void CListBoxLevelChoose::OnSize(float, float scaleY) { SetItemHeight(static_cas
 
 HRESULT CListBoxLevelChoose::Render(CNoltGame* owner)
 {
-    bool fresh = false;
-    if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
+    if (!s_Border.Bind(owner, &s_Binding))
         return E_FAIL;
-    if (fresh)
-        s_Border.LookUp(s_Binding.pApp);
     const CSkinDraw draw(s_Binding);
     s_Border.Draw(draw, m_rcScreen, m_rcDesign);
     return DrawItems(owner);
@@ -30,11 +27,8 @@ HRESULT CListBoxLevelChoose::Render(CNoltGame* owner)
 // The item rectangle is in screen pixels; the text starts 2 scaled units right of it and 4 above it.
 HRESULT CListBoxLevelChoose::DrawItem(CNoltGame* owner, CListBoxItem* item, const RECT& rect, bool selected)
 {
-    bool fresh = false;
-    if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
+    if (!s_Border.Bind(owner, &s_Binding))
         return E_FAIL;
-    if (fresh)
-        s_Border.LookUp(s_Binding.pApp);
     const CSkinDraw draw(s_Binding);
     const float sx = draw.ScaleX() != 0.0f ? draw.ScaleX() : 1.0f;
     const float sy = draw.ScaleY() != 0.0f ? draw.ScaleY() : 1.0f;

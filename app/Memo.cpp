@@ -22,11 +22,8 @@ CBoxBorder s_Border;
 
 HRESULT CMemo::Render(CNoltGame* owner)
 {
-    bool fresh = false;
-    if (!CSkinDraw::Bind(owner, &s_Binding, &fresh))
+    if (!s_Border.Bind(owner, &s_Binding))
         return E_FAIL;
-    if (fresh)
-        s_Border.LookUp(s_Binding.pApp);
     const CSkinDraw draw(s_Binding);
     s_Border.Draw(draw, m_rcScreen, m_rcDesign);
     CGfxResource* texture = draw.MenuFontTexture();

@@ -25,6 +25,9 @@ protected:
         ASSERT_EQ(m_Dialog.LoadLayout((gui + "chooselevel.vsc").c_str()), 0);
         m_Files.SetGame(&Started());
         ASSERT_EQ(m_Files.LoadLayout((gui + "fileopen.vsc").c_str()), 0);
+        // This test's file dialog takes the place of the one start-up laid out.
+        if (CNoltWnd* laidOut = Desktop().GetChildByID(CWndDesktop::kFileDialogID))
+            Desktop().RemoveChildNode(Desktop().GetChildren().Find(laidOut));
         Desktop().AddChild(&m_Dialog, CWndDesktop::kExperimentDialogID);
         Desktop().AddChild(&m_Files, CWndDesktop::kFileDialogID);
         m_Dialog.SetScale(1.0f, 1.0f);
