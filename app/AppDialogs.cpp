@@ -12,6 +12,7 @@
 #include "app/DlgInputBox.h"
 #include "app/DlgLabChoose.h"
 #include "app/DlgLevelDone.h"
+#include "app/DlgMemoBox.h"
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
 #include "app/ListBoxLevelChoose.h"
@@ -76,6 +77,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
         CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
         CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),  CDlgChooseLevel::GetThisClass(),
+        CDlgMemoBox::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
