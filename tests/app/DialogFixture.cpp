@@ -221,4 +221,19 @@ void DialogTest::ExpectLooksLike(const CNoltWnd* window, const std::string& name
     ExpectMatchesReference(Draw(area), area.right - area.left, area.bottom - area.top, name, 8);
 }
 
+void DialogTest::LayOut(CNoltDlg* dialog, const char* name, int32_t id)
+{
+    dialog->SetGame(&App());
+    const std::string path = std::string(NOLT_GAME_TREE) + "/scripts/gui/" + name + ".vsc";
+    ASSERT_EQ(dialog->LoadLayout(path.c_str()), 0) << path;
+    Desktop().AddChild(dialog, id);
+    dialog->SetScale(1.0f, 1.0f);
+}
+
+void DialogTest::TakeAway(CNoltWnd* dialog)
+{
+    dialog->Hide();
+    Desktop().RemoveChildNode(Desktop().GetChildren().Find(dialog));
+}
+
 }  // namespace dialogs

@@ -13,16 +13,12 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        m_Dialog.SetGame(&Started());
-        ASSERT_EQ(m_Dialog.LoadLayout((std::string(NOLT_GAME_TREE) + "/scripts/gui/creditsmenu.vsc").c_str()), 0);
-        Desktop().AddChild(&m_Dialog, 3);
-        m_Dialog.SetScale(1.0f, 1.0f);
+        LayOut(&m_Dialog, "creditsmenu", 3);
         m_Dialog.Open();
     }
     void TearDown() override
     {
-        m_Dialog.Hide();
-        Desktop().RemoveChildNode(Desktop().GetChildren().Find(&m_Dialog));
+        TakeAway(&m_Dialog);
         DialogTest::TearDown();
     }
     static bool QuitPosted(WPARAM* code)

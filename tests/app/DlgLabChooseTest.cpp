@@ -16,16 +16,12 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        m_Dialog.SetGame(&Started());
-        ASSERT_EQ(m_Dialog.LoadLayout((std::string(NOLT_GAME_TREE) + "/scripts/gui/labchoose.vsc").c_str()), 0);
-        Desktop().AddChild(&m_Dialog, 6);
-        m_Dialog.SetScale(1.0f, 1.0f);
+        LayOut(&m_Dialog, "labchoose", 6);
         m_Dialog.Show();
     }
     void TearDown() override
     {
-        m_Dialog.Hide();
-        Desktop().RemoveChildNode(Desktop().GetChildren().Find(&m_Dialog));
+        TakeAway(&m_Dialog);
         DialogTest::TearDown();
     }
     CNoltListBox& List() { return *dynamic_cast<CNoltListBox*>(m_Dialog.GetChildByID(CDlgLabChoose::kListID)); }

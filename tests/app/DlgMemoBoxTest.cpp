@@ -14,20 +14,17 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        m_Dialog.SetGame(&Started());
-        ASSERT_EQ(m_Dialog.LoadLayout((std::string(NOLT_GAME_TREE) + "/scripts/gui/memobox.vsc").c_str()), 0);
-        Desktop().AddChild(&m_Dialog, 63);
+        LayOut(&m_Dialog, "memobox", 63);
         m_Dialog.SetMemoFont(Started().GetMenuFont());
         m_Dialog.SetMemoRenderer(Started().GetRenderer());
         m_Dialog.SetMemoFontScale(0.5f, 0.5f, 0.0f);
         m_Dialog.SetMemoLineHeight(20);
-        m_Dialog.SetScale(1.0f, 1.0f);
+        m_Dialog.SetScale(1.0f, 1.0f);  // the memo takes the line height at its scaling
         m_Dialog.Show();
     }
     void TearDown() override
     {
-        m_Dialog.Hide();
-        Desktop().RemoveChildNode(Desktop().GetChildren().Find(&m_Dialog));
+        TakeAway(&m_Dialog);
         DialogTest::TearDown();
     }
     CNoltMemoField* Memo() { return dynamic_cast<CNoltMemoField*>(m_Dialog.GetChildByID(CDlgMemoBox::kMemoID)); }
