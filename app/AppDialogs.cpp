@@ -12,6 +12,7 @@
 #include "app/DlgInputBox.h"
 #include "app/DlgLabChoose.h"
 #include "app/DlgLevelDone.h"
+#include "app/DlgLevelProperty.h"
 #include "app/DlgMemoBox.h"
 #include "app/DlgMessageBox.h"
 #include "app/EditSkinWood.h"
@@ -70,14 +71,14 @@ int32_t CQORApp::ShowInputBox(const char* caption, const char* text, CNoltString
 CNoltClass* const* CQORApp::GetGUIClasses(int* count)
 {
     static CNoltClass* const kClasses[] = {
-        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(),   CBtnMessageBox::GetThisClass(),
-        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(),   CDlgLevelDone::GetThisClass(),
-        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),    CEditString::GetThisClass(),
-        CStaticText::GetThisClass(),      CSlider::GetThisClass(),        CBtnChoose::GetThisClass(),
-        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),     CListBoxLevelChoose::GetThisClass(),
-        CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(), CMemo::GetThisClass(),
-        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),  CDlgChooseLevel::GetThisClass(),
-        CDlgMemoBox::GetThisClass(),
+        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(),      CBtnMessageBox::GetThisClass(),
+        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(),      CDlgLevelDone::GetThisClass(),
+        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),       CEditString::GetThisClass(),
+        CStaticText::GetThisClass(),      CSlider::GetThisClass(),           CBtnChoose::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),        CListBoxLevelChoose::GetThisClass(),
+        CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(),    CMemo::GetThisClass(),
+        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),     CDlgChooseLevel::GetThisClass(),
+        CDlgMemoBox::GetThisClass(),      CDlgLevelProperty::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
