@@ -19,6 +19,8 @@
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
 //   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
+//   GameVoices.cpp    the professor's voice clips and their comment rules, his walk-in, talk and walk-out
+//                     (UpdateProfessor), PlayMusicTheme
 //   GameUpdate.cpp    StepScene (start-screen contraptions, element rules, signal, counters, camera zoom,
 //                     physics half-steps) and Update (bar furniture, flaps, key commands, mouse latches)
 //   GameCommands.cpp  OnButton and the commands of the 3D buttons, StartStopSimulation, SwitchEditorGame,
@@ -26,6 +28,7 @@
 //   GameLevelFlow.cpp InitLevel, the start screen and its notes, StartGameAtLevel, InitNextLevel, the
 //                     rename and save-as boxes, DoPendingAction and OnQuestionAnswer
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
+//   GameFrame.cpp     the drawing passes the application frame calls
 #pragma once
 
 #include <windows.h>
@@ -199,6 +202,14 @@ public:
     // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
     void RelayFuze();
 
+    // ---- GameFrame.cpp ----
+    // The game's drawing between the application's render passes.
+    void PreRender();
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderOverlay();
+    void RenderHoverHint();
+
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
@@ -210,6 +221,37 @@ public:
     CSoundObject* CachedSound(int32_t slot, const char* name);
     static constexpr int32_t kSoundSlots = 20;
     static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
+
+    // ---- GameVoices.cpp ----
+    // The professor's POSREL x while he is in view; away he stands at his home x (m_vGameA of "mo_prof").
+    static constexpr float kProfessorInView = -3.0f;
+    // 0 when the clip "dir/NN.ogg" is opened and waits; -1 with speech off or the voice stream playing;
+    // E_FAIL without a sound device; otherwise the open's error, which m_nVoiceOpenResult keeps.
+    int32_t OpenOggFromDirByID(const char* dir, int32_t n);
+    // Sends the professor into view when speech is on and an opened clip waits.
+    void ShowProfessor();
+    // Plays the opened clip once at the speech volume: 0 when started or with nothing to start.
+    int32_t PlayPendingVoice();
+    // The number of entries matching "dir/*.extension".
+    static int32_t CountClips(const char* dir, const char* extension);
+    // An event comments when rand() % 100 <= CommentFrequency: always at 100, one time in 100 at 0.
+    bool CommentChance() const;
+    // The level-start clip of a level with n entries and the counts of the element words.
+    static int32_t LevelStartClip(int32_t n, int32_t explosives, int32_t power, int32_t balls, int32_t mechanics);
+    int32_t PlayLevelStartVoice();
+    void PlayResultVoice(int32_t category);
+    void PlayAdvancementVoice(int32_t n);
+    void PlayRunStartVoice();
+    void PlayRunStopVoice(BYTE solvedBefore);
+    // The start screen's clip, tried 20 s after m_dNextMenuClipTime and played at once.
+    void UpdateMenuVoice();
+    // True when the player has left a lab game's board alone long enough for an idle comment.
+    bool IsIdle() const;
+    void UpdateIdleVoice();
+    // Opens theme k on the music stream (the sound settings play it looping).
+    void PlayMusicTheme(int32_t theme);
+    // The professor's frame: shown and hidden at the ends of his walk, his talk and his sway.
+    void UpdateProfessor(double dt);
 
     // ---- GameUpdate.cpp ----
     // The developer combination on the start screen that marks every experiment passed; its first key
@@ -431,7 +473,6 @@ private:
     void EndCurrentInteraction();
     void SelectBarTab(int32_t index);
     void OpenDialogHook(const char* which);
-    void PlayCommentHook(const char* folder, int32_t clip);
     // GameLevelFlow.cpp
     void SetCamera(const D3DXVECTOR3& eye);
     void LeaveScene();
@@ -497,6 +538,14 @@ private:
     int32_t CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);
     void PlayContactSound(int32_t slot, const char* name);
     double Now(MO* mo) const;
+    // GameVoices.cpp
+    LPDIRECTSOUND SoundDevice() const;
+    bool SpeechOn() const;
+    double GameTime() const;
+    int32_t OpenAndShow(const char* dir, int32_t n);
+    void SendProfessorHome();
+    void StepProfessorTalk(MO* body, double dt);
+    void StepProfessorSway(MO* body, MO* head, double dt);
 
     CGameLevelHost m_LevelHost;
     bool m_bInitialised;

@@ -3,8 +3,6 @@
 // a wall background by its name.
 #include "game/Game.h"
 
-#include <crtrand.h>
-
 #include <cstring>
 
 #include "app/QORApp.h"
@@ -201,12 +199,10 @@ void CQORGame::StartStopSimulation()
     if (m_bLabGame && m_pLevel->m_bSolvedBefore && !starting)
         GetLevelHost()->ShowLevelDone(nullptr, nullptr);
     MO* lever = StartStopLever();
-    const int32_t chance = m_pApp ? m_pApp->CommentFrequency : 0;
     if (starting) {
-        if (m_bLabGame && crt_rand() % 100 <= chance) {
-            PlayCommentHook("data/sounds/simulation_start", crt_rand() % 8);
+        PlayRunStartVoice();
+        if (m_bLabGame)
             m_dLastActivityTime = t;
-        }
         EndCurrentInteraction();
         if (lever)
             lever->ROT.z = -kHalfPi;
@@ -216,10 +212,9 @@ void CQORGame::StartStopSimulation()
         if (m_pElementCounter)
             m_pElementCounter->SetShown(0);
     } else {
-        if (m_bLabGame && !m_pLevel->m_bSolvedBefore && crt_rand() % 100 <= chance) {
-            PlayCommentHook("data/sounds/simulation_stop", crt_rand() % 6);
+        PlayRunStopVoice(m_pLevel->m_bSolvedBefore);
+        if (m_bLabGame && !m_pLevel->m_bSolvedBefore)
             m_dLastActivityTime = t;
-        }
         if (lever)
             lever->ROT.z = 0;
         if (m_pApp)
@@ -352,11 +347,9 @@ void CQORGame::ScrollElementBar(MO* button)
 }
 
 // Seams to the parts other files build: picking's end of the current interaction, the bar tabs of
-// the boards, the dialogs of the application and the professor's comments.
+// the boards and the dialogs of the application.
 void CQORGame::EndCurrentInteraction() { m_pHeldElement = nullptr; }
 
 void CQORGame::SelectBarTab(int32_t index) { m_nSelectedTab = index; }
 
 void CQORGame::OpenDialogHook(const char* which) { Log(2, "\tThe %s dialog is not available yet", which); }
-
-void CQORGame::PlayCommentHook(const char* folder, int32_t clip) { Log(1, "\tComment %s/%02d.ogg", folder, clip); }

@@ -81,8 +81,10 @@ void CQORGame::InitLevel(int32_t index)
     m_dLastActivityTime = m_pApp ? m_pApp->m_dGameTime : 0.0;
     m_pLevel->m_bSolved = 0;
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
-    if (!m_bSkipLevelIntro)
+    if (!m_bSkipLevelIntro) {
+        PlayLevelStartVoice();
         OpenDialogHook("instructions");
+    }
     m_bSkipLevelIntro = 0;
     m_pLevel->m_bRunning = 0;
     if (MO* lever = StartStopLever())

@@ -73,8 +73,7 @@ float CGameLevelHost::GetHammerReach() { return m_pGame->m_fHammerReach; }
 void CGameLevelHost::BuildPhysicsWorld() { m_pGame->BuildPhysicsWorld(); }
 uint32_t CGameLevelHost::SaveEditorLab() { return m_pGame->SaveEditorLab(); }
 int32_t CGameLevelHost::SaveGameLab() { return m_pGame->SaveGameLab(); }
-// The voice clips come with the sound of the game; until then a result plays nothing.
-void CGameLevelHost::PlayResultVoice(int32_t) {}
+void CGameLevelHost::PlayResultVoice(int32_t clip) { m_pGame->PlayResultVoice(clip); }
 void CGameLevelHost::ReleaseSelection() { m_pGame->ReleaseSelection(); }
 void CGameLevelHost::SwitchElementOnOff(MO* element) { m_pGame->SwitchElementOnOff(element); }
 void CGameLevelHost::UpdateRobot(MO* element) { m_pGame->UpdateRobot(element); }

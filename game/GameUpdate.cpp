@@ -43,7 +43,6 @@ const float kLeverLimit = 0.785398f;
 const float kBarsLeftEdge = 3.15f;
 const int32_t kMaxElements = 50;
 const int32_t kWheelStep = 120;
-const double kIdleTime = 32.0;
 
 // Scan codes of the commands.
 const int kKeyF9 = 0x43, kKeyX = 0x2D, kKeyS = 0x1F, kKeyT = 0x14, kKeyB = 0x30, kKeyU = 0x16, kKeyG = 0x22;
@@ -311,6 +310,11 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
 {
     const double t = m_pApp ? m_pApp->m_dGameTime : 0.0;
     m_FrameInput = in;
+    UpdateProfessor(dt);
+    if (m_bStartScreen)
+        UpdateMenuVoice();
+    else if (m_bGameMode)
+        PlayPendingVoice();
     if (!m_bStartScreen)
         UpdateBarFurniture();
     if (!m_pLevel->m_bRunning)
@@ -375,8 +379,10 @@ void CQORGame::UpdateBarFurniture()
 
 void CQORGame::UpdateIdle(double t)
 {
-    if (m_bLabGame && m_bGameMode && !m_bStartScreen && t - m_dLastActivityTime > kIdleTime)
-        m_dLastActivityTime = t;  // the professor's idle comment is the voices' part
+    if (IsIdle()) {
+        UpdateIdleVoice();
+        m_dLastActivityTime = t;
+    }
     MO* flap = m_pLevelBarPlank;
     if (!m_bGameMode || !flap)
         return;

@@ -93,15 +93,11 @@ void DialogTest::SetUp()
     SetScriptLog(app.GetLog());
     app.Init();
     ASSERT_TRUE(app.IsStartedUp());
+    // Start-up has shown the desktop as child 0 of the root window, with the hidden long-lived dialogs (IDs 1
+    // to 10) as its children; it gives it the focus back for every test.
     CWndDesktop& desktop = app.m_Desktop;
-    desktop.SetText("Desktop");
-    desktop.SetDesignRect(0, 0, 1024, 768);
-    desktop.SetScreenRect(0, 0, 1024, 768);
-    app.GetRootWnd()->SetGame(&app);
-    app.GetRootWnd()->AddChild(&desktop, 0);
-    desktop.SetGame(&app);
-    desktop.Show();
-    desktop.SetLastChildID(10);  // the long-lived dialogs hold IDs 1 to 10
+    ASSERT_EQ(desktop.GetParent(), app.GetRootWnd());
+    ASSERT_EQ(desktop.GetLastChildID(), 10);
     CNoltWnd::SetFocusWindow(&desktop);
     platform::testing::ResetInputState();
 }

@@ -57,6 +57,9 @@ TEST_F(DesktopTest, AnswersReachTheGameOnlyForTheDesktopsOwnQuestion)
 
 TEST_F(DesktopTest, TheFileDialogsChoiceImportsAndRemembersItsFolder)
 {
+    // The test's file dialog takes the place of the one start-up put on the desktop.
+    CNoltWnd* started = Desktop().GetChildByID(CWndDesktop::kFileDialogID);
+    Desktop().RemoveChildNode(Desktop().GetChildren().Find(started));
     ChosenFile dialog;
     Desktop().AddChild(&dialog, CWndDesktop::kFileDialogID);
     Game().m_bFileDialogImport = 1;
