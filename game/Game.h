@@ -439,6 +439,9 @@ private:
     bool DesktopHasFocus() const;
     BYTE IsKeyDown(int key) const;
     void ReadInput(CGameInput& in) const;
+    void PickUnderCursor();
+    void UpdateContextMenu(const CGameInput& in, double t);
+    void OpenContextMenu();
     void StepStartScreen(double dt);
     void StepValve();
     void StepMenuSigns(double dt);

@@ -9,17 +9,10 @@
 
 namespace {
 
-using game_board::GameBoardTest;
+using game_board::EditorBoardTest;
 
-class GameCommandsTest : public GameBoardTest {
+class GameCommandsTest : public EditorBoardTest {
 protected:
-    void SetUp() override
-    {
-        GameBoardTest::SetUp();
-        game->m_bStartScreen = 0;
-        game->m_bLabGame = 0;
-        game->m_bGameMode = 0;
-    }
     // A button (BKS 5) below the game root.
     MO* Button(const char* name)
     {

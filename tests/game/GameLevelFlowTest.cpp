@@ -9,17 +9,10 @@
 
 namespace {
 
-using game_board::GameBoardTest;
+using game_board::EditorBoardTest;
 
-class GameLevelFlowTest : public GameBoardTest {
+class GameLevelFlowTest : public EditorBoardTest {
 protected:
-    void SetUp() override
-    {
-        GameBoardTest::SetUp();
-        game->m_bStartScreen = 0;
-        game->m_bLabGame = 0;
-        game->m_bGameMode = 0;
-    }
     // Experiments of the lab, each a stream of the (empty) level, unlocked as given.
     void Experiments(const std::vector<uint8_t>& unlocked)
     {

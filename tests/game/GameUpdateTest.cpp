@@ -9,19 +9,12 @@
 
 namespace {
 
-using game_board::GameBoardTest;
+using game_board::EditorBoardTest;
 
 const int kKeyF9 = 0x43, kKeyX = 0x2D, kKeyS = 0x1F;
 
-class GameUpdateTest : public GameBoardTest {
+class GameUpdateTest : public EditorBoardTest {
 protected:
-    void SetUp() override
-    {
-        GameBoardTest::SetUp();
-        game->m_bStartScreen = 0;
-        game->m_bLabGame = 0;
-        game->m_bGameMode = 0;
-    }
     // One frame with the desktop focused, these keys and the left button as given.
     void Frame(std::initializer_list<int> keys, BYTE left = 0)
     {
@@ -143,6 +136,26 @@ TEST_F(GameUpdateTest, AZoomAtTheCentreStillTakesAQuarterSecond)
     game->StepCamera(true, true);
     EXPECT_FLOAT_EQ(lookAt->VALF, 0.1f);
     EXPECT_FLOAT_EQ(lookAt->VELOCITY, 0.4f);
+}
+
+TEST_F(GameUpdateTest, TheContextMenuOpensOnceTheCursorHasRested)
+{
+    MO* crate = Element("tmo_crate", 1, 0);
+    CursorAt(0.5f, 0.5f);
+    game->m_pHoveredElement = crate;
+    game->m_dLastCursorMoveTime = 1.0;
+    App().m_dGameTime = 1.1;
+    Frame({});
+    EXPECT_EQ(game->m_pContextMenu->m_bVisible, 0);
+    App().m_dGameTime = 1.2;
+    Frame({});
+    EXPECT_EQ(game->m_pContextMenu->m_bVisible, 1);
+    EXPECT_EQ(game->m_pContextElement, crate);
+
+    game->m_pContextMenu->SetVisible(0);
+    game->m_bGameMode = 1;  // a locked element of the experiment has no menu for the player
+    Frame({});
+    EXPECT_EQ(game->m_pContextElement, nullptr);
 }
 
 }  // namespace
