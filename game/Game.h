@@ -460,6 +460,7 @@ private:
     void TurnOrScrollByWheel(int32_t value);
     void DispatchMouse(const CGameInput& in, double t);
     void StopEditorLever(double dt);
+    void RemoveHoveredBarUnit();
     // GameCommands.cpp
     MO* StartStopLever() const;
     void RunEditorButton(MO* button);

@@ -582,6 +582,12 @@ void CQORGame::TurnOrScrollByWheel(int32_t value)
 
 void CQORGame::DispatchMouse(const CGameInput& in, double t)
 {
+    if (m_pSelection && m_pSelection->GetChildCount() > 0)
+        LimitConnectorLength();
+    const bool nothingSelected = !m_pSelection || m_pSelection->GetChildCount() == 0;
+    const bool overBars = m_pCursor && m_pCursor->POS.x > kBarsLeftEdge;
+    if (!m_bGameMode && nothingSelected && overBars && Press(in, kKeyDelete))
+        RemoveHoveredBarUnit();
     for (int b = 0; b < 2; ++b) {
         if (!in.buttons[b])
             continue;
@@ -590,6 +596,25 @@ void CQORGame::DispatchMouse(const CGameInput& in, double t)
     }
     if (in.buttons[2])
         m_abButtonDown[2] = 1;
+}
+
+// One unit of the hovered entry of the level's bar goes; the last unit takes the entry with it.
+void CQORGame::RemoveHoveredBarUnit()
+{
+    MO* entry = m_pHoveredElement;
+    MO* bar = m_pLevel->m_pBarRoot;
+    if (!entry || !bar || entry->GetParent() != bar)
+        return;
+    if (entry->COUNT != 1) {
+        --entry->COUNT;
+        return;
+    }
+    m_pHeldElement = nullptr;
+    m_pHoveredElement = nullptr;
+    m_pLevel->RemoveElement(bar, entry);
+    m_bRectSelect = 0;
+    m_pLevel->m_bModified = 1;
+    m_pLevel->RebuildBar();
 }
 
 void CQORGame::StopEditorLever(double dt)

@@ -158,4 +158,21 @@ TEST_F(GameUpdateTest, TheContextMenuOpensOnceTheCursorHasRested)
     EXPECT_EQ(game->m_pContextElement, nullptr);
 }
 
+TEST_F(GameUpdateTest, DeleteOverTheBarTakesOneUnitOfTheHoveredEntryPerPress)
+{
+    const int kKeyDelete = 0xD3;
+    MO* entry = Element("tmo_crate", 1, 0, 4.0f, 0.0f, level->m_pBarRoot);
+    entry->COUNT = 2;
+    CursorAt(4.0f, 0.0f);
+    game->m_pHoveredElement = entry;
+    Frame({kKeyDelete});
+    Frame({kKeyDelete});
+    EXPECT_EQ(entry->COUNT, 1);
+    Frame({});
+    game->m_pHoveredElement = entry;
+    Frame({kKeyDelete});
+    EXPECT_EQ(level->m_pBarRoot->GetChildCount(), 0);
+    EXPECT_EQ(level->m_bModified, 1);
+}
+
 }  // namespace
