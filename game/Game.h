@@ -469,6 +469,7 @@ private:
     void AskExit();
     void AskQuestion(const char* captionKey, const char* textKey);
     void AfterStartStop();
+    void ReopenLevelDone();
     void DropContext();
     void ShowBoardSide(float turn, const char* side);
     void SetScoreBoardsTarget(float y);

@@ -3,12 +3,15 @@
 // a wall background by its name.
 #include "game/Game.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/QORApp.h"
 #include "game/FlipCounter.h"
 #include "scene/level/Level.h"
+#include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+#include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsWorld.h"
 
 namespace {
@@ -28,6 +31,7 @@ const uint32_t kYesNo = 6;
 const int32_t kPendingExitEditor = 9;
 const int32_t kPendingClear = 11;
 const int32_t kPendingChoose = 5;
+const int32_t kLevelDoneDialogID = 10;
 
 const char* const kBackgrounds[] = {
     "tmo_background_bricks",  "tmo_background_concrete", "tmo_background_paper",  "tmo_background_wall_paper",
@@ -158,6 +162,55 @@ void CQORGame::AskQuestion(const char* captionKey, const char* textKey)
     desktop->m_nQuestionBoxID = m_pApp->ShowMessageBox(Text(textKey), Text(captionKey), desktop, kYesNo);
 }
 
+static float PlaneDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+void CQORGame::UpdateContextMenu(const CGameInput& in, double t)
+{
+    MO* menu = m_pContextMenu;
+    if (!menu || !m_pCursor)
+        return;
+    if (menu->m_bVisible && (m_pContextElement || m_pContextConnector) &&
+        PlaneDistance(m_pCursor->POS, menu->POS) > menu->VALF + 0.3f &&
+        (m_pHoveredElement != m_pContextElement || m_pHoveredConnector != m_pContextConnector)) {
+        menu->SetVisible(0);
+        m_pContextElement = nullptr;
+        m_pContextConnector = nullptr;
+    }
+    const bool onContextButton = m_pHoveredMO && std::strstr(m_pHoveredMO->NAME, "mo_button_context_");
+    const bool fromBar = m_pDragOrigin && (m_pDragOrigin == m_pElementBars || m_pDragOrigin == m_pLevel->m_pBarRoot);
+    if (m_bStartScreen || (in.buttons[0] && !onContextButton) || m_pConnection || !in.focus || fromBar || m_nLinkMode) {
+        menu->SetVisible(0);
+        return;
+    }
+    if (!menu->m_bVisible && (m_pHoveredElement || m_pHoveredConnector) && t - m_dLastCursorMoveTime > 0.15)
+        OpenContextMenu();
+    if (m_bGameMode && m_pContextElement && !m_pContextElement->UNLOCKED)
+        m_pContextElement = nullptr;
+    if (m_bGameMode && m_pContextConnector && !m_pContextConnector->m_bTakenFromBar)
+        m_pContextConnector = nullptr;
+}
+
+// A connector whose end is locked opens no menu; a hovered element's counts come from the level and from
+// its bar entry (none when the bar lacks the entry).
+void CQORGame::OpenContextMenu()
+{
+    if (CConnector* c = m_pHoveredConnector) {
+        if ((c->m_pTagA && c->m_pTagA->lockedMark) || (c->m_pTagB && c->m_pTagB->lockedMark))
+            return;
+        m_pContextElement = nullptr;
+        m_pContextConnector = c;
+    } else {
+        m_pContextElement = m_pHoveredElement;
+        m_nHoverCountUsed = static_cast<int32_t>(m_pLevel->CountElements(m_pHoveredElement->NAME, 0));
+        MO* entry = m_pElementBars ? m_pElementBars->FindByName(m_pHoveredElement->NAME, 0) : nullptr;
+        m_nHoverCountMax = entry ? entry->COUNT : 0;
+    }
+    ShowContextMenu(m_pCursor->POS, m_pContextElement, m_pContextConnector);
+}
+
 void CQORGame::RunContextButton(MO* button)
 {
     ReleaseSelection();
@@ -197,7 +250,7 @@ void CQORGame::StartStopSimulation()
     const double t = m_pApp ? m_pApp->m_dGameTime : 0.0;
     const bool starting = !m_pLevel->m_bRunning;
     if (m_bLabGame && m_pLevel->m_bSolvedBefore && !starting)
-        GetLevelHost()->ShowLevelDone(nullptr, nullptr);
+        ReopenLevelDone();
     MO* lever = StartStopLever();
     if (starting) {
         PlayRunStartVoice();
@@ -344,6 +397,15 @@ void CQORGame::ScrollElementBar(MO* button)
         root->VELOCITY = kScrollSpeed;
     }
     button->m_vPosRelTarget.z = button->m_vGameA.z + kPushIn;
+}
+
+void CQORGame::ReopenLevelDone()
+{
+    CNoltWnd* dialog = m_pApp ? m_pApp->GetDesktop()->GetChildByID(kLevelDoneDialogID) : nullptr;
+    if (!dialog)
+        return;
+    dialog->Show();
+    dialog->FocusFirstChild();
 }
 
 // Seams to the parts other files build: picking's end of the current interaction, the bar tabs of

@@ -327,55 +327,6 @@ void CQORGame::PickUnderCursor()
         m_pHoveredElement = m_pLevel->FindFuzeAtPoint(m_pLevel->m_pElementsRoot, m_pCursor->POS);
 }
 
-static float PlaneDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
-
-void CQORGame::UpdateContextMenu(const CGameInput& in, double t)
-{
-    MO* menu = m_pContextMenu;
-    if (!menu || !m_pCursor)
-        return;
-    if (menu->m_bVisible && (m_pContextElement || m_pContextConnector) &&
-        PlaneDistance(m_pCursor->POS, menu->POS) > menu->VALF + 0.3f &&
-        (m_pHoveredElement != m_pContextElement || m_pHoveredConnector != m_pContextConnector)) {
-        menu->SetVisible(0);
-        m_pContextElement = nullptr;
-        m_pContextConnector = nullptr;
-    }
-    const bool onContextButton = m_pHoveredMO && std::strstr(m_pHoveredMO->NAME, "mo_button_context_");
-    const bool fromBar = m_pDragOrigin && (m_pDragOrigin == m_pElementBars || m_pDragOrigin == m_pLevel->m_pBarRoot);
-    if (m_bStartScreen || (in.buttons[0] && !onContextButton) || m_pConnection || !in.focus || fromBar || m_nLinkMode) {
-        menu->SetVisible(0);
-        return;
-    }
-    if (!menu->m_bVisible && (m_pHoveredElement || m_pHoveredConnector) && t - m_dLastCursorMoveTime > 0.15)
-        OpenContextMenu();
-    if (m_bGameMode && m_pContextElement && !m_pContextElement->UNLOCKED)
-        m_pContextElement = nullptr;
-    if (m_bGameMode && m_pContextConnector && !m_pContextConnector->m_bTakenFromBar)
-        m_pContextConnector = nullptr;
-}
-
-// A connector whose end is locked opens no menu; a hovered element's counts come from the level and from
-// its bar entry (none when the bar lacks the entry).
-void CQORGame::OpenContextMenu()
-{
-    if (CConnector* c = m_pHoveredConnector) {
-        if ((c->m_pTagA && c->m_pTagA->lockedMark) || (c->m_pTagB && c->m_pTagB->lockedMark))
-            return;
-        m_pContextElement = nullptr;
-        m_pContextConnector = c;
-    } else {
-        m_pContextElement = m_pHoveredElement;
-        m_nHoverCountUsed = static_cast<int32_t>(m_pLevel->CountElements(m_pHoveredElement->NAME, 0));
-        MO* entry = m_pElementBars ? m_pElementBars->FindByName(m_pHoveredElement->NAME, 0) : nullptr;
-        m_nHoverCountMax = entry ? entry->COUNT : 0;
-    }
-    ShowContextMenu(m_pCursor->POS, m_pContextElement, m_pContextConnector);
-}
-
 // The order is load-bearing: the 3D buttons take a left press (and set its latch) before the level's
 // mouse dispatch would see it, and the latches of released buttons and keys clear last.
 void CQORGame::UpdateFrame(double dt, const CGameInput& in)
