@@ -138,8 +138,7 @@ void CQORGame::LightStartScreen()
         return;
     burner->VALN = 1;
     if (M3DOMParticleEntry* flame = heat ? CreateFlame(heat) : nullptr) {
-        CParticleSystem* system = flame->cone ? static_cast<CParticleSystem*>(flame->cone) : flame->box;
-        if (system) {
+        if (CParticleSystem* system = flame->System()) {
             system->SetEmitting(1);
             D3DXVECTOR3 at = system->GetPosition();
             at.z = -0.2f;

@@ -139,7 +139,7 @@ void CQORGame::StepValve()
         return;
     lever->m_vAngularVelocity.z = 0;
     M3DOMParticleEntry* entry = jet ? jet->entry : nullptr;
-    CParticleSystem* system = entry ? (entry->cone ? static_cast<CParticleSystem*>(entry->cone) : entry->box) : nullptr;
+    CParticleSystem* system = entry ? entry->System() : nullptr;
     if (system)
         system->SetEmitting(emit);
 }
