@@ -461,6 +461,7 @@ private:
     void DispatchMouse(const CGameInput& in, double t);
     void StopEditorLever(double dt);
     void RemoveHoveredBarUnit();
+    void FollowConnectionBeingLaid();
     // GameCommands.cpp
     MO* StartStopLever() const;
     void RunEditorButton(MO* button);

@@ -355,8 +355,13 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
         m_dLastCursorMoveTime = t;
     m_nLastCursorX = in.cursorX;
     m_nLastCursorY = in.cursorY;
-    if (!m_pLevel->m_bRunning && in.focus)
-        DispatchMouse(in, t);
+    if (!m_pLevel->m_bRunning) {
+        if (m_pSelection && m_pSelection->GetChildCount() > 0)
+            LimitConnectorLength();
+        if (in.focus)
+            DispatchMouse(in, t);
+        FollowConnectionBeingLaid();
+    }
     if (m_pConnectorList)
         m_pConnectorList->Rebuild(m_pLevel->m_bRunning);
     if (m_pMessageList)
@@ -531,10 +536,38 @@ void CQORGame::TurnOrScrollByWheel(int32_t value)
     }
 }
 
+// The connector being laid runs from its tag to the carried dummy: a cable to the dummy's "Wire" tag, a
+// rope straight to the dummy, a belt around the tag's wheel and the dummy's.
+void CQORGame::FollowConnectionBeingLaid()
+{
+    CConnector* c = m_pConnection;
+    MO* dummy = m_pSelection ? m_pSelection->GetChild(0) : nullptr;
+    if (!c || !c->m_pTagA || !m_pCursor || !dummy)
+        return;
+    const D3DXVECTOR3 a = c->m_pTagA->position;
+    c->m_vLastA = a;
+    c->m_vLastB = m_pCursor->POS;
+    const int code = c->Code();
+    if (code == CConnector::kPowerCable && c->m_pCable) {
+        m_pCableElement = dummy;
+        CTag* wire = dummy->FindTagByName("Wire");
+        if (!wire)
+            return;
+        const D3DXVECTOR3 from = a - D3DXVECTOR3(0, 0, 0.1f);
+        c->m_pCable->SetStart(m_bCableStartEnd ? wire->position : from);
+        c->m_pCable->SetEnd(m_bCableStartEnd ? from : wire->position);
+    } else if (code == CConnector::kRope) {
+        c->m_Points.Reset();
+        c->m_Points.Add(a);
+        c->m_Points.Add(dummy->POS);
+    } else if (code == CConnector::kBelt) {
+        BuildBeltPath(&c->m_Points, a, c->m_fRadiusA, 10, dummy->POS - D3DXVECTOR3(0.3f, 0.2f, -0.1f), c->m_fRadiusB,
+                      20);
+    }
+}
+
 void CQORGame::DispatchMouse(const CGameInput& in, double t)
 {
-    if (m_pSelection && m_pSelection->GetChildCount() > 0)
-        LimitConnectorLength();
     const bool nothingSelected = !m_pSelection || m_pSelection->GetChildCount() == 0;
     const bool overBars = m_pCursor && m_pCursor->POS.x > kBarsLeftEdge;
     if (!m_bGameMode && nothingSelected && overBars && Press(in, kKeyDelete))
