@@ -215,9 +215,17 @@ void CQORGame::RunContextButton(MO* button)
 {
     ReleaseSelection();
     m_pLevel->AddSelectionToLevel();
+    if (m_pSelection)
+        m_pSelection->m_vGameA = m_pSelection->POSREL;
     m_bDummyFromBar = 0;
     m_nWallEnd = 0;
     m_pLevel->m_bModified = 1;
+    if (m_pContextElement && m_pSelection && m_pCursor) {
+        PickUp(m_pContextElement);
+        m_pSelection->UpdateChildren();
+        m_pSelection->POSREL = m_pSelection->POS - m_pCursor->POS;
+        m_pSelection->m_vGameA = m_pSelection->POSREL;
+    }
     const bool idle = !m_pLevel->m_bRunning;
     if (Is(button, "mo_button_context_delete")) {
         if (m_pContextConnector) {
@@ -408,9 +416,9 @@ void CQORGame::ReopenLevelDone()
     dialog->FocusFirstChild();
 }
 
-// Seams to the parts other files build: picking's end of the current interaction, the bar tabs of
-// the boards and the dialogs of the application.
-void CQORGame::EndCurrentInteraction() { m_pHeldElement = nullptr; }
+// The current interaction ends as a cancelled carry. Seams to parts other files build: the bar tabs of the
+// boards and the dialogs of the application.
+void CQORGame::EndCurrentInteraction() { CancelCarry(); }
 
 void CQORGame::SelectBarTab(int32_t index) { m_nSelectedTab = index; }
 

@@ -23,8 +23,6 @@ namespace {
 
 const float kHalfPi = 1.5707964f;
 const float kPi = 3.1415927f;
-const float kExcludedDesk = 5.0f;
-const float kExcludedElements = 3.0f;
 const BYTE kMayFlip = 0x80;
 const BYTE kMayTurn = 0x40;
 const BYTE kMayBeGoal = 0x20;
@@ -223,12 +221,7 @@ bool CQORGame::OperationRefused()
     M3DOMWorld* world = manager->GetSceneWorld();
     world->Refresh(m_pSelection);
     LimitConnectorLength();
-    M3DObject* desk = m_pBarsPult ? m_pBarsPult->GetO(0) : nullptr;
-    return (desk && world->ObjectOverlapsChildren(m_pSelection, desk, kExcludedDesk)) ||
-           (m_pDummyBorders && world->SubtreesOverlap(m_pSelection, m_pDummyBorders, kExcludedDesk)) ||
-           (m_pLevel->m_pElementsRoot &&
-            world->SubtreesOverlap(m_pSelection, m_pLevel->m_pElementsRoot, kExcludedElements)) ||
-           m_pLevel->SelectionOverlaps() || m_bPlacementHit;
+    return SelectionTouchesFurniture() || m_pLevel->SelectionOverlaps() || m_bPlacementHit;
 }
 
 // Snap connections of the level made anew after pipes turned.

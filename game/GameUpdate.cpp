@@ -43,7 +43,6 @@ const float kTabsDown = -0.3f;
 const float kBarsDown = -2.0f;
 const float kFlapOpen = -1.57f;
 const float kLeverLimit = 0.785398f;
-const float kBarsLeftEdge = 3.15f;
 const int32_t kMaxElements = 50;
 const int32_t kWheelStep = 120;
 
@@ -64,10 +63,6 @@ void Swing(MO* mo, float phase, float t)
 }
 
 }  // namespace
-
-bool CQORGame::DesktopHasFocus() const { return m_pApp && m_pApp->GetDesktop()->HasFocus(); }
-
-BYTE CQORGame::IsKeyDown(int key) const { return m_pApp && m_pApp->GetInput()->GetKeyState(key) < 0 ? 1 : 0; }
 
 void CQORGame::StepScene()
 {
@@ -198,7 +193,7 @@ void CQORGame::StepLevel(double dt)
     m_pLevel->UpdateElements();
     StepSignal(dt);
     StepCounters(dt);
-    const bool zoomHeld = IsKeyDown(kKeyY) || m_bZoomToggle || (m_pApp->GetInput()->GetMouseButton(2) & 0x80);
+    const bool zoomHeld = KeyDown(kKeyY) || m_bZoomToggle || (m_pApp->GetInput()->GetMouseButton(2) & 0x80);
     StepCamera(zoomHeld, DesktopHasFocus());
     if (m_pConnection && m_pConnection->m_pCable && m_pConnection->Code() == CConnector::kPowerCable) {
         m_pConnection->m_pCable->Step(dt);
@@ -304,6 +299,7 @@ void CQORGame::Update(double dt)
         return;
     CGameInput in;
     ReadInput(in);
+    UpdateCursor();
     PickUnderCursor();
     UpdateFrame(dt, in);
 }
@@ -338,8 +334,10 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
         UpdateMenuVoice();
     else if (m_bGameMode)
         PlayPendingVoice();
-    if (!m_bStartScreen)
+    if (!m_bStartScreen) {
+        UpdateBarVisibility();
         UpdateBarFurniture();
+    }
     if (!m_pLevel->m_bRunning)
         UpdateIdle(t);
     if (!m_bGameMode || m_pLevel->m_bRunning)
@@ -356,7 +354,10 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
     m_nLastCursorX = in.cursorX;
     m_nLastCursorY = in.cursorY;
     if (!m_pLevel->m_bRunning) {
-        if (m_pSelection && m_pSelection->GetChildCount() > 0)
+        const int selected = m_pSelection ? m_pSelection->GetChildCount() : 0;
+        if (selected == 1 && m_pDragOrigin != m_pLevel->m_pElementsRoot)
+            SnapSelection();
+        if (selected > 0)
             LimitConnectorLength();
         if (in.focus)
             DispatchMouse(in, t);
@@ -370,7 +371,7 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
         if (!in.buttons[b])
             m_abButtonDown[b] = 0;
     if (!m_bStartScreen)
-        m_pLevel->UpdateElementEffects();
+        AnimateAllElementEffects();
     StopEditorLever(dt);
     for (int key = 0; key < CGameInput::kKeys; ++key)
         if (!in.keys[key])
@@ -527,7 +528,7 @@ int32_t CQORGame::WheelSteps(int32_t value)
 
 void CQORGame::TurnOrScrollByWheel(int32_t value)
 {
-    const bool overBars = m_pCursor && m_pCursor->POS.x > kBarsLeftEdge;
+    const bool overBars = m_pCursor && IsCursorOverBars();
     for (int32_t i = WheelSteps(value); i > 0; --i) {
         if (overBars)
             ScrollElementBar(value < 0 ? m_pScrollDown : m_pScrollUp);
@@ -569,15 +570,21 @@ void CQORGame::FollowConnectionBeingLaid()
 void CQORGame::DispatchMouse(const CGameInput& in, double t)
 {
     const bool nothingSelected = !m_pSelection || m_pSelection->GetChildCount() == 0;
-    const bool overBars = m_pCursor && m_pCursor->POS.x > kBarsLeftEdge;
+    const bool overBars = m_pCursor && IsCursorOverBars();
     if (!m_bGameMode && nothingSelected && overBars && Press(in, kKeyDelete))
         RemoveHoveredBarUnit();
     for (int b = 0; b < 2; ++b) {
         if (!in.buttons[b])
             continue;
         m_dLastActivityTime = t;
+        if (!m_abButtonDown[b] && !in.buttons[1 - b])
+            OnMouseInLevel(b);
+        else if (m_abButtonDown[b])
+            OnMouseDrag(b);
         m_abButtonDown[b] = 1;  // a press becomes a hold from the next frame on
     }
+    if (!in.buttons[0] && !in.buttons[1])
+        OnMouseUp(0);
     if (in.buttons[2])
         m_abButtonDown[2] = 1;
 }
@@ -599,6 +606,19 @@ void CQORGame::RemoveHoveredBarUnit()
     m_bRectSelect = 0;
     m_pLevel->m_bModified = 1;
     m_pLevel->RebuildBar();
+}
+
+void CQORGame::AnimateAllElementEffects()
+{
+    m_pLevel->UpdateElementEffects();
+    if (m_pSelection)
+        AnimateElementEffects(m_pSelection);
+    if (m_pLevel->m_pBarRoot)
+        AnimateElementEffects(m_pLevel->m_pBarRoot);
+    for (int i = 0; m_pElementBars && i < m_pElementBars->GetChildCount(); ++i)
+        AnimateElementEffects(m_pElementBars->GetChild(i));
+    if (m_pLevel->m_pElementsRoot)
+        AnimateElementEffects(m_pLevel->m_pElementsRoot);
 }
 
 void CQORGame::StopEditorLever(double dt)
