@@ -7,6 +7,7 @@
 #include "engine/script/Lab.h"
 #include "engine/script/MemoryChunk.h"
 #include "game/Game.h"
+#include "scene/level/Level.h"
 
 NOLT_IMPLEMENT_CLASS(CDlgChooseLevel, CDlgSkinWood);
 
@@ -63,13 +64,55 @@ void CDlgChooseLevel::OpenFileDialog(CQORApp* app, bool import)
                  game->Text(import ? "Import" : "Export"), app->IEPath, import ? nullptr : experiment->GetName());
 }
 
+void CDlgChooseLevel::Load(CQORApp* app)
+{
+    CMemoryChunk* experiment = Selected();
+    if (!experiment)
+        return;
+    CQORGame* game = app->m_pGame;
+    game->m_pPendingExperiment = experiment;
+    game->m_nLevelID = game->m_pLab->IndexOf(experiment);
+    game->DoPendingAction(kActionLoad);
+    game->m_nOpenDialog = 0;
+    Hide();
+}
+
+void CDlgChooseLevel::Leave(CQORApp* app, int32_t action)
+{
+    CQORGame* game = app->m_pGame;
+    game->DoPendingAction(action);
+    if (action == kActionNew) {
+        if (game->m_pLevel)
+            game->m_pLevel->m_bModified = 1;
+        game->m_nElementCount = 0;
+    } else {
+        game->m_nOpenDialog = 0;
+    }
+    Hide();
+}
+
+void CDlgChooseLevel::Rename(CQORApp* app)
+{
+    CNoltListBox* list = List();
+    if (list && list->GetSelectedItem() && Selected())
+        app->m_pGame->AskRenameExperiment(&list->GetItem(list->GetSelectedItem()));
+}
+
 void CDlgChooseLevel::OnNotify(int32_t id, int32_t code)
 {
     CQORApp* app = dynamic_cast<CQORApp*>(m_pGame);
     CNoltListBox* list = List();
     if (!app || !app->m_pGame || code < 0)
         return;
-    if (id == kListID && code == kNotifyDelete)
+    if (id == kListID && code == kNotifyDoubleClick)
+        id = kLoadID;
+    if (id == kLoadID)
+        Load(app);
+    else if (id == kBackID || id == kNewID)
+        Leave(app, id == kNewID ? kActionNew : kActionStartScreen);
+    else if (id == kRenameID)
+        Rename(app);
+    else if (id == kListID && code == kNotifyDelete)
         AskDelete(app, "Willst du das Experiment l\xF6schen?", "Level l\xF6schen?");
     else if (id == kDeleteID)
         AskDelete(app, app->m_pGame->Text("want_to_delete_level_q"), app->m_pGame->Text("delete_experiement_q"));

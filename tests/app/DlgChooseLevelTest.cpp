@@ -105,5 +105,18 @@ TEST_F(DlgChooseLevelTest, ImportAndExportOpenTheFileDialogAndExportNeedsASelect
     EXPECT_TRUE(m_Dialog.IsVisible());
 }
 
+TEST_F(DlgChooseLevelTest, ADoubleClickLoadsTheSelectedExperiment)
+{
+    m_Dialog.OnNotify(CDlgChooseLevel::kLoadID, 4);  // no selection: nothing
+    EXPECT_TRUE(m_Dialog.IsVisible());
+    Select(2);
+    Game().m_nOpenDialog = 1;
+    m_Dialog.OnNotify(CDlgChooseLevel::kListID, kNotifyDoubleClick);
+    EXPECT_EQ(Game().m_pPendingExperiment, Game().m_pLab->GetExperiment(2));
+    EXPECT_EQ(Game().m_nLevelID, 2);
+    EXPECT_EQ(Game().m_nOpenDialog, 0);
+    EXPECT_FALSE(m_Dialog.IsVisible());
+}
+
 }  // namespace
 }  // namespace dialogs
