@@ -381,8 +381,11 @@ void CQORGame::DrawRubberBand()
     IDirect3DDevice8* device = renderer->GetDevice();
     AlphaBlending(device);
     device->SetTexture(0, nullptr);
+    // The stage takes its alpha from the texture here; without one the quad keeps its own half alpha.
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
     renderer->DrawQuad2D(D3DXVECTOR3(static_cast<float>(r[0]), static_cast<float>(r[1]), 0.5f),
                          static_cast<float>(r[2] - r[0]), static_cast<float>(r[3] - r[1]), kRubberBand, 0, 0, 1, 1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 

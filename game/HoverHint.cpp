@@ -105,8 +105,16 @@ void CHoverHint::Draw(int32_t cursorX, int32_t cursorY, const char* extra, const
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetTexture(0, nullptr);
+    // Without a texture the backdrop's alpha comes from its colour, whatever alpha source the stage has.
+    DWORD alphaOp = D3DTOP_SELECTARG1, alphaArg2 = D3DTA_DIFFUSE;
+    device->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
+    device->GetTextureStageState(0, D3DTSS_ALPHAARG2, &alphaArg2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     renderer->DrawQuad2D(D3DXVECTOR3(layout.x - 4 * scale.fScaleX, layout.y - 2 * scale.fScaleY, 0.5f),
                          layout.width + 8 * scale.fScaleX, layout.height + 4 * scale.fScaleY, kBackdrop, 0, 0, 1, 1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArg2);
     device->SetTexture(0, texture);
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const std::string& line = layout.lines[i];
