@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "app/QORApp.h"
+#include "engine/gui/NoltWnd.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SplinePath.h"
 #include "engine/script/Lab.h"
+#include "game/HoverHint.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/FuzeCurve.h"
 
@@ -331,6 +333,45 @@ TEST_F(GameDrawingTest, TheGravityIndicatorRidesTheFlapAndTakesTheTypeOnce)
     game->PreRender();
     EXPECT_EQ(indicator->VALN, 1) << "a hidden indicator stays as it is";
     EXPECT_NE(indicator->ROT.y, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+class HoverGateTest : public game_board::GameBoardTest {};
+
+TEST_F(HoverGateTest, TheHintIsDrawnOnlyWithToolTipsNoCertificateAndNoOtherWindowFocused)
+{
+    game->m_StringTable.Add("tmo_crate", "A crate.", 8);
+    CNoltWnd other;
+    const struct {
+        const char* what;
+        int32_t toolTips;
+        bool certificate;
+        CNoltWnd* focus;
+        bool drawn;
+    } cases[] = {
+        {"tool tips on", 1, false, nullptr, true},
+        {"tool tips off", 0, false, nullptr, false},
+        {"certificate shown", 1, true, nullptr, false},
+        {"a dialog holds the focus", 1, false, &other, false},
+        {"the desktop holds the focus", 1, false, App().GetRootWnd(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double start = 0.0, later = 2.0;
+        game->m_pHoverHint->Update("tmo_box", 0, 0, 0, &start);  // a new key: the anchor is pending again
+        game->m_pHoverHint->Update("tmo_crate", 0, 0, 0, &start);
+        ASSERT_TRUE(game->m_pHoverHint->Update("tmo_crate", 0, 0, 0, &later));
+        App().ToolTips = c.toolTips;
+        if (game->m_pCertificate)
+            game->m_pCertificate->m_bVisible = c.certificate ? 1 : 0;
+        CNoltWnd::SetFocus(c.focus);
+        game->RenderHoverHint();
+        EXPECT_EQ(!game->m_pHoverHint->IsAnchorPending(), c.drawn);
+    }
+    CNoltWnd::SetFocus(nullptr);
 }
 
 }  // namespace
