@@ -10,6 +10,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev mesa-utils
   libode-dev
   libvorbis-dev libogg-dev
+  espeak-ng
   libstb-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest

@@ -1,10 +1,15 @@
-// CQORApp: construction, destruction, the run loop, Init and Exit, and the start-up steps.
+// CQORApp: construction, destruction, the run loop, Init and Exit, and the run options.
 #include "app/QORApp.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/SkinDraw.h"
 #include "engine/frame/Proto.h"
 #include "engine/render/Camera.h"
 #include "game/Game.h"
@@ -12,29 +17,65 @@
 
 namespace {
 
-const char* const kGfxGUIPath = "scripts/gfx/gui.vsc";
-const char* const kGfxGamePath = "scripts/gfx/gfx.vsc";
-const char* const kShaderPath = "scripts/shaders/shaders.shd";
+const char* const kFramesOption = "--frames";
+const char* const kScreenshotOption = "--screenshot";
+
+// The words of a command line; a word in double quotes may hold blanks.
+std::vector<std::string> Words(const char* line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool any = false;
+    for (const char* c = line ? line : ""; *c; ++c) {
+        if (*c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (*c == ' ' && !quoted) {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += *c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
 
 }  // namespace
 
 // The clocks are set before the game logic is made: its constructor reads the game time.
 CQORApp::CQORApp()
-    : m_nCDStartVolume(0), m_nCDTrack(1), m_dMainTime(0.0), m_dStepTime(0.0), m_dGameTime(0.0), m_pM3DOManager(nullptr),
-      m_pGame(nullptr), m_nCursorX(0), m_nCursorY(0), m_pCamera(nullptr), m_pMenuFont(nullptr),
-      m_pMenuFontTexture(nullptr), m_pMousePointer(nullptr), TextureQuality(0), TextureFilter(0), Shadows(0),
-      SoftwareCursor(0), SoundFX(0), SoundFXVol(0), Speech(0), SpeechVol(0), Music(0), MusicGameVol(0), MusicCDVol(0),
-      MusicCDOrder(0), CommentFrequency(0), Professor(0),
-      ToolTips(0), LabNameGame{}, LabNameEditor{}, IEPath{}, UserName{}, m_bPaused(0), m_szLoaderKey{},
-      m_bConfigRead(false), m_bLabsRead(false), m_bStartedUp(false), m_bGameFailed(false)
+    : m_pDisplayModes(nullptr), m_nCDStartVolume(0), m_nCDTrack(1), m_dMainTime(0.0), m_dStepTime(0.0),
+      m_dGameTime(0.0), m_pM3DOManager(nullptr), m_pGame(nullptr), m_nCursorX(0), m_nCursorY(0), m_pCamera(nullptr),
+      m_pMenuFont(nullptr), m_pMenuFontTexture(nullptr), m_pMousePointer(nullptr), TextureQuality(0), TextureFilter(0),
+      Shadows(0), SoftwareCursor(0), SoundFX(0), SoundFXVol(0), Speech(0), SpeechVol(0), Music(0), MusicGameVol(0),
+      MusicCDVol(0), MusicCDOrder(0), CommentFrequency(0), Professor(0),
+      ToolTips(0), LabNameGame{}, LabNameEditor{}, IEPath{}, UserName{}, m_bPaused(0), m_apLoadingPictures{},
+      m_bLoadingPicturesFound(false), m_fBigGearAngle(0.0f), m_fSmallGearAngle(0.0f), m_nQuitAfterFrames(0),
+      m_nFrameCount(0), m_szLoaderKey{}, m_bConfigRead(false), m_bLabsRead(false), m_bStartedUp(false),
+      m_bGameFailed(false)
 {
     m_pM3DOManager = new M3DOManager(&m_GfxGame, &m_ShaderLoader, GetRenderer(), GetLog(), &m_dStepTime, &m_dMainTime);
     m_pGame = new CQORGame(this);
+    GetGUIClasses(nullptr);
 }
 
-// The game logic goes before the scene graph: its level, connectors, cloths and bodies point into it.
+// The game logic goes before the scene graph: its level, connectors, cloths and bodies point into it. The
+// dialogs and the desktop leave their parents as they are destroyed, before the root window.
 CQORApp::~CQORApp()
 {
+    CSkinDraw::ForgetApplication();
+    if (m_pDisplayModes) {
+        for (POSITION pos = m_pDisplayModes->GetHeadPosition(); pos;)
+            delete m_pDisplayModes->GetNext(pos);
+        delete m_pDisplayModes;
+        m_pDisplayModes = nullptr;
+    }
     delete m_pCamera;
     m_pCamera = nullptr;
     delete m_pGame;
@@ -48,6 +89,8 @@ void CQORApp::SetLoaderKey(const char* key)
     std::snprintf(m_szLoaderKey, sizeof m_szLoaderKey, "%s", key ? key : "");
 }
 
+void CQORApp::SetScreenshotPath(const char* path) { m_ScreenshotPath = path ? path : ""; }
+
 void CQORApp::Log(int level, const char* format, ...)
 {
     va_list args;
@@ -56,10 +99,25 @@ void CQORApp::Log(int level, const char* format, ...)
     va_end(args);
 }
 
+// "--frames N" ends the run after N frames, "--screenshot FILE" writes the last frame as a PNG picture.
+void CQORApp::ReadOptions(const char* commandLine)
+{
+    const std::vector<std::string> words = Words(commandLine);
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == kFramesOption)
+            m_nQuitAfterFrames = std::max(0, std::atoi(words[++i].c_str()));
+        else if (words[i] == kScreenshotOption)
+            m_ScreenshotPath = words[++i].c_str();
+    }
+    if (m_ScreenshotPath.GetLength() > 0 && m_nQuitAfterFrames == 0)
+        m_nQuitAfterFrames = 1;
+}
+
 int CQORApp::Run(HINSTANCE instance, const char* scriptKey, const char* commandLine)
 {
     m_hInstance = instance;
     m_pCmdLine = commandLine;
+    ReadOptions(commandLine);
     SetScriptKey(scriptKey);
     if (FAILED(CNolt3DGame::Init(kIconResource)))
         return static_cast<int>(E_FAIL);
@@ -84,7 +142,7 @@ int CQORApp::Run(HINSTANCE instance, const char* scriptKey, const char* commandL
 void CQORApp::Init()
 {
     CNolt3DGame::Init();
-    m_bStartedUp = StartUp();
+    m_bStartedUp = SUCCEEDED(GameInit());
     // A game logic that could not load its element script has asked for its own exit code.
     if (!m_bStartedUp && !m_bGameFailed)
         Quit(0);
@@ -98,50 +156,4 @@ void CQORApp::Exit()
         CNolt3DGame::Exit();
     else
         GetRenderer()->ReleaseDeviceObjects();
-}
-
-bool CQORApp::StartUp()
-{
-    Log(1, "Game::Init -------- Start");
-    if (FAILED(GetInitResult())) {
-        Log(4, "\tNo renderer");
-        return false;
-    }
-    if (FAILED(ReadConfig()) || FAILED(ReadLabs()))
-        return false;
-    Log(1, "\tInit Gfx");
-    if (!InitGameGfx()) {
-        Log(4, "\tFAILED");
-        return false;
-    }
-    Log(1, "\tOK");
-    m_pGame->InitEffects();
-    Log(1, "Game::Init -------- End\n");
-    m_pGame->Init();
-    m_bGameFailed = !m_pGame->IsInitialised();
-    return !m_bGameFailed;
-}
-
-bool CQORApp::InitGameGfx()
-{
-    Nolt3D* renderer = GetRenderer();
-    m_GfxGUI.Init(renderer);
-    if (FAILED(m_GfxGUI.LoadScript(kGfxGUIPath, nullptr)))
-        return false;
-    m_GfxGame.Init(renderer);
-    if (FAILED(m_GfxGame.LoadScript(kGfxGamePath, nullptr)))
-        return false;
-    m_ShaderLoader.SetRenderer(renderer);
-    m_ShaderLoader.SetLog(GetLog());
-    if (FAILED(m_ShaderLoader.Load(kShaderPath, &m_GfxGame)))
-        return false;
-    m_pCamera =
-        new CCamera(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f, 1000.0f, 40.0f, 0.5235988f, 1.3333334f, 0);
-    m_pCamera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -12.8f));
-    m_pCamera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    renderer->SetCamera(m_pCamera);
-    m_pMenuFont = m_GfxGUI.FindByName("FONT_MENU_FONT");
-    m_pMenuFontTexture = m_GfxGUI.FindByName("FONT_MENU_TEXTURE");
-    m_pMousePointer = m_GfxGUI.FindByName("MOUSE_POINTER_TEXTURE");
-    return true;
 }

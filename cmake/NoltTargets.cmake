@@ -65,3 +65,13 @@ function(nolt_fuzz_targets)
     endif()
   endforeach()
 endfunction()
+
+# The target runs in the game tree the build makes: it is built after the tree and every content tool that
+# writes into it.
+function(nolt_depends_on_game_tree target)
+  foreach(_content game_tree fonts models game_sounds textures gui_pictures)
+    if(TARGET ${_content})
+      add_dependencies(${target} ${_content})
+    endif()
+  endforeach()
+endfunction()

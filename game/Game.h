@@ -19,12 +19,16 @@
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
 //   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
+//   GameVoices.cpp    the professor's voice clips and their comment rules, his walk-in, talk and walk-out
+//                     (UpdateProfessor), PlayMusicTheme
+//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
 //   GameBoards.cpp    PreRender, UpdateGravityIndicator, UpdateButtonBoard, SelectElementBar
 //   GameDrawing.cpp   RenderConnectors, RenderConnectorShadows, RenderFuzes, RenderSelection and its decision
 //                     (DecideSelectionMaterial), RenderSubtreeWithMaterial, RenderTargetLine, RenderElementSymbols
 //   GameOverlay.cpp   RenderOverlay and its steps, NormalizeRect, FrameHook, the caption and the bar digits
 //   GameCertificate.cpp  RenderCertificate, RenderHoverHint and the certificate's line layout
+//   GameFrame.cpp     the application frame's calls: Update, StepScene (the drawing passes are below)
 #pragma once
 
 #include <d3d8.h>
@@ -192,6 +196,11 @@ public:
     // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
     void RelayFuze();
 
+    // ---- GameFrame.cpp ----
+    // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
+    void Update(double frameTime);
+    void StepScene();
+
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
@@ -250,6 +259,43 @@ public:
     static std::vector<std::string> CertificateLines(const char* text);
     // True when the drawing may run: a renderer with a device and a camera.
     bool CanDraw() const;
+    // ---- GameVoices.cpp ----
+    // The professor's POSREL x while he is in view; away he stands at his home x (m_vGameA of "mo_prof").
+    static constexpr float kProfessorInView = -3.0f;
+    // 0 when the clip "dir/NN.ogg" is opened and waits; -1 with speech off or the voice stream playing;
+    // E_FAIL without a sound device; otherwise the open's error, which m_nVoiceOpenResult keeps.
+    int32_t OpenOggFromDirByID(const char* dir, int32_t n);
+    // Sends the professor into view when speech is on and an opened clip waits.
+    void ShowProfessor();
+    // Plays the opened clip once at the speech volume: 0 when started or with nothing to start.
+    int32_t PlayPendingVoice();
+    // The number of entries matching "dir/*.extension".
+    static int32_t CountClips(const char* dir, const char* extension);
+    // An event comments when rand() % 100 <= CommentFrequency: always at 100, one time in 100 at 0.
+    bool CommentChance() const;
+    // The level-start clip of a level with n entries and the counts of the element words.
+    static int32_t LevelStartClip(int32_t n, int32_t explosives, int32_t power, int32_t balls, int32_t mechanics);
+    int32_t PlayLevelStartVoice();
+    void PlayResultVoice(int32_t category);
+    void PlayAdvancementVoice(int32_t n);
+    void PlayRunStartVoice();
+    void PlayRunStopVoice(BYTE solvedBefore);
+    // The start screen's clip, tried 20 s after m_dNextMenuClipTime and played at once.
+    void UpdateMenuVoice();
+    // True when the player has left a lab game's board alone long enough for an idle comment.
+    bool IsIdle() const;
+    void UpdateIdleVoice();
+    // Opens theme k on the music stream (the sound settings play it looping).
+    void PlayMusicTheme(int32_t theme);
+    // The professor's frame: shown and hidden at the ends of his walk, his talk and his sway.
+    void UpdateProfessor(double dt);
+
+    // ---- GameLevelFlow.cpp ----
+    void ShowStartScreen();
+    // The level-done dialog's next button: on to the next experiment of the lab.
+    void NextLevel();
+    // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
+    void OnQuestionAnswer(int32_t yes);
 
     // Fields, in the order the other parts of the game rely on.
     CQORApp* m_pApp;
@@ -428,6 +474,14 @@ private:
     int32_t CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb);
     void PlayContactSound(int32_t slot, const char* name);
     double Now(MO* mo) const;
+    // GameVoices.cpp
+    LPDIRECTSOUND SoundDevice() const;
+    bool SpeechOn() const;
+    double GameTime() const;
+    int32_t OpenAndShow(const char* dir, int32_t n);
+    void SendProfessorHome();
+    void StepProfessorTalk(MO* body, double dt);
+    void StepProfessorSway(MO* body, MO* head, double dt);
 
     // GameOverlay.cpp
     void DrawBarCounts();

@@ -6,6 +6,14 @@
 #include "game/MessageList.h"
 #include "scene/objects/MO.h"
 
+namespace {
+
+const int32_t kLevelDoneDialogID = 10;
+const int32_t kLevelDonePraiseID = 4;
+const int32_t kLevelDoneSwitchID = 5;
+
+}  // namespace
+
 M3DOManager* CGameLevelHost::GetManager() { return m_pGame->m_pApp->m_pM3DOManager; }
 double* CGameLevelHost::GetStepTime() { return &m_pGame->m_pApp->m_dStepTime; }
 double* CGameLevelHost::GetTotalTime() { return &m_pGame->m_pApp->m_dMainTime; }
@@ -13,8 +21,22 @@ double* CGameLevelHost::GetGameTime() { return &m_pGame->m_pApp->m_dGameTime; }
 CCamera* CGameLevelHost::GetCamera() { return m_pGame->m_pApp->m_pCamera; }
 CSoundFXHandler* CGameLevelHost::GetSoundFXHandler() { return &m_pGame->m_pApp->GetSoundFXHandler(); }
 void CGameLevelHost::SkipFrameTime() { m_pGame->m_pApp->SkipFrameTime(); }
-// The level-done dialog comes with the dialogs; until then a solved experiment shows its text only.
-void CGameLevelHost::ShowLevelDone(const char*, const char* text) { m_pGame->ShowMessage(text, 0); }
+// The level-done dialog is the desktop's child 10: its switch (5) names the view a press shows next, its
+// praise line (4) takes the text. Without the dialog the text goes to the message line.
+void CGameLevelHost::ShowLevelDone(const char* toggleText, const char* text)
+{
+    CNoltWnd* dialog = m_pGame->m_pApp ? m_pGame->m_pApp->GetDesktop()->GetChildByID(kLevelDoneDialogID) : nullptr;
+    if (!dialog) {
+        m_pGame->ShowMessage(text, 0);
+        return;
+    }
+    if (CNoltWnd* toggle = dialog->GetChildByID(kLevelDoneSwitchID))
+        toggle->SetText(toggleText);
+    if (CNoltWnd* praise = dialog->GetChildByID(kLevelDonePraiseID))
+        praise->SetText(text);
+    dialog->Show();
+    dialog->FocusFirstChild();
+}
 
 CStringTable* CGameLevelHost::GetStringTable() { return &m_pGame->m_StringTable; }
 CLab* CGameLevelHost::GetLab() { return m_pGame->m_pLab; }
@@ -51,8 +73,7 @@ float CGameLevelHost::GetHammerReach() { return m_pGame->m_fHammerReach; }
 void CGameLevelHost::BuildPhysicsWorld() { m_pGame->BuildPhysicsWorld(); }
 uint32_t CGameLevelHost::SaveEditorLab() { return m_pGame->SaveEditorLab(); }
 int32_t CGameLevelHost::SaveGameLab() { return m_pGame->SaveGameLab(); }
-// The voice clips come with the sound of the game; until then a result plays nothing.
-void CGameLevelHost::PlayResultVoice(int32_t) {}
+void CGameLevelHost::PlayResultVoice(int32_t clip) { m_pGame->PlayResultVoice(clip); }
 void CGameLevelHost::ReleaseSelection() { m_pGame->ReleaseSelection(); }
 void CGameLevelHost::SwitchElementOnOff(MO* element) { m_pGame->SwitchElementOnOff(element); }
 void CGameLevelHost::UpdateRobot(MO* element) { m_pGame->UpdateRobot(element); }

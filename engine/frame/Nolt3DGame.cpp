@@ -35,13 +35,19 @@ HRESULT CNolt3DGame::Update(double elapsed)
 {
     if (FAILED(CNoltGame::Update(elapsed)))
         return E_FAIL;
+    WatchDevice();
+    return 0;
+}
+
+void CNolt3DGame::WatchDevice()
+{
     const int state = m_Renderer.CheckDevice();
     if (state == 0) {
         if (m_bDeviceObjects) {
             InvalidateDeviceObjects();
             m_bDeviceObjects = 0;
         }
-        return 0;
+        return;
     }
     if (!m_bDeviceObjects) {
         RestoreDeviceObjects();
@@ -49,7 +55,6 @@ HRESULT CNolt3DGame::Update(double elapsed)
     }
     if (state == -1)
         OnDeviceReset();
-    return 0;
 }
 
 HRESULT CNolt3DGame::Init(int iconResourceId)

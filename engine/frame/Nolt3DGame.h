@@ -43,6 +43,10 @@ public:
     int32_t AreDeviceObjectsValid() const { return m_bDeviceObjects; }
 
 protected:
+    // The device check of a frame: a lost device invalidates the device objects, a usable one after that
+    // restores them, and a device that has just been reset is also reported by OnDeviceReset.
+    void WatchDevice();
+
     CValueScript m_3DSettings;
     int32_t m_bDeviceObjects;
     Nolt3D m_Renderer;

@@ -121,7 +121,15 @@ CBitmapFont* CGfxResource::GetFont() const
     return m_bLoaded && m_nType == kFont ? static_cast<CBitmapFont*>(m_pObject) : nullptr;
 }
 
-CGfxHandler::CGfxHandler() : m_pResources(nullptr), m_pRenderer(nullptr) {}
+CGfxHandler::CGfxHandler()
+    : m_pResources(nullptr), m_pRenderer(nullptr), m_pfnProgress(nullptr), m_pProgressContext(nullptr)
+{}
+
+void CGfxHandler::SetProgressCallback(ProgressCallback callback, void* context)
+{
+    m_pfnProgress = callback;
+    m_pProgressContext = context;
+}
 
 CGfxHandler::~CGfxHandler()
 {
@@ -154,6 +162,8 @@ HRESULT CGfxHandler::LoadScript(const char* path, const char* prefix)
                 result = E_FAIL;
             } else {
                 m_pResources->AddTail(resource);
+                if (m_pfnProgress)
+                    m_pfnProgress(m_pProgressContext);
             }
         }
         delete section;

@@ -55,6 +55,8 @@ private:
 
 class CGfxHandler {
 public:
+    typedef void (*ProgressCallback)(void* context);
+
     CGfxHandler();
     virtual ~CGfxHandler();
     CGfxHandler(const CGfxHandler&) = delete;
@@ -71,6 +73,8 @@ public:
     CGfxResource* FindByFile(const char* text) const;
     void SetTextureLOD(DWORD level);
     void Clear();
+    // Called after every resource that LoadScript has loaded; null for none.
+    void SetProgressCallback(ProgressCallback callback, void* context);
     int32_t GetCount() const { return m_pResources ? m_pResources->GetCount() : 0; }
 
 private:
@@ -78,4 +82,6 @@ private:
 
     CPointerListT<CGfxResource*>* m_pResources;
     Nolt3D* m_pRenderer;
+    ProgressCallback m_pfnProgress;
+    void* m_pProgressContext;
 };

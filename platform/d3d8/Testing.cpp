@@ -8,6 +8,7 @@
 
 #include "d3d8/Control.h"
 #include "d3d8/Device.h"
+#include "d3d8/screenshot.h"
 #include "d3d8/window.h"
 
 namespace platform {
@@ -84,18 +85,7 @@ int StencilBits(IDirect3DDevice8* device)
 
 std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height)
 {
-    auto* ours = static_cast<d3d8::Device*>(device);
-    ours->MakeCurrent();
-    SDL_GL_GetDrawableSize(ours->Window(), width, height);
-    std::vector<uint32_t> bottomUp(static_cast<size_t>(*width) * *height);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, *width, *height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
-    std::vector<uint32_t> topDown(bottomUp.size());
-    for (int row = 0; row < *height; ++row)
-        std::copy_n(&bottomUp[static_cast<size_t>(*height - 1 - row) * *width], *width,
-                    &topDown[static_cast<size_t>(row) * *width]);
-    return topDown;
+    return D3D8ReadBackBuffer(device, width, height);
 }
 
 }  // namespace testing

@@ -7,6 +7,7 @@
 #include "engine/script/MemoryChunk.h"
 #include "scene/level/LevelHost.h"
 #include "scene/level/LevelInternal.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
@@ -28,6 +29,7 @@ CQORLevel::CQORLevel(CLevelHost* host) : m_pHost(host)
     m_pSolutionSnapshot = new CMemoryChunk(scrambler);
     m_pEditorSnapshot = new CMemoryChunk(scrambler);
     m_pFuzeHost = NewFuzeHost(this);
+    m_pRuleState = new elementrules::CElementRuleState;
 }
 
 CQORLevel::~CQORLevel()
@@ -36,6 +38,7 @@ CQORLevel::~CQORLevel()
     delete m_pSolutionSnapshot;
     delete m_pEditorSnapshot;
     delete m_pFuzeHost;
+    delete m_pRuleState;
 }
 
 void CQORLevel::Clear()

@@ -17,11 +17,14 @@
 //                        FuzesInsideArea
 //   LevelGoals.cpp       OnGoalReached
 //   LevelBackground.cpp  SetBackground, NextBackground, RebuildAfterEdit
-//   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement
-//   LevelPhysics.cpp     CreateElementPhysics
-//   rules/StepUpdate.cpp UpdateElements, UpdateElementEffects
-//   rules/AfterPhysics.cpp  UpdateElementsAfterPhysics
-//   rules/FireHeatBalloons.cpp  SpreadFire
+//   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement, DiscardElement
+//   LevelPhysics.cpp     CreateElementPhysics, CreatePartBodies, RemoveSubtreeBodies, FindWheelJoint
+//   rules/StepUpdate.cpp UpdateElements, UpdateElementEffects, SetMarks
+//   rules/GearsBeltsWind.cpp  PropagateGearSpeed, PropagateBelt
+//   rules/SteamPowerLight.cpp CountSteamOutlets, PropagateSteam, PropagatePower, SteamEngineLinkage
+//   rules/FireHeatBalloons.cpp IsInFrontOfFlame, IgniteElement, SpreadFire, ExplodeElement, BalloonPop
+//   rules/AfterPhysics.cpp  UpdateElementsAfterPhysics, CheckGoalZones, CutFuzes, CutConnectors
+//   rules/ElementKinds.cpp  the kind table through which every phase dispatches
 #pragma once
 
 #include <d3dx8math.h>
@@ -40,9 +43,13 @@ class CFuzeCurve;
 class CFuzeHost;
 class CFrustum;
 class CAffectorAttract;
+class CEffectCone;
 class MO;
 class M3DObject;
 struct CTag;
+namespace elementrules {
+class CElementRuleState;
+}
 
 // Connector material counted by the link operations and returned to the bar.
 struct CLevelLinkCounts {
@@ -140,16 +147,53 @@ public:
     void CreateElementEffects(MO* root);
     void RemoveElements(MO* root);
     void RemoveElement(MO* root, MO* element);
+    // Takes an MO out of the run for good (an element falling out, a charge's plug): the bodies and
+    // hinges of its subtree, its connections (both ends) and attachments go at once; the MO leaves its
+    // parent and is deleted at once, or when a walk over the elements runs, right after that walk.
+    void DiscardElement(MO* mo);
 
     // ---- LevelPhysics.cpp ----
     void CreateElementPhysics();
+    void CreatePartBodies(MO* mo, bool ownPartsOnly);
+    // Removes and deletes every body whose owner lies in the subtree (their hinges go with them) and
+    // clears the owners' body pointers.
+    void RemoveSubtreeBodies(MO* mo);
+    // The hinge made for a robot's wheel at run start, null when it has none.
+    void* FindWheelJoint(const MO* wheel) const;
 
-    // ---- rules/ ----
+    // ---- rules/StepUpdate.cpp ----
     void UpdateElements();
-    void UpdateElementsAfterPhysics();
     void UpdateElementEffects();
+    // filter -1: every element of the elements root; else only those whose mark equals it.
+    void SetMarks(BYTE value, int32_t filter);
+
+    // ---- rules/GearsBeltsWind.cpp ----
+    void PropagateGearSpeed(MO* gear, CTag* from);
+    void PropagateBelt(CTag* driving);
+
+    // ---- rules/SteamPowerLight.cpp ----
+    int32_t CountSteamOutlets(MO* element);
+    void PropagateSteam(CTag* from, CTag* into);
+    void PropagatePower(CTag* from, CTag* into);
+    void SteamEngineLinkage(MO* engine);
+
+    // ---- rules/FireHeatBalloons.cpp ----
+    static bool IsInFrontOfFlame(const CTag* flame, const CTag* point);
+    void IgniteElement(MO* element);
     // Fire at a point, set by a burning source with a heat (fuze flames call it through the fuze host).
     void SpreadFire(MO* source, const D3DXVECTOR3& point, float heat);
+    // False when the element had already exploded.
+    bool ExplodeElement(MO* element);
+    void BalloonPop(MO* balloon);
+
+    // ---- rules/AfterPhysics.cpp ----
+    void UpdateElementsAfterPhysics();
+    void CheckGoalZones(MO* element, MO* moving);
+    bool CutFuzes(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+    bool CutConnectors(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+
+    // What the element rules keep for a run (rules/ElementKinds.h).
+    elementrules::CElementRuleState* GetRuleState() const { return m_pRuleState; }
 
     CLevelHost* GetHost() const { return m_pHost; }
     // What fuze curves made for this level's fuzes are given as their host.
@@ -183,7 +227,8 @@ public:
     BYTE m_bFuzeLit = 0;
 
 private:
-    CFuzeHost* m_pFuzeHost = nullptr;  // owned
+    CFuzeHost* m_pFuzeHost = nullptr;                         // owned
+    elementrules::CElementRuleState* m_pRuleState = nullptr;  // owned
 
     // LevelStream.cpp
     void StoreLinkIndices();
@@ -202,6 +247,9 @@ private:
     void PrepareElement(MO* element);
     // LevelEffects.cpp
     void RemoveAttachments(MO* element);
+    void RemoveForceFieldsOf(CEffectCone* cone);
+    // Takes the plug off a power point and out of the run (DiscardElement).
+    void DiscardPlug(CTag* point);
     // LevelBackground.cpp
     void PutBackground(const char* templateName);
     // LevelGoals.cpp

@@ -15,6 +15,7 @@
 #include "engine/script/StringTable.h"
 #include "scene/level/Level.h"
 #include "scene/level/LevelHost.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -129,26 +130,9 @@ float TakenFromBarValue(const CTag* point);
 // The host the level's fuze curves are made with (LevelLinks.cpp).
 CFuzeHost* NewFuzeHost(CQORLevel* level);
 
-// Takes the plug element off a power point and deletes it (LevelLinks.cpp).
-void DeletePlug(CTag* point);
-
 // Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
 // and the timed bombs.
-inline bool HoldsFlame(const MO* e)
-{
-    switch (e->ID) {
-        case 48:
-        case 49:
-        case 51:
-        case 52:
-        case 76:
-        case 77:
-        case 78:
-            return true;
-        default:
-            return NameContains(e, "tmo_candle");
-    }
-}
+inline bool HoldsFlame(const MO* e) { return elementrules::HasFlag(e, elementrules::kFlagHoldsFlame); }
 
 // The particle system of a particle-list entry (its box or its cone emitter).
 inline CParticleSystem* EntrySystem(void* slot)

@@ -103,20 +103,6 @@ float TakenFromBarValue(const CTag* point)
 
 CFuzeHost* NewFuzeHost(CQORLevel* level) { return new CLevelFuzeHost(level); }
 
-// Takes the plug element off a power point and deletes it, its own links undone first.
-void DeletePlug(CTag* point)
-{
-    MO* plug = point ? static_cast<MO*>(point->secondSlot) : nullptr;
-    if (!plug)
-        return;
-    point->secondSlot = nullptr;
-    plug->DisconnectAllTags();
-    if (MO* parent = plug->GetParent())
-        parent->RemoveChild(plug, 1);
-    else
-        delete plug;
-}
-
 }  // namespace levelinternal
 
 CConnector* CQORLevel::CreateConnector(CTag* a, CTag* b, const char* shader)
@@ -249,8 +235,8 @@ CLevelLinkCounts CQORLevel::RemoveConnector(CConnector* connector)
         return flags;
     const int code = TagCode(a);
     if (code == kCodePower) {
-        DeletePlug(a);
-        DeletePlug(b);
+        DiscardPlug(a);
+        DiscardPlug(b);
     }
     flags.cables = code == kCodePower;
     flags.belts = code == kCodeBelt;
@@ -280,8 +266,8 @@ void CQORLevel::DisconnectConnectors(MO* element, CLevelLinkCounts& counts)
             if (!partner)
                 continue;
             if (code == kCodePower) {
-                DeletePlug(t);
-                DeletePlug(partner);
+                DiscardPlug(t);
+                DiscardPlug(partner);
                 ++counts.cables;
             }
             counts.belts += code == kCodeBelt;

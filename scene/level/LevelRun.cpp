@@ -1,5 +1,6 @@
 // CQORLevel: run start and stop: the snapshots, the preparation of a run (goals, flames, wind cones,
-// start values, physics), the emitters reset at both ends, and locking the board for the player.
+// start values, physics; the kinds' preparation rules of the kind table), the emitters reset at both
+// ends, and locking the board for the player.
 #include "scene/level/Level.h"
 
 #include <cmath>
@@ -76,43 +77,7 @@ void CQORLevel::PrepareElement(MO* e)
     } else if (IsNamed(e, kFuzeName)) {
         e->m_nVoiceHandle = -1;
     }
-    switch (e->ID) {
-        case 58:  // windmill
-        case 59:  // bellows
-        case 61:  // blower
-            for (int n = 0; n < (e->ID == 61 ? 2 : 1); ++n) {
-                CTag* wind = e->FindTagInSubtree(kCodeWind, n);
-                auto* windCone = wind ? static_cast<CWindCone*>(wind->secondSlot) : nullptr;
-                if (!windCone)
-                    continue;
-                Aim(windCone->m_pCone, wind, 1.0f);
-                windCone->m_pCone->SetStrength(e->ID == 61 ? kBlowerStrength : kWindStrength);
-                windCone->m_pAttract->SetCone(windCone->m_pCone);
-                AddAffectorToCandles(windCone->m_pAttract);
-            }
-            break;
-        case 50:  // heated spinner: its glow changes per element
-            if (MO* spinner = e->GetChild(1))
-                if (M3DObject* o = spinner->GetO(0))
-                    o->MakeOwnShader();
-            break;
-        case 74:  // pocket lamp
-            if (CTag* light = e->FindTagInSubtree(kCodeLight, 0))
-                Aim(static_cast<CEffectCone*>(light->secondSlot), light, 1.0f);
-            break;
-        case 73:  // burning lens
-            if (CTag* light = e->FindTagInSubtree(kCodeLight, 0)) {
-                Aim(static_cast<CEffectCone*>(light->firstSlot), light, -1.0f);
-                Aim(static_cast<CEffectCone*>(light->secondSlot), light, 1.0f);
-            }
-            break;
-        case 23:  // steam valve: open at the start when its handle is turned against the body
-            if (MO* handle = e->GetChild(0))
-                handle->VALN = e->ROTREL.z == handle->ROTREL.z ? 0 : 1;
-            break;
-        default:
-            break;
-    }
+    RunRule(*this, e, elementrules::kSlotPrepareRun);
     e->m_fStartVALF = e->VALF;
 }
 
@@ -197,3 +162,50 @@ void CQORLevel::LockPlacedElements()
             c->m_pTagB->lockedMark = 0;
     }
 }
+
+namespace elementrules {
+
+void PrepareWindMaker(CQORLevel& level, MO* e)
+{
+    for (int n = 0; n < (e->ID == 61 ? 2 : 1); ++n) {
+        CTag* wind = e->FindTagInSubtree(kCodeWind, n);
+        auto* windCone = wind ? static_cast<CWindCone*>(wind->secondSlot) : nullptr;
+        if (!windCone)
+            continue;
+        Aim(windCone->m_pCone, wind, 1.0f);
+        windCone->m_pCone->SetStrength(e->ID == 61 ? kBlowerStrength : kWindStrength);
+        windCone->m_pAttract->SetCone(windCone->m_pCone);
+        level.AddAffectorToCandles(windCone->m_pAttract);
+    }
+}
+
+// The spinner's glow changes per element.
+void PrepareSpinner(CQORLevel&, MO* e)
+{
+    if (MO* spinner = e->GetChild(1))
+        if (M3DObject* o = spinner->GetO(0))
+            o->MakeOwnShader();
+}
+
+void PreparePocketLamp(CQORLevel&, MO* e)
+{
+    if (CTag* light = e->FindTagInSubtree(kCodeLight, 0))
+        Aim(static_cast<CEffectCone*>(light->secondSlot), light, 1.0f);
+}
+
+void PrepareLens(CQORLevel&, MO* e)
+{
+    if (CTag* light = e->FindTagInSubtree(kCodeLight, 0)) {
+        Aim(static_cast<CEffectCone*>(light->firstSlot), light, -1.0f);
+        Aim(static_cast<CEffectCone*>(light->secondSlot), light, 1.0f);
+    }
+}
+
+// A valve is open at the start when its handle is turned against the body.
+void PrepareValve(CQORLevel&, MO* e)
+{
+    if (MO* handle = e->GetChild(0))
+        handle->VALN = e->ROTREL.z == handle->ROTREL.z ? 0 : 1;
+}
+
+}  // namespace elementrules

@@ -4,6 +4,7 @@
 #include "engine/frame/Proto.h"
 
 #include <cmath>
+#include <vector>
 
 #include "scene/objects/MO.h"
 #include "scene/physics/EffectCone.h"
@@ -202,6 +203,18 @@ void CPhysicsWorld::SetForceFieldStrength(CEffectCone* cone, float strength)
             field->fStrength = strength;
             return;
         }
+    }
+}
+
+void CPhysicsWorld::RemoveForceFields(const CEffectCone* cone)
+{
+    std::vector<CForceField*> gone;
+    for (CForceField* field : m_ForceFields)
+        if (field->pCone == cone)
+            gone.push_back(field);
+    for (CForceField* field : gone) {
+        m_ForceFields.RemoveValue(field);
+        delete field;
     }
 }
 

@@ -76,10 +76,14 @@ public:
     void UpdateDynamicFlag();
     void AddForceField(CEffectCone* cone, float strength, uint32_t mask);
     void SetForceFieldStrength(CEffectCone* cone, float strength);
+    // Deletes the records of a cone that is about to go (its element leaves the run).
+    void RemoveForceFields(const CEffectCone* cone);
     void ApplyForceField(CForceField* field);
     void AddExplosionForce(const D3DXVECTOR3& centre, float strength, float radius);
     void SetGravity(float g);
     float GetGravity() const { return m_fGravity; }
+    // The gravity value that cloths follow as it changes.
+    const float* GetGravitySource() const { return &m_fGravity; }
     void SetContactCallback(CPhysicsContactCallback callback) { m_pContactCallback = callback; }
     int32_t InvokeContactCallback(CPhysicsContact* contact);
     // Drawing; nothing without a device.

@@ -17,7 +17,10 @@ const char* const GameTree::kStringTable = "scripts/strings/main.txt";
 GameTree::GameTree(int windowSize) : m_Window(windowSize, windowSize)
 {
     m_PreviousFolder = std::filesystem::current_path();
-    m_LogPath = (m_PreviousFolder / ("game_tree_" + std::to_string(windowSize) + ".log")).string();
+    // One log per test: ctest runs the content tests side by side in the same folder.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "game_tree";
+    m_LogPath = (m_PreviousFolder / ("game_tree_" + name + ".log")).string();
     m_Log.Open(m_LogPath.c_str());
     std::filesystem::current_path(NOLT_GAME_TREE);
     EXPECT_EQ(m_Renderer.Create(m_Window, windowSize, windowSize, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16384, 8192,

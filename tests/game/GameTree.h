@@ -62,6 +62,17 @@ inline std::string DigitScript()
                                  "\t{\n\t}\n}\n";
 }
 
+// The layout scripts of the nine dialogs that start-up loads, each placing its dialog with one button.
+const char* const kDialogLayouts[] = {"optionmenu", "creditsmenu",   "chooselevel", "labchoose", "fileopen",
+                                      "memobox",    "levelproperty", "leveldone",   "startlevel"};
+inline std::string DialogLayout()
+{
+    return std::string(kValueHeader) +
+           "[Dialog]\r\nRectX = 100\r\nRectY = 100\r\nRectW = 300\r\nRectH = 200\r\nName = \"Test\"\r\n\r\n"
+           "[Close]\r\nClass = \"CNoltButton\"\r\nID = 1\r\nRectX = 10\r\nRectY = 150\r\nRectW = 100\r\n"
+           "RectH = 32\r\nName = \"OK\"\r\n";
+}
+
 // Runs the test inside a new folder holding a complete small game tree, and leaves it afterwards.
 class GameTreeTest : public ::testing::Test {
 protected:
@@ -72,7 +83,7 @@ protected:
         m_Previous = here;
         ASSERT_EQ(chdir(m_Dir.Path().c_str()), 0);
         for (const char* folder : {"scripts/config", "scripts/gfx", "scripts/shaders", "scripts/strings",
-                                   "scripts/elements", "scripts/sound", "data/labs"})
+                                   "scripts/elements", "scripts/sound", "scripts/gui", "data/labs"})
             std::filesystem::create_directories(folder);
         Write("scripts/config/sysinit.vsc", std::string(kValueHeader) + "[System]\r\nAppName = \"Test\"\r\n");
         Write("scripts/config/3dinit.vsc", std::string(kValueHeader) + "[3DInit]\r\n");
@@ -90,6 +101,8 @@ protected:
         Write("scripts/elements/elements.fsc", CompleteElements());
         Write("scripts/elements/menu_pipes.fsc",
               std::string(kPlain) + "mo_startmenu_gears\n{\n\tg0\n\t{\n\t}\n\tg1\n\t{\n\t}\n}\n");
+        for (const char* name : kDialogLayouts)
+            Write(std::string("scripts/gui/") + name + ".vsc", DialogLayout());
         for (const char* name : {"FlipCounterNumber.fsc", "FlipCounterNumber_r.fsc", "FlipCounterNumber_small.fsc"})
             Write(std::string("scripts/elements/") + name, DigitScript());
     }

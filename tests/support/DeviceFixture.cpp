@@ -243,3 +243,19 @@ bool WriteImage(const std::string& path, int width, int height, const std::vecto
         return stbi_write_tga(path.c_str(), width, height, 4, rgba.data()) != 0;
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
+
+std::vector<uint32_t> ReadImage(const std::string& path, int* width, int* height)
+{
+    int n = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), width, height, &n, 4);
+    if (!rgba) {
+        *width = *height = 0;
+        return {};
+    }
+    std::vector<uint32_t> argb(static_cast<size_t>(*width) * *height);
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = (uint32_t{rgba[i * 4 + 3]} << 24) | (uint32_t{rgba[i * 4]} << 16) | (uint32_t{rgba[i * 4 + 1]} << 8) |
+                  rgba[i * 4 + 2];
+    stbi_image_free(rgba);
+    return argb;
+}

@@ -96,6 +96,9 @@ void ExpectMatchesReference(const std::vector<uint32_t>& argb, int width, int he
 // without.
 bool WriteImage(const std::string& path, int width, int height, const std::vector<uint32_t>& argb);
 
+// A PNG picture as 0xAARRGGBB pixels, top row first; empty (and 0 x 0) when it cannot be read.
+std::vector<uint32_t> ReadImage(const std::string& path, int* width, int* height);
+
 // Channel of a 0xAARRGGBB pixel: 0 blue, 1 green, 2 red, 3 alpha.
 inline int Channel(uint32_t pixel, int channel) { return static_cast<int>((pixel >> (8 * channel)) & 0xFF); }
 // The pixel's RGB with alpha cleared: the back buffer's alpha is not part of what the tests compare.

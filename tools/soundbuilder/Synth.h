@@ -23,6 +23,8 @@ struct SoundDescription {
     double seconds = 1.0;
     double quality = 0.2;
     std::vector<Layer> layers;
+    std::string speech;  // the words of a spoken clip ("voice" lines); its header keys are in speaker
+    Layer speaker;
 };
 
 // Interleaved samples, rate × seconds frames; throws std::runtime_error on an unknown layer or note.

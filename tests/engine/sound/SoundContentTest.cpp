@@ -16,7 +16,7 @@ namespace {
 
 const std::filesystem::path kRoot = std::filesystem::path(NOLT_FIXTURES).parent_path().parent_path();
 
-// Path of every sound the builder writes, with its channel count.
+// Path of every sound the builder writes (synthesised or spoken), with its channel count.
 std::map<std::string, int> BuiltSounds()
 {
     std::map<std::string, int> sounds;
@@ -25,7 +25,7 @@ std::map<std::string, int> BuiltSounds()
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string kind, path, word;
-        if (!(words >> kind >> path) || kind != "sound")
+        if (!(words >> kind >> path) || (kind != "sound" && kind != "voice"))
             continue;
         int channels = 1;
         while (words >> word)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "scene/objects/MO.h"
 #include "scene/objects/ModelBench.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/PhysicsBody.h"
+#include "scene/physics/PhysicsWorld.h"
 #include "scene/physics/Rope.h"
 
 namespace leveltest {
@@ -79,6 +82,39 @@ inline std::string FixtureScript()
          "\t\tcat_light\n\t\t{\n\t\t\tBKS 2\n\t\t\tVALN 1\n"
          "\t\t\ttmo_candle_small\n\t\t\t{\n\t\t\t}\n\t\t\tTmo_Zebra\n\t\t\t{\n\t\t\t}\n\t\t}\n\t}\n}\n";
     return s;
+}
+
+// Two points snapped to each other, as the level's links leave them.
+inline void LinkPoints(CQORLevel& level, CTag* a, CTag* b)
+{
+    a->connected = b;
+    b->connected = a;
+    level.m_nConnectionEnds += 2;
+}
+
+// Every MO of the scene world, to tell live owners from dead ones without touching them.
+inline std::set<const MO*> LiveMOs(M3DOMWorld* world)
+{
+    std::set<const MO*> live;
+    std::vector<MO*> open{world->GetRoot()};
+    while (!open.empty()) {
+        MO* mo = open.back();
+        open.pop_back();
+        live.insert(mo);
+        for (int i = 0; i < mo->GetChildCount(); ++i)
+            open.push_back(mo->GetChild(i));
+    }
+    return live;
+}
+
+// Bodies of the physics world whose owner is no longer in the scene world.
+inline int DeadOwners(M3DOMWorld* world, CPhysicsWorld& physics)
+{
+    const std::set<const MO*> live = LiveMOs(world);
+    int dead = 0;
+    for (CPhysicsBody* body : *physics.GetBodies())
+        dead += live.count(body->GetOwner()) ? 0 : 1;
+    return dead;
 }
 
 class LevelTest : public ::testing::Test {
@@ -149,12 +185,7 @@ public:
 
     static CTag* Point(MO* mo, const char* name) { return mo->FindTagByName(name); }
 
-    void Link(CTag* a, CTag* b)
-    {
-        a->connected = b;
-        b->connected = a;
-        level.m_nConnectionEnds += 2;
-    }
+    void Link(CTag* a, CTag* b) { LinkPoints(level, a, b); }
 
     Bytes Save()
     {

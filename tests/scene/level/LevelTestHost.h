@@ -38,7 +38,7 @@ public:
     CLab* GetLab() override { return &lab; }
     CScrambler* GetScrambler() override { return &scrambler; }
     CConnectorList* GetConnectorList() override { return connectors; }
-    CClothList* GetClothList() override { return nullptr; }
+    CClothList* GetClothList() override { return cloths; }
     CPhysicsWorld* GetPhysicsWorld() override { return physics; }
     CVec3Array* GetArcPoints() override { return nullptr; }
     uint32_t AddMessage(const char* text, BYTE) override
@@ -126,6 +126,7 @@ public:
     CQORLevel* level = nullptr;
     CConnectorList* connectors = nullptr;
     CPhysicsWorld* physics = nullptr;
+    CClothList* cloths = nullptr;
     CStringTable strings;
     CLab lab;
     CScrambler scrambler;
