@@ -356,7 +356,10 @@ void CQORGame::DrawCaptions()
     device->SetTexture(0, texture);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     if (m_bStartScreen) {
+        // Added to what is behind it, weighted by the glyph's alpha: the font texture carries its glyphs in
+        // alpha over white, so a plain sum would light up every cell.
         AdditiveBlending(device);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         DrawText3D(GameLabName(), 1.6f, 0.85f, 0.0f, 0.004f, 0xFFA0A0A0, false, true);
         AlphaBlending(device);
         DrawText3D(kProgramVersion, 1.8f, 1.7f, 0.0f, 0.0025f, 0xA0FFFFFF, false, true);

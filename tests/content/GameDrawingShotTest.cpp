@@ -76,6 +76,8 @@ protected:
         world = manager->GetSceneWorld();
         game->m_pGameRoot->SetVisible(1);
         game->m_pCertificate->SetVisible(0);
+        if (game->m_pMenuRoot)
+            game->m_pMenuRoot->SetVisible(0);
         game->m_bStartScreen = 0;
         app->m_dGameTime = app->m_dMainTime = 1.0;
     }
