@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/Shader.h"
+#include "engine/render/ShadowVolume.h"
 #include "engine/render/SplinePath.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMWorld.h"
@@ -132,19 +133,7 @@ void CQORGame::RenderConnectorShadows()
         return;
     Nolt3D* renderer = m_pApp->GetRenderer();
     IDirect3DDevice8* device = renderer->GetDevice();
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    device->SetRenderState(D3DRS_STENCILREF, 1);
-    device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    SetStencilCountStates(device);
     ID3DXMatrixStack* stack = renderer->GetMatrixStack();
     stack->Push();
     stack->Translate(kShadowX, kShadowY, kShadowZ);
