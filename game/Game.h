@@ -17,7 +17,12 @@
 //                     SwitchElementOnOff, ToggleLock, ToggleGoal
 //   GameContextMenu.cpp  ShowContextMenu, DeleteSelected and the looks of switchable elements
 //                     (UpdatePocketLamp, UpdateRobot, UpdateDirectionalForce, UpdateGravitySwitch)
-//   GamePlacement.cpp ReleaseSelection, TakeFromBar, RelayFuze
+//   GamePicking.cpp   the cursor on the plane, the screen regions, bar visibility, PickUp, snapping, the
+//                     drag, the release of the mouse, DropSelection and its place check,
+//                     AnimateElementEffects
+//   GamePlacement.cpp OnMouseInLevel with its placement limits and fuze laying, ReleaseSelection,
+//                     TakeFromBar, CancelCarry, RelayFuze
+//   GameReshape.cpp   zone resizing and wall stretching: the hit tests, the begin operations and the steps
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameVoices.cpp    the professor's voice clips and their comment rules, his walk-in, talk and walk-out
 //                     (UpdateProfessor), PlayMusicTheme
@@ -188,13 +193,54 @@ public:
     void UpdateDirectionalForce(MO* element);
     void UpdateGravitySwitch(MO* element, int32_t gravityType);
 
+    // ---- GamePicking.cpp ----
+    // The pick ray through the application's cursor pixels, and the cursor object where it meets z = 0.
+    void UpdateCursor();
+    // The cursor object where the given pick ray meets z = 0 (nothing for a ray parallel to the plane).
+    void PlaceCursor(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
+    // The screen regions of the cursor on the plane; their limits belong to none of them.
+    BYTE IsCursorOverBars() const;
+    BYTE IsCursorBelowLevel() const;
+    BYTE IsCursorInLevel() const;
+    void UpdateBarVisibility();
+    void PickUp(MO* element);
+    void RestorePickUpPosition();
+    // 1 when the selection was snapped onto a connection point of the level.
+    int32_t SnapSelection();
+    void OnMouseDrag(int32_t button);
+    void OnMouseUp(int32_t button);
+    void OnButtonReleased(int32_t button);
+    void DropSelection();
+    // Whether the selection touches the desk or the borders; with the level's elements too.
+    bool SelectionTouchesDesk();
+    bool SelectionTouchesFurniture();
+    // Whether the key (a DirectInput key code) was down in the last poll of the input.
+    bool KeyDown(int key) const;
+    // The flames, flags and bursts of the direct children of a list root follow their elements.
+    void AnimateElementEffects(MO* root);
+
     // ---- GamePlacement.cpp ----
+    // The press of a mouse button (0 left, 1 right) in the 3D scene.
+    void OnMouseInLevel(int32_t button);
+    // Ends the carrying of a bar copy and drops the cursor point of a fuze being laid; 1 when a carried
+    // copy was deleted.
+    int32_t CancelCarry();
+    // The text that lifts the placement limits when the user name holds it (a setting of the build).
+    static const char* PrivilegeTag();
     // Drops the selected elements where they are and snaps free tags of the level together.
     void ReleaseSelection();
     // A copy of the bar entry carried in the selection at the cursor; null when it cannot be made.
     MO* TakeFromBar(MO* entry, MO* barRoot);
     // Turning a laid fuze: it goes back to the bar and a fuze dummy is taken to lay it anew.
     void RelayFuze();
+
+    // ---- GameReshape.cpp ----
+    // The handle band (1 to 8 clockwise from the top-left corner, 0 none) of the zone under the point.
+    int32_t HitZoneHandle(MO* zone, float x, float y, float z);
+    // 8 for the wall's first segment, 4 for its last, 0 for any other MO.
+    static int32_t HitWallEnd(MO* wall, MO* hit);
+    int32_t BeginZoneResize(MO* element);
+    int32_t BeginWallStretch(MO* element, MO* hit);
 
     // ---- GameFrame.cpp ----
     // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
@@ -450,6 +496,33 @@ private:
     bool MaySaveLab(const char* name) const;
     void ReplaceLevelText(CMemoryChunk* experiment, const std::string& name, const std::string& text);
 
+    // GamePicking.cpp
+    // Whether the application's desktop window holds the GUI focus (no dialog has it).
+    bool DesktopHasFocus() const;
+    void HoldSelectionStill();
+    void SelectInRect();
+    void ReturnSelectionToBar();
+    void AnimateFlame(MO* element);
+    void AnimateFlag(MO* element);
+    // GamePlacement.cpp
+    void PressOnStartScreen();
+    void PressWithEmptySelection();
+    bool DetachUnderCursor(MO* element);
+    void PressWhileCarrying(int32_t button);
+    void PressOnSelection();
+    void TakeUpAt(MO* element);
+    // Placement from the bar; false when the press ends at once (the copy touches the desk or borders).
+    bool Place();
+    bool PlacementAllowed(MO* copy);
+    void PlaceCopy(MO* copy, MO* entry);
+    MO* BarRootOf(MO* mo) const;
+    bool CarryingFromBar() const;
+    // GameReshape.cpp
+    void ReshapeStep();
+    void ResizeZone();
+    void StretchWall();
+    void UndoWallStretch();
+    MO* AddWallSegment(MO* wall, int32_t end);
     // GameConnections.cpp
     MO* MakePlug(CTag* tag);
     void ShowPlugDummy(BYTE visible);
@@ -510,4 +583,6 @@ private:
     static CQORGame* s_pContactGame;
     // The game lab last refused for its format; the emptied store is never saved under its name.
     std::string m_RefusedLab;
+    // The number of segments of the stretched wall when its stretch began.
+    int32_t m_nWallStartSegments = 0;
 };

@@ -66,20 +66,6 @@ MO* TagElement(const CTag* tag)
 
 float DistanceXY(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Takes the plug element off a power tag and deletes it.
-void DeletePlug(CTag* tag)
-{
-    MO* plug = static_cast<MO*>(tag->secondSlot);
-    if (!plug)
-        return;
-    tag->secondSlot = nullptr;
-    plug->DisconnectAllTags();
-    if (MO* parent = plug->GetParent())
-        parent->RemoveChild(plug, 1);
-    else
-        delete plug;
-}
-
 // The physics body a rope end hangs on: that of the tag's MO, else of its nearest ancestor up to the
 // element that has one; null ties the end to the static environment.
 CPhysicsBody* RopeEndBody(const CTag* tag)
@@ -246,7 +232,7 @@ int32_t CQORGame::DetachConnectorEnd(MO*, CTag* tag)
     tag->firstSlot = nullptr;
     m_pLevel->m_nConnectionEnds -= 2;
     if (Code(tag) == CConnector::kPowerCable && tag->secondSlot) {
-        DeletePlug(tag);
+        m_pLevel->DiscardPlug(tag);
         ShowPlugDummy(0);
     }
     m_bDummyFromBar = 1;
@@ -261,7 +247,7 @@ void CQORGame::AbortConnection()
     if (CTag* a = r->m_pTagA) {
         a->firstSlot = nullptr;
         if (Code(a) == CConnector::kPowerCable)
-            DeletePlug(a);
+            m_pLevel->DiscardPlug(a);
     }
     if (m_pConnectorList)
         m_pConnectorList->Remove(r);

@@ -155,17 +155,17 @@ void CQORGame::UpdatePocketLamp(MO* e)
     }
 }
 
-// A robot wheel's hinge is kept in the MO's pointer slot that fuzes use for their curve.
+// A robot wheel's hinge is the one the level made for it in the run's physics (none outside a run).
 void CQORGame::UpdateRobot(MO* e)
 {
     if (!e)
         return;
     M3DObject* body = e->GetO(0);
     const float speed = e->VALF != 0.0f && body ? kRobotSpeed * body->m_vInheritedScale.x : 0.0f;
-    for (int i = 0; i < 3 && m_pPhysicsWorld; ++i) {
+    for (int i = 0; i < 3 && m_pPhysicsWorld && m_pLevel; ++i) {
         MO* wheel = e->GetChild(i);
-        if (wheel && wheel->m_pFuzeCurve)
-            m_pPhysicsWorld->SetHingeMotor(reinterpret_cast<dJointID>(wheel->m_pFuzeCurve), kRobotMotorForce, speed);
+        if (auto hinge = static_cast<dJointID>(wheel ? m_pLevel->FindWheelJoint(wheel) : nullptr))
+            m_pPhysicsWorld->SetHingeMotor(hinge, kRobotMotorForce, speed);
     }
     if (body && m_pApp)
         body->SetShader(m_pApp->m_ShaderLoader.FindShader(e->VALF == 0.0f ? "robot_red" : "robot_green"));

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/ParticleSystem.h"
 #include "scene/level/Level.h"
+#include "scene/level/rules/ElementKinds.h"
 #include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
@@ -22,8 +23,6 @@ namespace {
 
 const float kHalfPi = 1.5707964f;
 const float kPi = 3.1415927f;
-const float kExcludedDesk = 5.0f;
-const float kExcludedElements = 3.0f;
 const BYTE kMayFlip = 0x80;
 const BYTE kMayTurn = 0x40;
 const BYTE kMayBeGoal = 0x20;
@@ -33,31 +32,6 @@ const char* const kFuze = "tmo_fuze";
 
 bool Named(const MO* mo, const char* name) { return std::strcmp(mo->NAME, name) == 0; }
 bool NameHas(const MO* mo, const char* text) { return std::strstr(mo->NAME, text) != nullptr; }
-
-// The emitter of a particle-list entry kept in a tag slot.
-CParticleSystem* SlotSystem(void* slot)
-{
-    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
-    if (!entry)
-        return nullptr;
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
-
-bool HoldsFlame(const MO* e)
-{
-    switch (e->ID) {
-        case 48:
-        case 49:
-        case 51:
-        case 52:
-        case 76:
-        case 77:
-        case 78:
-            return true;
-        default:
-            return NameHas(e, "tmo_candle");
-    }
-}
 
 float Toggled(float value) { return value == 0.0f ? 1.0f : 0.0f; }
 
@@ -247,12 +221,7 @@ bool CQORGame::OperationRefused()
     M3DOMWorld* world = manager->GetSceneWorld();
     world->Refresh(m_pSelection);
     LimitConnectorLength();
-    M3DObject* desk = m_pBarsPult ? m_pBarsPult->GetO(0) : nullptr;
-    return (desk && world->ObjectOverlapsChildren(m_pSelection, desk, kExcludedDesk)) ||
-           (m_pDummyBorders && world->SubtreesOverlap(m_pSelection, m_pDummyBorders, kExcludedDesk)) ||
-           (m_pLevel->m_pElementsRoot &&
-            world->SubtreesOverlap(m_pSelection, m_pLevel->m_pElementsRoot, kExcludedElements)) ||
-           m_pLevel->SelectionOverlaps() || m_bPlacementHit;
+    return SelectionTouchesFurniture() || m_pLevel->SelectionOverlaps() || m_bPlacementHit;
 }
 
 // Snap connections of the level made anew after pipes turned.
@@ -268,9 +237,9 @@ void CQORGame::RemakeSnapConnections()
 // The look and motor state that follow from an element's on-value, after its state was put back.
 void CQORGame::RefreshLooks(MO* e)
 {
-    if (HoldsFlame(e)) {
+    if (elementrules::IsFlameCarrier(e)) {
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
-        if (CParticleSystem* flame = heat ? SlotSystem(heat->firstSlot) : nullptr)
+        if (CParticleSystem* flame = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
             flame->SetEmitting(static_cast<int32_t>(e->VALF));
     }
     switch (e->ID) {
@@ -448,7 +417,7 @@ void CQORGame::FlipByKind(MO* e)
         if (world)
             world->Refresh(nullptr);
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
-        if (CParticleSystem* flame = heat ? SlotSystem(heat->firstSlot) : nullptr)
+        if (CParticleSystem* flame = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
             flame->SetDirection(heat->direction);
     } else if (e->ID == 74) {
         if (M3DObject* beam = e->GetO(1))
@@ -491,7 +460,7 @@ bool CQORGame::SwitchByKind(MO* e)
         }
         return false;
     }
-    if (HoldsFlame(e)) {
+    if (elementrules::IsFlameCarrier(e)) {
         e->VALF = Toggled(e->VALF);
         if (M3DObject* flame = e->GetO(1))
             flame->VISIBLE = static_cast<int>(e->VALF);

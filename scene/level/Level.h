@@ -17,7 +17,7 @@
 //                        FuzesInsideArea
 //   LevelGoals.cpp       OnGoalReached
 //   LevelBackground.cpp  SetBackground, NextBackground, RebuildAfterEdit
-//   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement, DiscardElement
+//   LevelEffects.cpp     CreateElementEffects, RemoveElements, RemoveElement, DiscardElement, DiscardPlug
 //   LevelPhysics.cpp     CreateElementPhysics, CreatePartBodies, RemoveSubtreeBodies, FindWheelJoint
 //   rules/StepUpdate.cpp UpdateElements, UpdateElementEffects, SetMarks
 //   rules/GearsBeltsWind.cpp  PropagateGearSpeed, PropagateBelt
@@ -151,6 +151,9 @@ public:
     // hinges of its subtree, its connections (both ends) and attachments go at once; the MO leaves its
     // parent and is deleted at once, or when a walk over the elements runs, right after that walk.
     void DiscardElement(MO* mo);
+    // Takes the plug off a power point and discards it (DiscardElement); nothing without a plug. The game
+    // uses it when a cable end is taken off or abandoned.
+    void DiscardPlug(CTag* point);
 
     // ---- LevelPhysics.cpp ----
     void CreateElementPhysics();
@@ -248,8 +251,6 @@ private:
     // LevelEffects.cpp
     void RemoveAttachments(MO* element);
     void RemoveForceFieldsOf(CEffectCone* cone);
-    // Takes the plug off a power point and out of the run (DiscardElement).
-    void DiscardPlug(CTag* point);
     // LevelBackground.cpp
     void PutBackground(const char* templateName);
     // LevelGoals.cpp

@@ -130,18 +130,8 @@ float TakenFromBarValue(const CTag* point);
 // The host the level's fuze curves are made with (LevelLinks.cpp).
 CFuzeHost* NewFuzeHost(CQORLevel* level);
 
-// Elements whose first heat point holds a flame: candles, the blowtorch, cannon, rocket, fuse charge
-// and the timed bombs.
-inline bool HoldsFlame(const MO* e) { return elementrules::HasFlag(e, elementrules::kFlagHoldsFlame); }
-
-// The particle system of a particle-list entry (its box or its cone emitter).
-inline CParticleSystem* EntrySystem(void* slot)
-{
-    auto* entry = static_cast<M3DOMParticleEntry*>(slot);
-    if (!entry)
-        return nullptr;
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : static_cast<CParticleSystem*>(entry->cone);
-}
+// The particle system of the particle-list entry a tag slot holds.
+inline CParticleSystem* EntrySystem(void* slot) { return M3DOMParticleEntry::InSlot(slot); }
 
 // The scene world's log; null when there is no world (NoltLog writes nothing then).
 inline CProto* SceneLog(M3DOMWorld* world) { return world ? world->GetLog() : nullptr; }

@@ -70,7 +70,7 @@ void CQORLevel::PrepareRun()
 void CQORLevel::PrepareElement(MO* e)
 {
     e->m_nVoiceHandle = 0;
-    if (HoldsFlame(e)) {
+    if (elementrules::IsFlameCarrier(e)) {
         CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
         if (CParticleSystem* flame = heat ? EntrySystem(heat->firstSlot) : nullptr)
             flame->SetEmitting(Emits(e) ? 1 : 0);
@@ -96,7 +96,7 @@ int32_t CQORLevel::ResetGoals()
 void CQORLevel::ResetEmitters()
 {
     for (MO* element : Children(m_pElementsRoot)) {
-        if (!HoldsFlame(element)) {
+        if (!elementrules::IsFlameCarrier(element)) {
             element->RemoveParticleSystems();
             continue;
         }

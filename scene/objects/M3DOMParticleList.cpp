@@ -2,6 +2,16 @@
 
 #include "engine/render/ParticleEmitter.h"
 
+CParticleSystem* M3DOMParticleEntry::System() const
+{
+    return box ? static_cast<CParticleSystem*>(box) : static_cast<CParticleSystem*>(cone);
+}
+
+CParticleSystem* M3DOMParticleEntry::InSlot(void* slot)
+{
+    return slot ? static_cast<M3DOMParticleEntry*>(slot)->System() : nullptr;
+}
+
 M3DOMParticleList::M3DOMParticleList() : m_Entries(20) {}
 
 M3DOMParticleList::~M3DOMParticleList() { RemoveAll(); }

@@ -10,12 +10,18 @@
 class CParticleEmitterBox;
 class CParticleEmitterCone;
 class CGfxResource;
+class CParticleSystem;
 
 struct M3DOMParticleEntry {
     CParticleEmitterBox* box;    // type 1, owned
     CParticleEmitterCone* cone;  // type 2, owned
     CGfxResource* texture;       // the texture the game draws the particles with
     BYTE flag;                   // 0: drawn in the game's additive particle pass
+
+    // The entry's particle system: its box emitter, else its cone emitter.
+    CParticleSystem* System() const;
+    // The particle system of the entry a tag slot holds; null for an empty slot.
+    static CParticleSystem* InSlot(void* slot);
 };
 
 class M3DOMParticleList {

@@ -17,14 +17,7 @@ CFuzeCurve::~CFuzeCurve()
     m_Flames.RemoveAll();
 }
 
-CParticleSystem* CFuzeCurve::Sparks(CFuzeFlame* flame)
-{
-    M3DOMParticleEntry* entry = flame->pSparks;
-    if (!entry) {
-        return nullptr;
-    }
-    return entry->box ? static_cast<CParticleSystem*>(entry->box) : entry->cone;
-}
+CParticleSystem* CFuzeCurve::Sparks(CFuzeFlame* flame) { return flame->pSparks ? flame->pSparks->System() : nullptr; }
 
 void CFuzeCurve::FreeFlame(CFuzeFlame* flame)
 {

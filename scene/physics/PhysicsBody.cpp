@@ -3,6 +3,7 @@
 
 #include "engine/frame/Proto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -300,7 +301,17 @@ void CPhysicsBody::DestroyBody()
     m_Body = nullptr;
 }
 
-void CPhysicsBody::ConstrainToPlane(float)
+// The braking is explicit: over a step dt a factor k brakes a body of mass (or inertia) m by k dt / m of
+// its velocity. A light body with a large factor would be thrown back faster than it moved, a little
+// more every step, until its state is no longer finite; the factor is held to what just stops it.
+static dReal StableDamping(dReal factor, dReal inertia, float dt)
+{
+    if (dt <= 0 || !(inertia > 0))
+        return factor;
+    return std::min(factor, inertia / dt);
+}
+
+void CPhysicsBody::ConstrainToPlane(float dt)
 {
     if (m_bStatic || m_nGeomCount == 0)
         return;
@@ -317,10 +328,15 @@ void CPhysicsBody::ConstrainToPlane(float)
     const dReal spin = dBodyGetAngularVel(m_Body)[2];
     dBodySetAngularVel(m_Body, 0, 0, spin);
     // Braking for the next step (an undamped body would only get zeros added).
+    if (m_fLinearDamping == 0 && m_fAngularDamping == 0)
+        return;
+    dMass mass;
+    dBodyGetMass(m_Body, &mass);
     if (m_fLinearDamping != 0) {
+        const dReal k = StableDamping(m_fLinearDamping, mass.mass, dt);
         const dReal* v = dBodyGetLinearVel(m_Body);
-        dBodyAddForce(m_Body, -m_fLinearDamping * v[0], -m_fLinearDamping * v[1], 0);
+        dBodyAddForce(m_Body, -k * v[0], -k * v[1], 0);
     }
     if (m_fAngularDamping != 0)
-        dBodyAddTorque(m_Body, 0, 0, -m_fAngularDamping * spin);
+        dBodyAddTorque(m_Body, 0, 0, -StableDamping(m_fAngularDamping, mass.I[2 * 4 + 2], dt) * spin);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,7 +184,8 @@ TEST_F(CatalogueTest, EveryElementTemplateDrawsIntoTheContactSheet)
         int parts = 0;
         ForEachO(element, [&](M3DObject*) { ++parts; });
         // Fuzes are drawn by the game along their keys; they have no parts of their own to show.
-        if (element->BKS != 1 || parts == 0)
+        const bool background = std::strncmp(element->NAME, "tmo_background_", 15) == 0;
+        if ((element->BKS != 1 && !background) || parts == 0)
             continue;
         const RgbaImage image = Draw(element);
         const RgbaImage floorAlone = Draw(nullptr);
@@ -199,7 +201,7 @@ TEST_F(CatalogueTest, EveryElementTemplateDrawsIntoTheContactSheet)
         sheet.Add(image, label);
         ++drawn;
     }
-    EXPECT_GT(drawn, 30);
+    EXPECT_GT(drawn, 90) << "the 78 kinds, the connectors and the backgrounds";
     const std::string path = (std::filesystem::path(NOLT_GAME_TREE).parent_path() / "element_catalogue.png").string();
     EXPECT_TRUE(WritePng(path, sheet.Build())) << path;
 }

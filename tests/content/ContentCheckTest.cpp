@@ -27,7 +27,20 @@ namespace {
 
 // One thing a kind's template must have. |at| is a child index (-1 the element itself) or a 3DO index.
 struct Need {
-    enum What { kChild, kChildBodied, kPoint, kTyped, kFrames, kOs, kNameHas, kSound } what;
+    enum What {
+        kChild,
+        kChildBodied,
+        kPoint,
+        kTyped,
+        kFrames,
+        kOs,
+        kNameHas,
+        kSound,
+        kChildOs,
+        kMovingTexture,
+        kSecondPass,
+        kHoist
+    } what;
     int at;
     const char* text;
     int count;
@@ -49,8 +62,13 @@ Need FramesOf(int o, int count) { return {Need::kFrames, o, nullptr, count}; }
 Need OwnOs(int count) { return {Need::kOs, -1, nullptr, count}; }
 Need NameHas(const char* text) { return {Need::kNameHas, -1, text, 0}; }
 Need SoundFx(const char* name) { return {Need::kSound, -1, name, 0}; }
+Need OsOf(int k, int count) { return {Need::kChildOs, k, nullptr, count}; }
+Need MovingTexture(int o) { return {Need::kMovingTexture, o, nullptr, 0}; }
+Need SecondPassOf(int k) { return {Need::kSecondPass, k, nullptr, 0}; }
+Need Hoist() { return {Need::kHoist, 0, nullptr, 0}; }
 
-// The authoring table of the mechanical kinds: what each rule finds by index, by name and by type.
+// The authoring table: what each kind's rule finds by index, by name and by type: what each rule finds by index, by
+// name and by type.
 const std::vector<KindCheck>& Kinds()
 {
     static const std::vector<KindCheck> kinds = {
@@ -99,12 +117,94 @@ const std::vector<KindCheck>& Kinds()
         {"tmo_weight", 69, {OwnOs(2), SoundFx("SOUND_FX_WEIGHT")}},
         {"tmo_bucket", 70, {Point("Test"), OwnOs(2), SoundFx("SOUND_FX_BUCKET")}},
         {"tmo_stone", 72, {}},
+        // steam
+        {"tmo_boiler", 19, {TypedPoints(3, 1), TypedPoints(1, 1), OwnOs(3), MovingTexture(2)}},
+        {"tmo_pipe_stretch", 20, {NameHas("tmo_pipe"), TypedPoints(1, 2)}},
+        {"tmo_pipe_straight", 21, {NameHas("tmo_pipe"), TypedPoints(1, 2)}},
+        {"tmo_pipe_bend", 22, {NameHas("tmo_pipe"), TypedPoints(1, 2)}},
+        {"tmo_pipe_ventil", 23, {NameHas("tmo_pipe"), PointOn(0, "Mechanic01"), Bodied(0), TypedPoints(1, 2)}},
+        {"tmo_steam_engine",
+         24,
+         {ChildNamed(0, "tmo_steam_wheel"), ChildNamed(1, "tmo_steam_piston"), ChildNamed(2, "tmo_steam_pleul"),
+          PointOn(0, "Wheel"), TypedPoints(1, 1)}},
+        {"tmo_pipe_whistle",
+         25,
+         {PointOn(0, "Mechanic01"), Bodied(0), TypedPoints(1, 2), SoundFx("SOUND_FX_STEAM_WHISTLE")}},
+        // power
+        {"tmo_power_battery", 32, {TypedPoints(254, 1)}},
+        {"tmo_power_switch",
+         33,
+         {ChildNamed(0, "tmo_power_switch_lever"), TypedPoints(254, 2), Point("Spark01"), Point("Spark02"),
+          SoundFx("SOUND_FX_POWER_SWITCH")}},
+        {"tmo_power_pylon", 34, {}},
+        {"tmo_power_motor",
+         35,
+         {ChildNamed(0, "tmo_power_motor_rotor"), PointOn(0, "Wheel"), TypedPoints(254, 1), SoundFx("SOUND_FX_MOTOR")}},
+        {"tmo_power_dynamo", 36, {ChildAny(0), PointOn(0, "Wheel"), TypedPoints(254, 1)}},
+        {"tmo_power_lamp", 37, {ChildAny(0), OsOf(0, 2), TypedPoints(254, 1), TypedPoints(2, 1)}},
+        {"tmo_power_bell",
+         38,
+         {ChildNamed(0, "tmo_power_bell_clapper"), TypedPoints(254, 1), SoundFx("SOUND_FX_BELLRING")}},
+        {"tmo_power_dynamite",
+         39,
+         {NameHas("dynamite"), ChildNamed(0, "tmo_power_plug"), TypedPoints(254, 1), Point("Explode"),
+          SoundFx("SOUND_FX_EXPLOSION")}},
+        {"tmo_power_meter", 40, {ChildAny(0), TypedPoints(254, 2)}},
+        {"tmo_power_solar", 41, {TypedPoints(2, 1), TypedPoints(254, 1)}},
+        {"tmo_power_spark_gap", 42, {TypedPoints(254, 1), SoundFx("SOUND_FX_POWER_LIGHTNING")}},
+        {"tmo_power_rotary", 43, {ChildAny(0), Point("Spark01"), Point("Spark02"), TypedPoints(254, 2)}},
+        {"tmo_power_gravity", 44, {OwnOs(4), TypedPoints(254, 1), SoundFx("SOUND_FX_GRAVITATION")}},
+        {"tmo_power_pushbutton",
+         45,
+         {ChildNamed(0, "tmo_power_pushbutton_lever"), PointOn(0, "Push"), Point("Mechanic01"), TypedPoints(254, 2),
+          SoundFx("SOUND_FX_PUSH_BUTTON")}},
+        // light
+        {"tmo_light_lens", 73, {TypedPoints(2, 1), OwnOs(4)}},
+        {"tmo_light_pocket_lamp", 74, {TypedPoints(2, 1), Point("Button"), OwnOs(2), SoundFx("SOUND_FX_LAMPCLICK")}},
+        {"tmo_light_photo", 75, {TypedPoints(2, 1), FramesOf(0, 2)}},
+        // fire and heat
+        {"tmo_candle", 54, {NameHas("tmo_candle"), TypedPoints(3, 1), OwnOs(2)}},
+        {"tmo_candle_tilt", 46, {NameHas("tmo_candle"), TypedPoints(3, 1), OwnOs(3)}},
+        {"tmo_candle_speed", 47, {NameHas("tmo_candle"), TypedPoints(3, 1), OwnOs(3)}},
+        {"tmo_heat_dynamite", 48, {NameHas("dynamite"), TypedPoints(3, 1), Point("Explode"), SoundFx("SOUND_FX_FUZE")}},
+        {"tmo_heat_cannon",
+         49,
+         {ChildAny(0), PointOn(0, "Direction"), PointOn(0, "Smoke"), ChildNamed(1, "tmo_heat_cannon_ball"), Bodied(1),
+          TypedPoints(3, 1), SoundFx("SOUND_FX_CANNON")}},
+        {"tmo_heat_spinner", 50, {ChildAny(0), ChildAny(1), TypedPoints(3, 2), SecondPassOf(1)}},
+        {"tmo_heat_rocket",
+         51,
+         {ChildNamed(0, "tmo_heat_rocket_rocket"), PointOn(0, "Engine"), PointOn(0, "Explode"), Point("Direction"),
+          TypedPoints(3, 1), SoundFx("SOUND_FX_ROCKET_FIRE"), SoundFx("SOUND_FX_ROCKET_EXPLODE")}},
+        {"tmo_heat_blowtorch", 52, {TypedPoints(3, 1)}},
+        {"tmo_heat_flask", 53, {Point("Gas"), TypedPoints(3, 1), SoundFx("SOUND_FX_FLASK")}},
+        {"tmo_heat_nitro", 56, {Point("Explode"), SoundFx("SOUND_FX_EXPLOSION_NITRO")}},
+        {"tmo_heat_match", 57, {TypedPoints(3, 1)}},
+        {"tmo_heat_bomb_6", 76, {TypedPoints(3, 1), Point("Explode"), SoundFx("SOUND_FX_EXPLOSION_BOMB")}},
+        {"tmo_heat_bomb_3", 77, {TypedPoints(3, 1), Point("Explode"), SoundFx("SOUND_FX_EXPLOSION_BOMB")}},
+        {"tmo_heat_bomb_1", 78, {TypedPoints(3, 1), Point("Explode"), SoundFx("SOUND_FX_EXPLOSION_BOMB")}},
+        // wind and air
+        {"tmo_windmill",
+         58,
+         {ChildNamed(0, "tmo_windmill_wings"), ChildNamed(1, "tmo_windmill_wheel"), PointOn(1, "Wheel"),
+          TypedPoints(4, 1)}},
+        {"tmo_wind_bellows", 59, {FramesOf(0, 2), ChildNamed(0, "tmo_wind_bellows_lever"), TypedPoints(4, 1)}},
+        {"tmo_wind_flag", 60, {Point("Flag"), TypedPoints(4, 1), ChildAny(0), Hoist(), ChildAny(1)}},
+        {"tmo_wind_blower", 61, {ChildAny(0), TypedPoints(4, 2), TypedPoints(254, 1), SoundFx("SOUND_FX_HOOVER")}},
+        {"tmo_wind_zeppelin",
+         62,
+         {ChildAny(0), PointOn(0, "Direction"), TypedPoints(12, 1), Point("Mechanic"), SoundFx("SOUND_FX_ZEPPELIN")}},
+        {"tmo_wind_sign", 63, {}},
+        {"tmo_shelf", 64, {}},
+        {"tmo_balloon", 71, {TypedPoints(4, 1), Point("Explode"), OwnOs(1), SoundFx("SOUND_FX_BALLOON")}},
     };
     return kinds;
 }
 
 // Sounds kept on an element's voice handle: they loop and need a voice of their own.
-const char* const kLoopingSounds[] = {"SOUND_FX_ROBOT"};
+const char* const kLoopingSounds[] = {"SOUND_FX_ROBOT",         "SOUND_FX_FUZE",     "SOUND_FX_MOTOR",
+                                      "SOUND_FX_HOOVER",        "SOUND_FX_BELLRING", "SOUND_FX_FLASK",
+                                      "SOUND_FX_STEAM_WHISTLE", "SOUND_FX_ZEPPELIN"};
 
 const char* const kTypeWords[] = {"Pipe", "Gear",  "Mechanic", "Magnetic", "Fire", "Power",
                                   "Rope", "Wheel", "Light",    "Heat",     "Wind", "Force"};
@@ -117,6 +217,15 @@ bool HasBodiedPart(MO* mo)
         if (IsBodied(mo->GetO(i)))
             return true;
     return false;
+}
+
+// The first stage of the material's first pass, or null.
+const CShaderStage* FirstStage(CShader* shader)
+{
+    if (!shader || shader->GetPasses().GetCount() == 0)
+        return nullptr;
+    const CShaderPass& pass = shader->GetPasses().GetAt(shader->GetPasses().GetHeadPosition());
+    return pass.m_Stages.GetCount() ? &pass.m_Stages.GetAt(pass.m_Stages.GetHeadPosition()) : nullptr;
 }
 
 // The MO's tag of that name within its own subtree, the first in search order.
@@ -172,6 +281,24 @@ protected:
                 return element->GetOCount() >= need.count ? "" : std::to_string(need.count) + " own 3DOs";
             case Need::kNameHas:
                 return std::strstr(element->NAME, need.text) ? "" : std::string("a name containing ") + need.text;
+            case Need::kChildOs:
+                return at && at->GetOCount() >= need.count ? "" : std::to_string(need.count) + " 3DOs on " + where;
+            case Need::kMovingTexture: {
+                CShader* shader = need.at < element->GetOCount() ? element->GetO(need.at)->m_pShader : nullptr;
+                const CShaderStage* stage = FirstStage(shader);
+                return stage && stage->m_bTcMod && stage->m_TranslateU.m_pFunction != &CShaderWave::Constant &&
+                               stage->m_TranslateV.m_pFunction != &CShaderWave::Constant
+                           ? ""
+                           : "3DO " + std::to_string(need.at) + " whose first stage's texture moves in u and v";
+            }
+            case Need::kSecondPass: {
+                CShader* shader = at && at->GetOCount() > 0 ? at->GetO(0)->m_pShader : nullptr;
+                return shader && shader->GetPasses().GetCount() >= 2 ? "" : "a material of two passes on " + where;
+            }
+            case Need::kHoist: {
+                MO* a = at ? at->GetChild(0) : nullptr;
+                return a && a->GetChild(0) ? "" : "the hoist (child 0 of child 0 and its child 0)";
+            }
             case Need::kSound: {
                 auto it = m_Sounds.find(need.text);
                 if (it == m_Sounds.end())
@@ -192,9 +319,14 @@ protected:
             M3DObject* o = mo->GetO(i);
             const std::string part = element + ": 3DO " + o->m_szName;
             CModel* model = o->GetModel();
-            EXPECT_NE(model, nullptr) << part << " has no model";
             EXPECT_NE(o->m_pShader, nullptr) << part << " has no material";
             EXPECT_EQ(o->ID, -1) << part << " carries an ID line";
+            if (o->m_bBillboard) {
+                // A billboard is a lit sprite: no model, no body, never selected.
+                EXPECT_GE(o->VALUE, 3.0f) << part << " is a billboard and takes no body";
+                continue;
+            }
+            EXPECT_NE(model, nullptr) << part << " has no model";
             if (model) {
                 EXPECT_GT(model->GetSphereCount() + model->GetBoxCount(), 0u)
                     << part << (IsBodied(o) ? " gets a body but has" : " has") << " no collision shapes";
@@ -304,6 +436,10 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         }
         EXPECT_TRUE(found) << dummy << " in the bars";
     }
+    // A bar is raised by the tab of its index.
+    MO* tabs = m_pScene->FindMO("element_bars_tabs");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_GE(tabs->GetChildCount(), bars->GetChildCount()) << "a tab for every bar";
     EXPECT_EQ(m_pScene->FindMO("cursor")->GetChild(0), m_pScene->FindMO("selection"));
     MO* pult = m_pScene->FindMO("tmo_element_bars_pult");
     ASSERT_GE(pult->GetOCount(), 1);
@@ -353,7 +489,7 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
     // Every part of the scene has its model and its material.
     for (int i = 0; i < m_pScene->GetObjectList()->GetCount(); ++i) {
         M3DObject* o = m_pScene->GetObjectList()->GetAt(i);
-        EXPECT_NE(o->GetModel(), nullptr) << "scene 3DO " << o->m_szName << " has no model";
+        EXPECT_TRUE(o->GetModel() || o->m_bBillboard) << "scene 3DO " << o->m_szName << " has no model";
         EXPECT_NE(o->m_pShader, nullptr) << "scene 3DO " << o->m_szName << " has no material";
     }
     MO* hammer = m_pTemplates->FindMO("tmo_hammer");
@@ -405,6 +541,24 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
                                "TEXTURE_BALLOON_EXPLODE_EFFECT", "TEXTURE_BRICK_EXPL_EFFECT", "TEXTURE_CONTACT"}) {
         CGfxResource* r = m_Tree.Gfx().FindByName(sprite);
         EXPECT_TRUE(r && r->GetTexture()) << sprite;
+    }
+}
+
+TEST_F(ContentCheckTest, EveryBackgroundHasItsWall)
+{
+    // Index order of the backgrounds: the game names the template of an index.
+    for (const char* name : {"bricks", "concrete", "paper", "wall_paper", "metal", "schist", "cork", "pool", "dungeon",
+                             "ingrain", "marble", "moon", "space", "metal3"}) {
+        const std::string full = std::string("tmo_background_") + name;
+        MO* background = m_pTemplates->FindMO(full.c_str());
+        ASSERT_NE(background, nullptr) << full;
+        ASSERT_GE(background->GetOCount(), 1) << full << ": its first 3DO is the wall";
+        M3DObject* wall = background->GetO(0);
+        EXPECT_NE(wall->GetModel(), nullptr) << full;
+        EXPECT_GE(wall->VALUE, 3.0f) << full << " takes no body and is never selected";
+        EXPECT_NE(background->BKS, 1) << full << " is no element";
+        const CShaderStage* stage = FirstStage(wall->m_pShader);
+        EXPECT_TRUE(stage && stage->m_pTexture) << full << ": the wall's texture";
     }
 }
 

@@ -27,11 +27,20 @@ struct Dropped {
     bool rolls;  // a ball may end at any angle
 };
 
-const Dropped kLoose[] = {
-    {"tmo_crate", false},        {"tmo_domino", false},          {"tmo_plank", false},      {"tmo_barrel", false},
-    {"tmo_stone", false},        {"tmo_weight", false},          {"tmo_bucket", false},     {"tmo_cage", false},
-    {"tmo_spring", false},       {"tmo_ball_beach", true},       {"tmo_ball_basket", true}, {"tmo_ball_tennis", true},
-    {"tmo_ball_billiard", true}, {"tmo_ball_tabletennis", true}, {"tmo_ball_steel", true}};
+const Dropped kLoose[] = {{"tmo_crate", false},          {"tmo_domino", false},
+                          {"tmo_plank", false},          {"tmo_barrel", false},
+                          {"tmo_stone", false},          {"tmo_weight", false},
+                          {"tmo_bucket", false},         {"tmo_cage", false},
+                          {"tmo_spring", false},         {"tmo_ball_beach", true},
+                          {"tmo_ball_basket", true},     {"tmo_ball_tennis", true},
+                          {"tmo_ball_billiard", true},   {"tmo_ball_tabletennis", true},
+                          {"tmo_ball_steel", true},      {"tmo_power_battery", false},
+                          {"tmo_power_dynamite", false}, {"tmo_power_lamp", false},
+                          {"tmo_power_solar", false},    {"tmo_light_pocket_lamp", false},
+                          {"tmo_candle", false},         {"tmo_heat_dynamite", false},
+                          {"tmo_heat_nitro", false},     {"tmo_heat_blowtorch", false},
+                          {"tmo_heat_flask", false},     {"tmo_heat_bomb_6", true},
+                          {"tmo_heat_bomb_3", true},     {"tmo_heat_bomb_1", true}};
 
 TEST(DropTest, LooseElementsComeToRestUprightOnTheFloor)
 {

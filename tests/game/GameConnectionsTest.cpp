@@ -5,12 +5,10 @@
 
 #include <cmath>
 
-#include "DeviceFixture.h"
-#include "ModelBytes.h"
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
-#include "engine/render/GfxResource.h"
-#include "engine/render/Nolt3D.h"
+#include "engine/render/Model.h"
+#include "game/ModelDevice.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsRope.h"
@@ -180,6 +178,25 @@ TEST_F(GameConnectionsTest, DetachingTheSecondEndKeepsTheFirst)
     EXPECT_EQ(powerB->secondSlot, nullptr);
 }
 
+// Between runs the world keeps the last run's bodies: a plug taken off with its cable end takes its body
+// out of the world, so that no body is left owned by a deleted plug.
+TEST_F(GameConnectionsTest, ATakenOffPlugTakesItsBodyOfTheLastRunWithIt)
+{
+    ASSERT_NE(Cable(), nullptr);
+    auto* plug = static_cast<MO*>(powerB->secondSlot);
+    ASSERT_NE(plug, nullptr);
+    CModel model;
+    model.SetCollisionShapes({{0, 0, 0, 0.1f}}, {});
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, 2.1f, 0, 0);
+    plug->m_pPhysicsBody = game->m_pPhysicsWorld->AddBody(&model, plug, 0, &at, -1, 0);
+    ASSERT_NE(plug->m_pPhysicsBody, nullptr);
+    const int bodies = game->m_pPhysicsWorld->GetBodies()->GetCount();
+    EXPECT_EQ(Press(b, powerB), 1);
+    EXPECT_EQ(powerB->secondSlot, nullptr);
+    EXPECT_EQ(game->m_pPhysicsWorld->GetBodies()->GetCount(), bodies - 1);
+}
+
 TEST_F(GameConnectionsTest, AbandoningRemovesTheConnectorThePlugAndADummyNotFromABar)
 {
     Select(Element("tmo_power_plug_dummy", 0, 0));
@@ -318,22 +335,9 @@ TEST_F(GameConnectionsTest, TheRunsWorldHasTheGravityOfTheTypeAndARopePerComplet
 
 TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
 {
-    HiddenWindow window(64, 64);
-    Nolt3D renderer;
-    ASSERT_EQ(
-        renderer.Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr, FALSE, FALSE),
-        S_OK);
-    CGfxHandler gfx;
-    gfx.Init(&renderer);
-    ModelBytes shape;
-    shape.frames = 1;
-    shape.tags = 0;
-    shape.weights = 0;
-    shape.boxes = 0;
-    shape.geometry = {-0.2f, -0.2f, 0, 0, 0, -1, 0, 0, 0, 0.2f, 0, 0, 0, -1, 0, 1, 0.2f, -0.2f, 0, 0, 0, -1, 1, 0};
-    shape.sphereValues = {0, 0, 0, 0.5f};
-    WriteModelFile("m_desk", shape);
-    CGfxResource* model = gfx.GetOrLoad("m_desk", 1);
+    game_models::ModelDevice device;
+    ASSERT_TRUE(device.Ready());
+    CGfxResource* model = device.Sphere("m_desk", 0.2f, 0.5f);
     ASSERT_NE(model, nullptr);
     M3DObject* desk = Object(game->m_pBarsPult, "desk");
     M3DObject* lamp = game->m_pBarsSignal->GetO(1);
@@ -353,8 +357,6 @@ TEST_F(GameConnectionsTest, TheDeskAndTheSignalBecomeStaticBodiesOfTheirModels)
     game->m_pBarsSignal->m_pPhysicsBody = nullptr;
     desk->m_pModel = nullptr;
     lamp->m_pModel = nullptr;
-    gfx.Clear();
-    renderer.ReleaseDeviceObjects();
 }
 
 TEST_F(GameConnectionsTest, TheLightningArcRunsFromItsLowToItsHighFormWithOneShakeForItsInnerPoints)

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/render/Shader.h"
+#include "game/ModelDevice.h"
+#include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsWorld.h"
 
 namespace {
@@ -174,24 +176,63 @@ TEST_F(GameContextMenuTest, ThePocketLampGlowsThroughItsOwnMaterials)
     EXPECT_FLOAT_EQ(Pass(material, 0).m_Emissive[0].m_fAmplitude, shared);  // the shared material is untouched
 }
 
-TEST_F(GameContextMenuTest, TheRobotsWheelMotorsAndTheDirectionalForceFollowTheOnValue)
+// A robot of the run's physics with a body and two wheels made of a small sphere model, and its wheels
+// hinged by the level, drives when it is on: its wheel motors turn the wheels against the body (an
+// unmirrored robot at -10).
+TEST_F(GameContextMenuTest, ARobotThatIsOnDrivesItsWheelsInTheRunsWorld)
 {
+    game_models::ModelDevice device;
+    ASSERT_TRUE(device.Ready());
+    CGfxResource* model = device.Sphere("m_round", 0.1f, 0.1f);
+    ASSERT_NE(model, nullptr);
+    auto solid = [&](MO* mo, const char* name) {
+        M3DObject* o = Object(mo, name);
+        o->m_bBillboard = 0;
+        o->m_pModel = model;
+        o->VALUE = 1.0f;
+        return o;
+    };
     MO* robot = Element("tmo_robot", 12, 0x10);
-    Object(robot, "body")->m_vInheritedScale.x = -1.0f;
-    MO* wheel = Part(robot, "wheel");
-    dJointID hinge = game->m_pPhysicsWorld->AddHinge(nullptr, nullptr, D3DXVECTOR3(0, 0, 0), 0.0f, 0, 0, 0);
-    ASSERT_NE(hinge, nullptr);
-    wheel->m_pFuzeCurve = reinterpret_cast<CFuzeCurve*>(hinge);
-    Part(robot, "wheel_without_hinge");
+    solid(robot, "body");
+    MO* wheels[2] = {Part(robot, "wheel_back"), Part(robot, "wheel_front")};
+    for (int i = 0; i < 2; ++i) {
+        solid(wheels[i], "wheel");
+        wheels[i]->m_bRelativePosition = 1;
+        wheels[i]->POSREL = D3DXVECTOR3(i == 0 ? -0.3f : 0.3f, -0.2f, 0);
+    }
     robot->VALF = 1.0f;
-    game->UpdateRobot(robot);
-    EXPECT_FLOAT_EQ(static_cast<float>(dJointGetHingeParam(hinge, dParamVel)), 10.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(dJointGetHingeParam(hinge, dParamFMax)), 0.1f);
+    level->m_nGravityType = 2;
+    world->Refresh(nullptr);
+    game->BuildPhysicsWorld();
+    for (MO* wheel : wheels) {
+        auto hinge = static_cast<dJointID>(level->FindWheelJoint(wheel));
+        ASSERT_NE(hinge, nullptr) << wheel->NAME;
+        EXPECT_FLOAT_EQ(static_cast<float>(dJointGetHingeParam(hinge, dParamVel)), -10.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(dJointGetHingeParam(hinge, dParamFMax)), 0.1f);
+    }
+    for (int i = 0; i < 20; ++i)
+        game->m_pPhysicsWorld->Step(0.005);
+    for (MO* wheel : wheels) {
+        ASSERT_NE(wheel->m_pPhysicsBody, nullptr);
+        EXPECT_NEAR(dJointGetHingeAngleRate(static_cast<dJointID>(level->FindWheelJoint(wheel))), -10.0, 0.5)
+            << wheel->NAME << " turns against the body";
+    }
+
     robot->VALF = 0.0f;
     game->UpdateRobot(robot);
-    EXPECT_FLOAT_EQ(static_cast<float>(dJointGetHingeParam(hinge, dParamVel)), 0.0f);
-    wheel->m_pFuzeCurve = nullptr;
+    for (MO* wheel : wheels)
+        EXPECT_FLOAT_EQ(
+            static_cast<float>(dJointGetHingeParam(static_cast<dJointID>(level->FindWheelJoint(wheel)), dParamVel)),
+            0.0f);
+    game->m_pPhysicsWorld->Clear();
+    for (MO* mo : {robot, wheels[0], wheels[1]}) {
+        mo->m_pPhysicsBody = nullptr;
+        mo->GetO(0)->m_pModel = nullptr;
+    }
+}
 
+TEST_F(GameContextMenuTest, TheDirectionalForceFollowsTheOnValue)
+{
     MO* zeppelin = Element("tmo_zeppelin", 62, 0x10);
     MO* propeller = Part(zeppelin, "propeller");
     Tags(propeller, {{"Direction", D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0)}});

@@ -63,7 +63,7 @@ constexpr uint32_t kFuseLitExplosive = kFlagHoldsFlame | kFlagFuseLit | kFlagExp
 // Candles: by name, and the two candle kinds.
 void CandleRow(Table& t, int32_t row, int32_t kind, const char* name)
 {
-    RowBuilder(t, row, kind, name, kFlagCandle | kFlagHoldsFlame)
+    RowBuilder(t, row, kind, name, kFlagCandle)
         .On(kSlotPhysicsB, PhysicsCandle)
         .On(kSlotCreateEffects, EffectsCandle)
         .On(kSlotSource, CandleFire)
@@ -358,6 +358,18 @@ bool IsCandle(const MO* e) { return levelinternal::NameContains(e, "tmo_candle")
 bool IsFuze(const MO* e) { return levelinternal::IsNamed(e, levelinternal::kFuzeName); }
 bool IsBall(const MO* e) { return levelinternal::NameContains(e, "tmo_ball_"); }
 bool IsBeltGear(const MO* e) { return levelinternal::NameContains(e, "tmo_belt_gear"); }
+
+bool IsFlameCarrier(const MO* e)
+{
+    if (!e)
+        return false;
+    if (IsCandle(e))
+        return true;
+    if (e->ID <= 0 || e->ID >= kRowKinds)
+        return false;
+    const CElementKind& row = KindRow(e->ID);
+    return row.kind == e->ID && (row.flags & kFlagHoldsFlame) != 0;
+}
 bool HasFlag(const MO* e, uint32_t flag) { return e && (ElementKindOf(e).flags & flag) != 0; }
 
 const CElementKind& KindRow(int32_t row)

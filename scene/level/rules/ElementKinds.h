@@ -65,7 +65,7 @@ enum ERuleSlot : int {
 enum : uint32_t {
     kFlagNone = 0,
     kFlagLooseBody = 1u << 0,   // synced from its body after physics and tested against goal zones
-    kFlagHoldsFlame = 1u << 1,  // its first "Heat" point holds a flame (follows the point, bar flames)
+    kFlagHoldsFlame = 1u << 1,  // burns with a flame at its first "Heat" point (candles go by name: IsFlameCarrier)
     kFlagFuseLit = 1u << 2,     // lit by flames and burns down a fuse: 48, 49, 51, 76, 77, 78
     kFlagExplosive = 1u << 3,   // 39, 48, 56, 76, 77, 78: set off by explosions, body removed when spent
     kFlagWindMaker = 1u << 4,   // 58, 59, 61: wind points with cones
@@ -119,6 +119,9 @@ bool IsCandle(const MO* e);  // model name contains "tmo_candle"
 bool IsFuze(const MO* e);    // model name exactly "tmo_fuze"
 bool IsBall(const MO* e);    // model name contains "tmo_ball_"
 bool IsBeltGear(const MO* e);
+// Flame carriers: candles by name and the kinds that burn with a flame at their first "Heat" point
+// (fuse charge 48, cannon 49, rocket 51, blowtorch 52, timed bombs 76 to 78), whatever their name.
+bool IsFlameCarrier(const MO* e);
 bool HasFlag(const MO* e, uint32_t flag);
 
 // Sounds the rules play, each looked up once by name and kept.

@@ -71,7 +71,7 @@ void CQORLevel::UpdateElements()
     SetMarks(0, -1);
     // The flames of candles and burners in the bar follow their points, running or not.
     for (MO* entry : Children(m_pBarRoot))
-        if (HasFlag(entry, kFlagHoldsFlame))
+        if (IsFlameCarrier(entry))
             PlaceBarFlame(entry);
     if (m_pHost->IsGameMode() && !m_bSolved && m_dTimeLeft > 0.0) {
         m_dTimeLeft -= FrameTime(*this) * 1.0;

@@ -223,6 +223,52 @@ TEST_F(PhysicsBodyTest, DampingBrakesThePlanarMotionInTheNextStep)
     EXPECT_DOUBLE_EQ(dBodyGetTorque(body->GetBody())[2], -3.0 * dBodyGetAngularVel(body->GetBody())[2]);
 }
 
+TEST_F(PhysicsBodyTest, SmallLightBodiesStayFiniteAndSlowDownUnderTheirDamping)
+{
+    world.SetGravity(0);
+    const struct {
+        const char* name;
+        float radius, density, linear, angular;
+    } cases[] = {
+        {"beach ball", 0.1f, 0.1f, 0.007f, 0.004f}, {"table-tennis ball", 0.05f, 0.1f, 0.00002f, 0.0f},
+        {"balloon", 0.1f, 0.5f, 0.3f, 0.1f},        {"tiny speck", 0.01f, 0.01f, 1.0f, 1.0f},
+        {"heavy ball", 0.5f, 1.0f, 2.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = MakeModel({{0, 0, 0, c.radius}}, {});
+        CPhysicsBody* body = Dynamic(model.get(), 0, 0);
+        ASSERT_NE(body, nullptr);
+        body->SetDensity(c.density);
+        body->SetLinearDamping(c.linear);
+        body->SetAngularDamping(c.angular);
+        dBodyID b = body->GetBody();
+        dBodySetLinearVel(b, 1.0, -2.0, 0);
+        dBodySetAngularVel(b, 0, 0, 4.0);
+        dReal speed = std::hypot(1.0, -2.0), spin = 4.0;
+        for (int i = 0; i < 200; ++i) {
+            world.Step(0.005);
+            const dReal* v = dBodyGetLinearVel(b);
+            const dReal* p = dBodyGetPosition(b);
+            const dReal nowSpeed = std::hypot(v[0], v[1]);
+            const dReal nowSpin = dBodyGetAngularVel(b)[2];
+            ASSERT_TRUE(std::isfinite(nowSpeed) && std::isfinite(nowSpin) && std::isfinite(p[0]) && std::isfinite(p[1]))
+                << "step " << i;
+            ASSERT_LE(nowSpeed, speed + 1e-12) << "step " << i;
+            ASSERT_GE(nowSpin, -1e-12) << "step " << i << ": the spin was reversed";
+            ASSERT_LE(nowSpin, spin + 1e-12) << "step " << i;
+            speed = nowSpeed;
+            spin = nowSpin;
+        }
+        EXPECT_LT(speed, std::hypot(1.0, -2.0));
+        if (c.angular > 0) {
+            EXPECT_LT(spin, 4.0);
+        }
+        world.RemoveBody(body);
+        delete body;
+    }
+}
+
 TEST(QuantizeValueTest, RoundsTowardZeroToFourPlacesAndDropsTinyValues)
 {
     const struct {

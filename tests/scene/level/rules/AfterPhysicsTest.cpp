@@ -102,6 +102,47 @@ TEST_F(AfterPhysicsTest, ScissorsCloseBeyondASixthOfPiAndCutACableDeadAtBothEnds
     Steps(3);
 }
 
+// A battery feeds a lamp by a cable, and that lamp feeds a second one: cutting the first cable takes the
+// power off everything on both sides of the cut in the step of the cut, and the battery reaches nothing
+// afterwards.
+TEST_F(AfterPhysicsTest, CuttingACableTakesThePowerOffBothSidesInTheStepOfTheCut)
+{
+    MO* battery = Place("tmo_power_battery", -2, 0);
+    MO* lamp = Place("tmo_power_lamp", 0, 0);
+    MO* last = Place("tmo_power_lamp_last", 2, 0);
+    Link(Point(battery, "Power"), Point(lamp, "PowerA"));
+    Link(Point(lamp, "PowerB"), Point(last, "Power"));
+    level.RebuildConnectors();
+    CConnector* cable = ConnectorAt(battery, "Power");
+    ASSERT_NE(cable, nullptr);
+    ASSERT_NE(ConnectorAt(last, "Power"), nullptr);
+    const D3DXVECTOR3 middle = cable->m_Points.GetAt(cable->m_Points.GetCount() / 2);
+    MO* scissors = Place("tmo_scissors", middle.x, middle.y);
+    StartRun();
+    Steps(2);
+    CTag* points[] = {Point(battery, "Power"), Point(lamp, "PowerA"), Point(lamp, "PowerB"), Point(last, "Power")};
+    for (CTag* t : points)
+        ASSERT_EQ(t->connectorValue, 10.0f) << t->name;
+
+    // The step of the cut: the rules and the physics, then the blades closed before the after-physics rules.
+    level.UpdateElements();
+    physicsWorld.Step(kStep);
+    TurnBody(scissors->GetChild(0)->m_pPhysicsBody, 0.6f);
+    level.UpdateElementsAfterPhysics();
+    ASSERT_EQ(scissors->VALN, 2);
+    for (CTag* t : points)
+        EXPECT_EQ(t->connectorValue, 0.0f) << t->name;
+    EXPECT_EQ(Point(battery, "Power")->connected, nullptr);
+    EXPECT_EQ(Point(lamp, "PowerA")->connected, nullptr);
+    EXPECT_EQ(Point(lamp, "PowerB")->connected, Point(last, "Power")) << "the second cable is whole";
+
+    Steps(3);
+    EXPECT_EQ(Point(battery, "Power")->connectorValue, 10.0f) << "the battery itself stays full";
+    for (CTag* t : {points[1], points[2], points[3]})
+        EXPECT_EQ(t->connectorValue, 0.0f) << t->name;
+    EXPECT_EQ(DeadOwners(), 0);
+}
+
 TEST_F(AfterPhysicsTest, RopesAreCutWithTheirEndsStillLinkedAndBeltsAreNeverCut)
 {
     BuildExperiment();

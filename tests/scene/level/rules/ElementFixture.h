@@ -74,6 +74,9 @@ inline std::vector<TemplateSpec> Templates()
         {"tmo_flag", 60, Part("m_flag", 0.0f)},
         {"tmo_mill", 58, Part("m_wind", 0.0f)},
         {"tmo_pipe_whistle", 25, Part("m_ball", 0.0f) + Child("lever", Part("m_mechanic", 1.0f), 0.2f)},
+        {"tmo_power_battery", 32, Part("m_battery", 0.0f)},
+        {"tmo_power_lamp", 37, Part("m_lamp_through", 0.0f)},
+        {"tmo_power_lamp_last", 37, Part("m_battery", 0.0f)},
     };
 }
 
@@ -110,6 +113,8 @@ public:
         bench.Model("m_magnet", {{"MagneticN", {0.1f, 0, 0}, {1, 0, 0}}, {"MagneticS", {-0.1f, 0, 0}, {-1, 0, 0}}},
                     0.1f);
         bench.Model("m_flag", {{"Flag", {0, 0.5f, 0}, z}, {"WindProbe", {0, 0.5f, 0}, z}}, 0.1f);
+        bench.Model("m_battery", {{"Power", {0, 0, 0}, z}}, 0.1f);
+        bench.Model("m_lamp_through", {{"PowerA", {-0.1f, 0, 0}, z}, {"PowerB", {0.1f, 0, 0}, z}}, 0.1f);
         const std::string script = TemplateScript();
         EXPECT_GT(manager.GetScripter()->Parse(nullptr, script.c_str(), static_cast<int>(script.size()),
                                                M3DOMScripter::kModeCreate),

@@ -76,6 +76,27 @@ TEST(ElementKindTableTest, TheFuseOfEveryBurningKind)
         EXPECT_EQ(KindRow(c.kind).fuse, c.fuse) << c.kind;
 }
 
+TEST(ElementKindTableTest, FlameCarriersAreCandlesByNameAndTheBurningKindsByNumber)
+{
+    const struct {
+        const char* name;
+        int id;
+        bool carries;
+    } cases[] = {{"tmo_candle_small", 0, true}, {"tmo_candle", 19, true},       {"tmo_candle_tilt", 46, true},
+                 {"tmo_tilt_stand", 46, false}, {"tmo_speed_stand", 47, false}, {"tmo_charge", 48, true},
+                 {"tmo_heat_cannon", 49, true}, {"tmo_heat_rocket", 51, true},  {"tmo_torch", 52, true},
+                 {"tmo_fuze", 48, true},        {"tmo_bomb", 76, true},         {"tmo_bomb", 77, true},
+                 {"tmo_bomb", 78, true},        {"tmo_short_flame", 57, false}, {"tmo_gas", 53, false},
+                 {"tmo_fuze", 0, false},        {"tmo_block", 0, false},        {"tmo_block", 200, false}};
+    for (const auto& c : cases) {
+        MO mo(nullptr);
+        mo.SetName(c.name);
+        mo.ID = c.id;
+        EXPECT_EQ(IsFlameCarrier(&mo), c.carries) << c.name << " " << c.id;
+    }
+    EXPECT_FALSE(IsFlameCarrier(nullptr));
+}
+
 TEST_F(ElementKindsTest, APointNamedWithTwoTypeWordsTakesTheTypeRegisteredFirst)
 {
     const D3DXVECTOR3 z(0, 0, 1);

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "RuleFixture.h"
+#include "scene/level/rules/ElementFixture.h"
 #include "scene/physics/ConnectorList.h"
+#include "scene/physics/FuzeCurve.h"
 
 using namespace ruletest;
 using namespace elementrules;
@@ -365,6 +367,96 @@ TEST_F(FireHeatBalloonsTest, AChargeSetOffInTheStepUpdateTakesItsPlugAfterTheWal
     EXPECT_EQ(level.m_pElementsRoot->GetChildCount(), elements - 1);
     EXPECT_EQ(charge->m_pPhysicsBody, nullptr);
     EXPECT_EQ(DeadOwners(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Candles and balloons on the element board: real templates, fuzes with curves made from their keys.
+class FlameOnBoardTest : public elementtest::ElementTest {
+public:
+    // A lit candle whose flame point ("HeatTop", 0.3 above it) is at (x, y + 0.3).
+    MO* LitCandle(float x, float y)
+    {
+        MO* candle = Place("tmo_candle", x, y);
+        candle->VALF = 1.0f;
+        world->Refresh(nullptr);
+        return candle;
+    }
+    // Fuzes of three keys across each point, their curves made as a loaded level makes them.
+    std::vector<MO*> FuzesAcross(const std::vector<D3DXVECTOR3>& points)
+    {
+        for (const D3DXVECTOR3& p : points) {
+            MO* fuze = Place("tmo_fuze", 0, 0);
+            for (float dx : {-0.5f, 0.0f, 0.5f})
+                FuzeKey(fuze, p.x + dx, p.y);
+        }
+        EXPECT_GT(Restore(Save()), 0);
+        std::vector<MO*> fuzes;
+        for (int i = 0; i < ElementCount(); ++i)
+            if (Element(i)->m_pFuzeCurve)
+                fuzes.push_back(Element(i));
+        EXPECT_EQ(fuzes.size(), points.size());
+        return fuzes;
+    }
+    static int Flames(MO* fuze) { return fuze->m_pFuzeCurve->GetFlameCount(); }
+    void MoveTo(MO* e, float x, float y)
+    {
+        e->POS = D3DXVECTOR3(x, y, 0);
+        e->m_vPosTarget = e->POS;
+        world->Refresh(nullptr);
+    }
+};
+
+TEST_F(FlameOnBoardTest, ACandleLightsAFuzeAtItsFlameAtMostOnceInAQuarterSecond)
+{
+    const std::vector<MO*> fuzes = FuzesAcross({{0, 0.3f, 0}, {3.02f, 0.32f, 0}});
+    ASSERT_EQ(fuzes.size(), 2u);
+    MO* candle = LitCandle(0, 0);
+    host.totalTime = 1.0;
+    elementrules::CandleFire(level, candle);
+    EXPECT_EQ(Flames(fuzes[0]), 2) << "one flame each way from the flame point";
+    EXPECT_EQ(candle->m_dTimeStamp, 1.0);
+
+    // Carried to the second fuze, the candle waits until a quarter second has passed since the first.
+    MoveTo(candle, 3, 0);
+    const struct {
+        double time;
+        int flames;
+    } times[] = {{1.1, 0}, {1.2, 0}, {1.25, 0}, {1.26, 2}};
+    for (const auto& t : times) {
+        host.totalTime = t.time;
+        elementrules::CandleFire(level, candle);
+        EXPECT_EQ(Flames(fuzes[1]), t.flames) << t.time;
+    }
+    EXPECT_EQ(candle->m_dTimeStamp, 1.26);
+    MoveTo(candle, 0, 0);
+    host.totalTime = 2.0;
+    elementrules::CandleFire(level, candle);
+    EXPECT_EQ(Flames(fuzes[0]), 2) << "the burning part is not lit again";
+    EXPECT_EQ(candle->m_dTimeStamp, 1.26);
+}
+
+TEST_F(FlameOnBoardTest, ACandlePopsABalloonWhoseSkinIsAboveItsFlame)
+{
+    MO* candle = LitCandle(0, 0);
+    // The flame's ray starts 0.15 above the flame point; the balloon's skin has a radius of 0.1.
+    const struct {
+        float dx, dy;
+        bool pops;
+    } cases[] = {{0, 0.45f, true}, {0.09f, 0.45f, true}, {0, 0.54f, true}, {0.11f, 0.45f, false}, {0, 0.6f, false}};
+    for (const auto& c : cases) {
+        MO* balloon = Place("tmo_balloon", c.dx, c.dy);
+        world->Refresh(nullptr);
+        elementrules::CandleFire(level, candle);
+        EXPECT_EQ(balloon->VALN == 2, c.pops) << c.dx << " " << c.dy;
+        level.m_pElementsRoot->RemoveChild(balloon, 1);
+    }
+    candle->VALF = 0.0f;
+    MO* balloon = Place("tmo_balloon", 0, 0.45f);
+    elementrules::CandleFire(level, candle);
+    EXPECT_EQ(balloon->VALN, 0) << "a candle that is out pops nothing";
 }
 
 }  // namespace
