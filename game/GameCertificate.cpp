@@ -7,7 +7,6 @@
 
 #include "app/QORApp.h"
 #include "engine/core/Format.h"
-#include "engine/gui/NoltWnd.h"
 #include "engine/render/Nolt3D.h"
 #include "game/HoverHint.h"
 #include "scene/objects/MO.h"
@@ -91,14 +90,12 @@ void CQORGame::RenderCertificate(const char* statusKey)
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
-// The hint shows only while no dialog or control holds the focus; without a desktop of its own the
-// application's root window stands for it.
+// The hint shows only while the desktop itself holds the focus, no dialog or control.
 void CQORGame::RenderHoverHint()
 {
     if (!m_pApp || !m_pHoverHint || !m_pApp->ToolTips || (m_pCertificate && m_pCertificate->m_bVisible))
         return;
-    CNoltWnd* focus = CNoltWnd::GetFocus();
-    if (focus && focus != m_pApp->GetRootWnd())
+    if (!DesktopHasFocus())
         return;
     std::string extra;
     if (!m_bGameMode && m_pContextElement && std::strcmp(m_pContextElement->NAME, "mo_element_count") != 0)

@@ -33,7 +33,6 @@ constexpr float kTargetLimitX = 5.0f;
 constexpr float kTargetLimitY = 4.0f;
 constexpr float kSymbolOffset = 0.12f;
 constexpr float kOverlapExcluded = 3.0f;
-constexpr float kBorderExcluded = 5.0f;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
 
 struct DummyRow {
@@ -204,13 +203,7 @@ void CQORGame::DecideSelectionMaterial()
     }
     if (!(now - m_dLastActionTime > kPlacementRecheck))
         return;
-    bool blocked = m_pDummyBorders && world->SubtreesOverlap(selection, m_pDummyBorders, kBorderExcluded);
-    M3DObject* desk = m_pBarsPult ? m_pBarsPult->GetO(0) : nullptr;
-    for (int i = 0; !blocked && desk && i < selection->GetChildCount(); ++i) {
-        MO* child = selection->GetChild(i);
-        for (int o = 0; !blocked && o < child->GetOCount(); ++o)
-            blocked = world->ObjectOverlapsChildren(m_pBarsPult, child->GetO(o), kBorderExcluded) != 0;
-    }
+    const bool blocked = SelectionTouchesDesk();
     m_pMatSelection = blocked ? m_pMatSelectionInvalid : m_pMatSelectionValid;
     m_dLastActionTime = now;
 }

@@ -14,6 +14,7 @@
 #include "NoltKeys.h"
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
+#include "engine/gui/NoltWnd.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/ParticleEmitter.h"
@@ -257,6 +258,7 @@ TEST_F(GameDrawingShotTest, TheEditorShowsSelectionSymbolsTargetLinesHandlesRubb
     game->m_nReleaseY = 300;
     // It has rested there long enough for its hint, which carries the editor's counts.
     app->ToolTips = 1;
+    CNoltWnd::SetFocus(app->GetDesktop());
     game->m_pContextElement = zone;
     game->m_nHoverCountUsed = 1;
     game->m_nHoverCountMax = 3;
@@ -266,6 +268,7 @@ TEST_F(GameDrawingShotTest, TheEditorShowsSelectionSymbolsTargetLinesHandlesRubb
     game->m_pHoverHint->Update("tmo_zone", 0, 0, 0, &rested);
     game->m_pHoverHint->Update("tmo_zone", 0, 0, 0, &app->m_dGameTime);
     std::vector<uint32_t> pixels = Frame();
+    CNoltWnd::SetFocus(nullptr);
     ExpectMatchesReference(pixels, kWidth, kHeight, "game_editor", kTolerance);
     EXPECT_EQ(game->m_pMatSelection, game->m_pMatSelectionValid) << "the held crate overlaps nothing";
     EXPECT_EQ(level->m_pBarRoot->GetChild(0)->m_bVisible, 1);

@@ -352,11 +352,11 @@ TEST_F(HoverGateTest, TheHintIsDrawnOnlyWithToolTipsNoCertificateAndNoOtherWindo
         CNoltWnd* focus;
         bool drawn;
     } cases[] = {
-        {"tool tips on", 1, false, nullptr, true},
-        {"tool tips off", 0, false, nullptr, false},
-        {"certificate shown", 1, true, nullptr, false},
+        {"tool tips on", 1, false, App().GetDesktop(), true},
+        {"tool tips off", 0, false, App().GetDesktop(), false},
+        {"certificate shown", 1, true, App().GetDesktop(), false},
         {"a dialog holds the focus", 1, false, &other, false},
-        {"the desktop holds the focus", 1, false, App().GetRootWnd(), true},
+        {"nothing holds the focus", 1, false, nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
