@@ -109,8 +109,9 @@ CQORGame::CQORGame(CQORApp* app)
       m_bCableStartEnd(0), m_pExperimentToDelete(nullptr), m_pHighscoreCounter(nullptr), m_pScoreCounter(nullptr),
       m_pLevelTimeCounter(nullptr), m_pBonusCounter(nullptr), m_pElementCounter(nullptr), m_bFileDialogImport(0),
       m_pHoveredConnector(nullptr), m_pContextConnector(nullptr), m_szCertificateStatus{}, m_nElementCount(0),
-      m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1),
-      m_pNumberSmall(nullptr), m_LevelHost(this), m_bInitialised(false), m_apSounds{}, m_abSoundLooked{}
+      m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1), m_abKeyLatch{},
+      m_fEyeZ(-12.8f), m_nSelectedTab(-1), m_bModifiedBeforeTest(0), m_pNumberSmall(nullptr), m_LevelHost(this),
+      m_bInitialised(false), m_apSounds{}, m_abSoundLooked{}
 {
     s_pContactGame = this;
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));

@@ -67,35 +67,6 @@ IDirect3DTexture8* TextureOf(CGfxResource* resource)
     return handle ? handle->GetTexture() : nullptr;
 }
 
-// The handle band of the zone under the point (1 top-left, clockwise to 8 left; 0 none), bands 0.1 wide
-// inside the edges of its first 3D object; the right band wins over the left and the top over the bottom.
-int32_t ZoneHandleAt(MO* zone, const D3DXVECTOR3& point)
-{
-    M3DObject* square = zone->GetO(0);
-    if (!square)
-        return 0;
-    const float px = square->m_vWorldPos.x, py = square->m_vWorldPos.y;
-    const float hx = square->SCAL.x * 0.5f, hy = square->SCAL.y * 0.5f;
-    const float band = 0.1f;
-    const bool right = px + hx - band <= point.x && point.x < px + hx;
-    const bool left = px - hx <= point.x && point.x < px - hx + band;
-    const bool top = py + hy - band <= point.y && point.y < py + hy;
-    const bool bottom = py - hy <= point.y && point.y < py - hy + band;
-    if (right)
-        return top ? 3 : bottom ? 5 : 4;
-    if (left)
-        return top ? 1 : bottom ? 7 : 8;
-    return top ? 2 : bottom ? 6 : 0;
-}
-
-// 8 for the wall's first segment, 4 for its last, 0 otherwise.
-int32_t WallEndAt(MO* wall, MO* hit)
-{
-    const int n = wall->GetChildCount();
-    const int i = hit ? wall->GetChildIndex(hit) : -1;
-    return i == 0 ? 8 : (n > 0 && i == n - 1) ? 4 : 0;
-}
-
 }  // namespace
 
 void NormalizeRect(int32_t out[4], const int32_t in[4])
@@ -430,12 +401,12 @@ void CQORGame::DrawStretchHandle()
         return;
     float angle = 0.0f;
     if (std::strcmp(hovered->NAME, "tmo_zone") == 0) {
-        const int32_t h = ZoneHandleAt(hovered, m_pCursor->POS);
+        const int32_t h = HitZoneHandle(hovered, m_pCursor->POS.x, m_pCursor->POS.y, m_pCursor->POS.z);
         if (h == 0)
             return;
         angle = static_cast<float>(h) * kTwoPi / 8.0f + ((h & 1) ? kHalfPi : 0.0f);
     } else if (std::strcmp(hovered->NAME, "tmo_wall") == 0 && hovered->FIXED == 0) {
-        if (WallEndAt(hovered, m_pHoveredMO) == 0)
+        if (HitWallEnd(hovered, m_pHoveredMO) == 0)
             return;
         angle = hovered->VALN ? kHalfPi : 0.0f;
     } else {
