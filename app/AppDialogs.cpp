@@ -3,11 +3,24 @@
 
 #include <new>
 
+#include "app/BtnChoose.h"
 #include "app/BtnMessageBox.h"
+#include "app/BtnScroll.h"
+#include "app/DlgChooseLevel.h"
+#include "app/DlgCreditsMenu.h"
+#include "app/DlgFileOpen.h"
 #include "app/DlgInputBox.h"
+#include "app/DlgLabChoose.h"
 #include "app/DlgLevelDone.h"
+#include "app/DlgLevelProperty.h"
+#include "app/DlgMemoBox.h"
 #include "app/DlgMessageBox.h"
+#include "app/DlgStartLevel.h"
 #include "app/EditSkinWood.h"
+#include "app/ListBoxLevelChoose.h"
+#include "app/Memo.h"
+#include "app/Slider.h"
+#include "app/StaticText.h"
 #include "app/WndDesktop.h"
 #include "engine/gui/NoltObject.h"
 
@@ -59,9 +72,14 @@ int32_t CQORApp::ShowInputBox(const char* caption, const char* text, CNoltString
 CNoltClass* const* CQORApp::GetGUIClasses(int* count)
 {
     static CNoltClass* const kClasses[] = {
-        CWndDesktop::GetThisClass(),    CDlgSkinWood::GetThisClass(), CBtnMessageBox::GetThisClass(),
-        CDlgMessageBox::GetThisClass(), CDlgInputBox::GetThisClass(), CDlgLevelDone::GetThisClass(),
-        CEditSkinWood::GetThisClass(),  CEditNumber::GetThisClass(),  CEditString::GetThisClass(),
+        CWndDesktop::GetThisClass(),      CDlgSkinWood::GetThisClass(),      CBtnMessageBox::GetThisClass(),
+        CDlgMessageBox::GetThisClass(),   CDlgInputBox::GetThisClass(),      CDlgLevelDone::GetThisClass(),
+        CEditSkinWood::GetThisClass(),    CEditNumber::GetThisClass(),       CEditString::GetThisClass(),
+        CStaticText::GetThisClass(),      CSlider::GetThisClass(),           CBtnChoose::GetThisClass(),
+        CBtnChooseScroll::GetThisClass(), CBtnScroll::GetThisClass(),        CListBoxLevelChoose::GetThisClass(),
+        CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(),    CMemo::GetThisClass(),
+        CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),     CDlgChooseLevel::GetThisClass(),
+        CDlgMemoBox::GetThisClass(),      CDlgLevelProperty::GetThisClass(), CDlgStartLevel::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);

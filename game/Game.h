@@ -26,16 +26,28 @@
 //   GameContact.cpp   OnContact, the physics world's contact callback, and its cached sounds
 //   GameVoices.cpp    the professor's voice clips and their comment rules, his walk-in, talk and walk-out
 //                     (UpdateProfessor), PlayMusicTheme
-//   GameLevelFlow.cpp ShowStartScreen, NextLevel, OnQuestionAnswer (the parts the dialogs rely on)
+//   GameUpdate.cpp    StepScene (start-screen contraptions, element rules, signal, counters, camera zoom,
+//                     physics half-steps) and Update (bar furniture, flaps, key commands, mouse latches)
+//   GameCommands.cpp  OnButton and the commands of the 3D buttons, StartStopSimulation, SwitchEditorGame,
+//                     ScrollElementBar, BackgroundIndex
+//   GameLevelFlow.cpp InitLevel, the start screen and its notes, StartGameAtLevel, InitNextLevel, the
+//                     rename and save-as boxes, DoPendingAction and OnQuestionAnswer
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
-//   GameFrame.cpp     the application frame's calls: Update, StepScene and the drawing passes
+//   GameBoards.cpp    PreRender, UpdateGravityIndicator, UpdateButtonBoard, SelectElementBar
+//   GameDrawing.cpp   RenderConnectors, RenderConnectorShadows, RenderFuzes, RenderSelection and its decision
+//                     (DecideSelectionMaterial), RenderSubtreeWithMaterial, RenderTargetLine, RenderElementSymbols
+//   GameOverlay.cpp   RenderOverlay and its steps, NormalizeRect, FrameHook, the caption and the bar digits
+//   GameCertificate.cpp  RenderCertificate, RenderHoverHint and the certificate's line layout
 #pragma once
 
+#include <d3d8.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/NoltString.h"
 #include "engine/render/Frustum.h"
 #include "engine/script/Lab.h"
 #include "engine/script/Scrambler.h"
@@ -65,6 +77,25 @@ struct CListBoxItem;
 struct CTag;
 struct M3DOMParticleEntry;
 struct MOParticleRecord;
+struct CGUIScale;
+class CBitmapFont;
+
+// Copies the rectangle (left, top, right, bottom) and swaps left with right and top with bottom where
+// they lie the wrong way round.
+void NormalizeRect(int32_t out[4], const int32_t in[4]);
+
+class CNoltWnd;
+
+// The input of one frame as the game reads it: keys and buttons down, the wheel events, the focus.
+struct CGameInput {
+    static constexpr int kKeys = 256;
+    BYTE keys[kKeys] = {};
+    BYTE buttons[3] = {};
+    std::vector<int32_t> wheel;
+    BYTE focus = 0;  // the desktop has the GUI focus (no dialog has)
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
+};
 
 class CQORGame {
 public:
@@ -229,17 +260,6 @@ public:
     int32_t BeginZoneResize(MO* element);
     int32_t BeginWallStretch(MO* element, MO* hit);
 
-    // ---- GameFrame.cpp ----
-    // The per-frame update (frame time, 0 while paused) and the fixed step of the scene.
-    void Update(double frameTime);
-    void StepScene();
-    // The game's drawing between the application's render passes.
-    void PreRender();
-    void RenderConnectors();
-    void RenderConnectorShadows();
-    void RenderOverlay();
-    void RenderHoverHint();
-
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
@@ -252,6 +272,52 @@ public:
     static constexpr int32_t kSoundSlots = 20;
     static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
 
+    // ---- GameBoards.cpp ----
+    // The hook before every frame's drawing: places the gravity indicator and hides the element symbol.
+    void PreRender();
+    void UpdateGravityIndicator();
+    // Ends a half-turn of the button board that reached 0 or pi and lays its buttons on its faces.
+    void UpdateButtonBoard();
+    // Raises the bar and the tab of the index and lowers the others; -1 lowers all.
+    void SelectElementBar(int32_t index);
+
+    // ---- GameDrawing.cpp ----
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderFuzes(MO* parent, CShader* material);
+    // Decides whether the held elements may be put down (m_pMatSelection) and draws them with it.
+    void RenderSelection();
+    void DecideSelectionMaterial();
+    void RenderSubtreeWithMaterial(MO* mo, CShader* material);
+    void RenderTargetLine(MO* a, MO* b);
+    void RenderElementSymbols(MO* parent);
+    static constexpr double kPlacementRecheck = 0.25;
+    static constexpr float kFuzeMaxLength = 10.0f;
+    static constexpr uint32_t kFuzeMaxKeys = 16;
+    static constexpr float kFuzeMinSegment = 0.1f;
+
+    // ---- GameOverlay.cpp ----
+    void RenderOverlay();
+    void FrameHook(double frameTime) { (void)frameTime; }
+    // The experiment caption: "%s (%d/%d)" with the experiment's number, "%s (-/%d)" without a current one.
+    std::string ExperimentCaption() const;
+    // The digit and the previous digit each of the two places of a bar count shows; the count is shown
+    // within 0 to 99 (tens first: place 0 is the tens, place 1 the ones).
+    struct BarDigit {
+        int32_t digit;
+        int32_t previous;
+        float x;
+    };
+    static void BarCountDigits(int32_t count, BarDigit out[2]);
+
+    // ---- GameCertificate.cpp ----
+    void RenderCertificate(const char* statusKey);
+    void RenderHoverHint();
+    // The first certificate text split into lines at line feeds (empty lines dropped), cut to 10 lines of
+    // at most 255 characters and 4047 characters in all.
+    static std::vector<std::string> CertificateLines(const char* text);
+    // True when the drawing may run: a renderer with a device and a camera.
+    bool CanDraw() const;
     // ---- GameVoices.cpp ----
     // The professor's POSREL x while he is in view; away he stands at his home x (m_vGameA of "mo_prof").
     static constexpr float kProfessorInView = -3.0f;
@@ -283,10 +349,49 @@ public:
     // The professor's frame: shown and hidden at the ends of his walk, his talk and his sway.
     void UpdateProfessor(double dt);
 
+    // ---- GameUpdate.cpp ----
+    // The developer combination on the start screen that marks every experiment passed; its first key
+    // is latched.
+    static constexpr int kCheatKeys[3] = {0x19, 0x1D, 0x2A};  // P, left Ctrl, left Shift
+    // One fixed step of the scene with the application's step time.
+    void StepScene();
+    // A run step: two physics half-steps, then the element rules after physics (one full step on the
+    // start screen).
+    void StepPhysics(double dt);
+    // The camera zoom towards the cursor and back (states 0 at rest, 1 zooming in, 2 returning).
+    void StepCamera(bool zoomHeld, bool focus);
+    // One frame with the frame time: reads the input, then UpdateFrame.
+    void Update(double dt);
+    void UpdateFrame(double dt, const CGameInput& in);
+    // The turn or scroll steps of one wheel event.
+    static int32_t WheelSteps(int32_t value);
+
+    // ---- GameCommands.cpp ----
+    void OnButton();
+    void StartStopSimulation();
+    void SwitchEditorGame();
+    void ScrollElementBar(MO* button);
+    // The level-properties index of a wall background's name; 0 for names it does not know.
+    static int32_t BackgroundIndex(const char* name);
+
     // ---- GameLevelFlow.cpp ----
+    static constexpr int32_t kPendingLeaveTest = 4;
+    // The characters allowed in experiment names (Windows-1252).
+    static const char* ExperimentNameChars();
+    void InitLevel(int32_t index);
     void ShowStartScreen();
+    void OnStartScreenNote(MO* note);
     // The level-done dialog's next button: on to the next experiment of the lab.
     void NextLevel();
+    void InitNextLevel();
+    void StartGameAtLevel(int32_t index);
+    // The experiment continue starts at.
+    int32_t ContinueIndex() const;
+    void AskRenameExperiment(CListBoxItem* entry);
+    void AskSaveAs(int32_t code);
+    void OpenExperimentDialog();
+    // True when the action waits for the answer to a question, false when it was carried out.
+    bool DoPendingAction(int32_t code);
     // The answer to the pending question (1 yes, 0 no); nothing in a lab game.
     void OnQuestionAnswer(int32_t yes);
 
@@ -417,8 +522,77 @@ public:
     int32_t m_nHoverCountMax;
     CListBoxItem* m_pExperimentToRename;
     int32_t m_nMusicTheme;
+    // One latch per key: a key's command runs once per press, whatever else is held.
+    BYTE m_abKeyLatch[CGameInput::kKeys];
+    CGameInput m_FrameInput;
+    float m_fEyeZ;
+    int32_t m_nSelectedTab;
+    CNoltString m_InputName;  // the name typed into the rename and save-as boxes
+    BYTE m_bModifiedBeforeTest;
+    MO* m_pNumberSmall;  // "mo_number_small" below "mo_game": the two digit models of the bar counts
 
 private:
+    // GameUpdate.cpp
+    void ReadInput(CGameInput& in) const;
+    void PickUnderCursor();
+    void UpdateContextMenu(const CGameInput& in, double t);
+    void OpenContextMenu();
+    void StepStartScreen(double dt);
+    void StepValve();
+    void StepMenuSigns(double dt);
+    void StepZeppelin(double dt);
+    void StepLevel(double dt);
+    void StepSignal(double dt);
+    void StepCounters(double dt);
+    void UpdateBarFurniture();
+    void UpdateIdle(double t);
+    void CloseLevelBarFlap();
+    void CheckDeveloperCombination(const CGameInput& in);
+    bool Press(const CGameInput& in, int key);
+    void RunKeyCommands(const CGameInput& in);
+    void RunEditorKeys(const CGameInput& in);
+    static bool InBar(MO* mo);
+    void TurnOrScrollByWheel(int32_t value);
+    void DispatchMouse(const CGameInput& in, double t);
+    void StopEditorLever(double dt);
+    void RemoveHoveredBarUnit();
+    void FollowConnectionBeingLaid();
+    void AnimateAllElementEffects();
+    // GameCommands.cpp
+    MO* StartStopLever() const;
+    void RunEditorButton(MO* button);
+    void RunGameButton(MO* button);
+    void RunContextButton(MO* button);
+    void AskExit();
+    void AskQuestion(const char* captionKey, const char* textKey);
+    void AfterStartStop();
+    void ReopenLevelDone();
+    void DropContext();
+    void ShowBoardSide(float turn, const char* side);
+    void SetScoreBoardsTarget(float y);
+    void EnterGameMode(MO* lever);
+    void EnterEditorMode(MO* lever);
+    void EndCurrentInteraction();
+    void SelectBarTab(int32_t index);
+    void OpenDialogHook(const char* which);
+    // GameLevelFlow.cpp
+    void SetCamera(const D3DXVECTOR3& eye);
+    void LeaveScene();
+    static void ShowRoot(MO* root, BYTE shown);
+    void LightStartScreen();
+    void EnterLevelScene(BYTE labGame, BYTE gameMode);
+    void ResetLevelCounters();
+    void EnterEditor();
+    void OpenNameBox(const char* captionKey, const char* textKey, const char* initial, uint32_t flags);
+    void ClearParticleList();
+    CNoltWnd* ExperimentDialog() const;
+    CNoltListBox* ExperimentList() const;
+    void HideExperimentDialog();
+    void RestoreEditorState();
+    void AnswerYes();
+    void AnswerNo();
+    void DeleteChosenExperiment();
+
     M3DOManager* Manager() const;
     // Adds a particle-list entry of the setup at the position (turned along the direction when one is
     // given), with its template, emitting or not.
@@ -501,6 +675,25 @@ private:
     void SendProfessorHome();
     void StepProfessorTalk(MO* body, double dt);
     void StepProfessorSway(MO* body, MO* head, double dt);
+
+    // GameOverlay.cpp
+    void DrawBarCounts();
+    void DrawParticles();
+    void DrawTargetLines();
+    void DrawLightning();
+    void DrawCaptions();
+    void DrawRubberBand();
+    void DrawSymbols();
+    void DrawStretchHandle();
+    void DrawText3D(const char* text, float x, float y, float z, float scale, D3DCOLOR colour, bool centred,
+                    bool rightAligned);
+    bool LevelBusy() const;
+    // Logs once per slot that a drawing step lacks its named object, and disables that step.
+    bool Missing(int slot, const char* what);
+    CBitmapFont* MenuFont() const;
+    IDirect3DTexture8* MenuFontTexture(uint32_t* width, uint32_t* height) const;
+    static constexpr int kMissingSlots = 16;
+    uint32_t m_nMissingLogged = 0;
 
     CGameLevelHost m_LevelHost;
     bool m_bInitialised;

@@ -28,6 +28,10 @@ const std::pair<const char*, const char*> kSkin[] = {
     {"TEXTURE_GUI_BUTTON_MIDDLE", "gui_button_middle"},
     {"TEXTURE_GUI_BUTTON_PRESSED", "gui_button_pressed"},
     {"TEXTURE_GUI_BUTTON_PRESSED_MIDDLE", "gui_button_pressed_middle"},
+    {"TEXTURE_GUI_CONTROL_BLUE", "gui_control_blue"},
+    {"TEXTURE_GUI_BOX_BORDER_CORNERS", "gui_box_border_corners"},
+    {"TEXTURE_GUI_BOX_BORDER_H", "gui_box_border_h"},
+    {"TEXTURE_GUI_BOX_BORDER_V", "gui_box_border_v"},
 };
 
 // The texts the dialogs look up, ordered so that no earlier name lies inside a later key.
@@ -45,6 +49,14 @@ const std::pair<const char*, const char*> kStrings[] = {
     {"exit_q", "Leave the lab"},
     {"Own_solution", "My solution"},
     {"Spoiler", "Show the solution"},
+    {"credits_title", "Credits"},
+    {"credits_design", "Design and puzzles"},
+    {"credits_code", "Programming"},
+    {"credits_art", "Models and textures"},
+    {"credits_sound", "Sound and music"},
+    {"credits_tests", "Testing"},
+    {"credits_thanks", "Thank you for playing!"},
+    {"credits_back", "Back"},
 };
 
 std::string Section(const char* name, const char* type, const std::string& file)
@@ -207,6 +219,21 @@ void DialogTest::ExpectLooksLike(const CNoltWnd* window, const std::string& name
     RECT area = window->GetScreenRect();
     area = RECT{area.left - 24, area.top - 24, area.right + 24, area.bottom + 24};
     ExpectMatchesReference(Draw(area), area.right - area.left, area.bottom - area.top, name, 8);
+}
+
+void DialogTest::LayOut(CNoltDlg* dialog, const char* name, int32_t id)
+{
+    dialog->SetGame(&App());
+    const std::string path = std::string(NOLT_GAME_TREE) + "/scripts/gui/" + name + ".vsc";
+    ASSERT_EQ(dialog->LoadLayout(path.c_str()), 0) << path;
+    Desktop().AddChild(dialog, id);
+    dialog->SetScale(1.0f, 1.0f);
+}
+
+void DialogTest::TakeAway(CNoltWnd* dialog)
+{
+    dialog->Hide();
+    Desktop().RemoveChildNode(Desktop().GetChildren().Find(dialog));
 }
 
 }  // namespace dialogs

@@ -14,6 +14,7 @@
 
 #include "DeviceFixture.h"
 #include "TestSwitches.h"
+#include "engine/gui/NoltDlg.h"
 #include "game/GameTree.h"
 #include "testing/InputTesting.h"
 
@@ -54,6 +55,10 @@ protected:
     // Draws the GUI over a plain backdrop and returns the pixels inside the rectangle.
     std::vector<uint32_t> Draw(const RECT& area);
     void ExpectLooksLike(const CNoltWnd* window, const std::string& name);
+    // Lays a dialog out from the built game tree's layout "scripts/gui/NAME.vsc", puts it on the desktop
+    // with the ID and scales it to 1; TakeAway hides it and takes it off the desktop again.
+    void LayOut(CNoltDlg* dialog, const char* name, int32_t id);
+    void TakeAway(CNoltWnd* dialog);
 
 private:
     ScopedKeyboardLayout m_Layout{platform::testing::LayoutUS()};

@@ -104,4 +104,16 @@ protected:
     M3DOMWorld* world = nullptr;
 };
 
+// The board with the game in an editor level of its own: no start screen, no lab game.
+class EditorBoardTest : public GameBoardTest {
+protected:
+    void SetUp() override
+    {
+        GameBoardTest::SetUp();
+        game->m_bStartScreen = 0;
+        game->m_bLabGame = 0;
+        game->m_bGameMode = 0;
+    }
+};
+
 }  // namespace game_board
