@@ -112,6 +112,14 @@ protected:
         }
     }
 
+    // Moves an element so that its point comes to lie at |at|.
+    void MovePointTo(MO* e, const CTag* point, const D3DXVECTOR3& at)
+    {
+        e->POS += at - point->position;
+        e->m_vPosTarget = e->POS;
+        world->Refresh(nullptr);
+    }
+
     // A boiler at x heated by a lit candle put under its heat point.
     MO* HeatedBoiler(float x)
     {
@@ -121,9 +129,7 @@ protected:
         CTag* flame = candle ? Point(candle, "Heat") : nullptr;
         if (!heat || !flame)
             return nullptr;
-        candle->POS += heat->position - D3DXVECTOR3(0, 0.1f, 0) - flame->position;
-        candle->m_vPosTarget = candle->POS;
-        world->Refresh(nullptr);
+        MovePointTo(candle, flame, heat->position - D3DXVECTOR3(0, 0.1f, 0));
         return boiler;
     }
 
@@ -205,9 +211,7 @@ TEST_F(KindsDrivenTest, APocketLampLightsASolarCellThatLightsALamp)
     CTag* face = Point(cell, "Light");
     ASSERT_TRUE(beam && face);
     EXPECT_GT(beam->direction.x, 0.9f) << "the pocket lamp shines along x";
-    cell->POS += beam->position + D3DXVECTOR3(0.4f, 0, 0) - face->position;
-    cell->m_vPosTarget = cell->POS;
-    world->Refresh(nullptr);
+    MovePointTo(cell, face, beam->position + D3DXVECTOR3(0.4f, 0, 0));
     Link(Point(cell, "Power"), Point(lamp, "Power"));
     level->CreateElementEffects(level->m_pElementsRoot);
     Run(5);
@@ -230,9 +234,7 @@ TEST_F(KindsDrivenTest, ACandleLightsABombThatExplodesAndKnocksOutABrickWall)
     CTag* fuse = Point(bomb, "Heat");
     CTag* flame = Point(candle, "Heat");
     ASSERT_TRUE(fuse && flame);
-    candle->POS += fuse->position - D3DXVECTOR3(0, 0.1f, 0) - flame->position;
-    candle->m_vPosTarget = candle->POS;
-    world->Refresh(nullptr);
+    MovePointTo(candle, flame, fuse->position - D3DXVECTOR3(0, 0.1f, 0));
     level->CreateElementEffects(level->m_pElementsRoot);
     const int bricks = wall->GetChildCount();
     ASSERT_GT(bricks, 0);
@@ -258,9 +260,7 @@ TEST_F(KindsDrivenTest, ABatteryRunsABlowerWhoseWindTurnsAWindmill)
     CTag* out = Point(blower, "Wind01");
     CTag* in = Point(mill, "Wind");
     ASSERT_TRUE(out && in);
-    mill->POS += out->position + 0.5f * out->direction - in->position;
-    mill->m_vPosTarget = mill->POS;
-    world->Refresh(nullptr);
+    MovePointTo(mill, in, out->position + 0.5f * out->direction);
     Link(Point(battery, "Power"), Point(blower, "Power"));
     level->CreateElementEffects(level->m_pElementsRoot);
     Run(300);
