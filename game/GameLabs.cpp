@@ -205,11 +205,12 @@ bool CQORGame::ImportedFormatOk(const char* path, const char* key)
     return false;
 }
 
+// The path is the file's full name, extension included, as the file dialog found it on disk.
 void CQORGame::ImportExperiment(const char* name, const char* key)
 {
     if (!name)
         return;
-    const std::string path = std::string(name) + ".kve";
+    const std::string path = name;
     CMemoryChunk* experiment = nullptr;
     CLabOwnerBlock owner{};
     if (ImportedFormatOk(path.c_str(), key) &&
