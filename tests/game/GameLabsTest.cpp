@@ -236,7 +236,8 @@ TEST_F(LabTest, ListsNumberByLabPositionAndUnlockTheFirst)
     Game().ListLabs(&list);
     std::vector<std::string> labs = Items(list);
     std::sort(labs.begin(), labs.end());
-    EXPECT_EQ(labs, (std::vector<std::string>{"my", "plain"}));
+    // Only the final extension goes: dots inside a lab's name stay.
+    EXPECT_EQ(labs, (std::vector<std::string>{"my.lab", "plain"}));
     Game().DeleteExperiment(Lab().GetExperiment(1));
     EXPECT_EQ(Lab().GetExperimentCount(), 2);
     EXPECT_EQ(Messages().back(), "deleted");
