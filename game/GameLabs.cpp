@@ -4,9 +4,9 @@
 
 #include "engine/core/Format.h"
 
-#include <cstdio>
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
