@@ -15,6 +15,7 @@
 #include "engine/core/Vec3Array.h"
 #include "engine/frame/Proto.h"
 #include "game/FlipCounter.h"
+#include "game/HoverHint.h"
 #include "game/MessageList.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -109,7 +110,7 @@ CQORGame::CQORGame(CQORApp* app)
       m_pLevelTimeCounter(nullptr), m_pBonusCounter(nullptr), m_pElementCounter(nullptr), m_bFileDialogImport(0),
       m_pHoveredConnector(nullptr), m_pContextConnector(nullptr), m_szCertificateStatus{}, m_nElementCount(0),
       m_nHoverCountUsed(0), m_nHoverCountMax(0), m_pExperimentToRename(nullptr), m_nMusicTheme(-1), m_abKeyLatch{},
-      m_fEyeZ(-12.8f), m_nSelectedTab(-1), m_bModifiedBeforeTest(0), m_LevelHost(this),
+      m_fEyeZ(-12.8f), m_nSelectedTab(-1), m_bModifiedBeforeTest(0), m_pNumberSmall(nullptr), m_LevelHost(this),
       m_bInitialised(false), m_apSounds{}, m_abSoundLooked{}
 {
     s_pContactGame = this;
@@ -125,6 +126,7 @@ CQORGame::CQORGame(CQORApp* app)
     m_pTargetLine->Add(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     m_pTargetLine->Add(D3DXVECTOR3(-1.0f, 0.0f, 0.0f));
     m_pLightningPoints = new CVec3Array();
+    m_pHoverHint = new CHoverHint(&m_StringTable);
     m_dNextMenuClipTime = app ? app->m_dGameTime : 0.0;
     std::snprintf(m_szCertificateStatus, sizeof m_szCertificateStatus, "%s", kTraineeStatus);
 }
@@ -142,6 +144,7 @@ CQORGame::~CQORGame()
     DeleteOwned(m_pPhysicsWorld);
     DeleteOwned(m_pTargetLine);
     DeleteOwned(m_pLightningPoints);
+    DeleteOwned(m_pHoverHint);
     DeleteOwned(m_pHighscoreCounter);
     DeleteOwned(m_pScoreCounter);
     DeleteOwned(m_pLevelTimeCounter);

@@ -33,9 +33,14 @@
 //   GameLevelFlow.cpp InitLevel, the start screen and its notes, StartGameAtLevel, InitNextLevel, the
 //                     rename and save-as boxes, DoPendingAction and OnQuestionAnswer
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
-//   GameFrame.cpp     the drawing passes the application frame calls
+//   GameBoards.cpp    PreRender, UpdateGravityIndicator, UpdateButtonBoard, SelectElementBar
+//   GameDrawing.cpp   RenderConnectors, RenderConnectorShadows, RenderFuzes, RenderSelection and its decision
+//                     (DecideSelectionMaterial), RenderSubtreeWithMaterial, RenderTargetLine, RenderElementSymbols
+//   GameOverlay.cpp   RenderOverlay and its steps, NormalizeRect, FrameHook, the caption and the bar digits
+//   GameCertificate.cpp  RenderCertificate, RenderHoverHint and the certificate's line layout
 #pragma once
 
+#include <d3d8.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -72,6 +77,13 @@ struct CListBoxItem;
 struct CTag;
 struct M3DOMParticleEntry;
 struct MOParticleRecord;
+struct CGUIScale;
+class CBitmapFont;
+
+// Copies the rectangle (left, top, right, bottom) and swaps left with right and top with bottom where
+// they lie the wrong way round.
+void NormalizeRect(int32_t out[4], const int32_t in[4]);
+
 class CNoltWnd;
 
 // The input of one frame as the game reads it: keys and buttons down, the wheel events, the focus.
@@ -249,14 +261,6 @@ public:
     int32_t BeginZoneResize(MO* element);
     int32_t BeginWallStretch(MO* element, MO* hit);
 
-    // ---- GameFrame.cpp ----
-    // The game's drawing between the application's render passes.
-    void PreRender();
-    void RenderConnectors();
-    void RenderConnectorShadows();
-    void RenderOverlay();
-    void RenderHoverHint();
-
     // ---- GameContact.cpp ----
     // The physics world's contact callback: the rules of the game object that registered it.
     static int32_t OnContact(CPhysicsContact* contact);
@@ -269,6 +273,52 @@ public:
     static constexpr int32_t kSoundSlots = 20;
     static constexpr int32_t kSoundCablePlug = kSoundSlots - 1;  // the others belong to the contact rules
 
+    // ---- GameBoards.cpp ----
+    // The hook before every frame's drawing: places the gravity indicator and hides the element symbol.
+    void PreRender();
+    void UpdateGravityIndicator();
+    // Ends a half-turn of the button board that reached 0 or pi and lays its buttons on its faces.
+    void UpdateButtonBoard();
+    // Raises the bar and the tab of the index and lowers the others; -1 lowers all.
+    void SelectElementBar(int32_t index);
+
+    // ---- GameDrawing.cpp ----
+    void RenderConnectors();
+    void RenderConnectorShadows();
+    void RenderFuzes(MO* parent, CShader* material);
+    // Decides whether the held elements may be put down (m_pMatSelection) and draws them with it.
+    void RenderSelection();
+    void DecideSelectionMaterial();
+    void RenderSubtreeWithMaterial(MO* mo, CShader* material);
+    void RenderTargetLine(MO* a, MO* b);
+    void RenderElementSymbols(MO* parent);
+    static constexpr double kPlacementRecheck = 0.25;
+    static constexpr float kFuzeMaxLength = 10.0f;
+    static constexpr uint32_t kFuzeMaxKeys = 16;
+    static constexpr float kFuzeMinSegment = 0.1f;
+
+    // ---- GameOverlay.cpp ----
+    void RenderOverlay();
+    void FrameHook(double frameTime) { (void)frameTime; }
+    // The experiment caption: "%s (%d/%d)" with the experiment's number, "%s (-/%d)" without a current one.
+    std::string ExperimentCaption() const;
+    // The digit and the previous digit each of the two places of a bar count shows; the count is shown
+    // within 0 to 99 (tens first: place 0 is the tens, place 1 the ones).
+    struct BarDigit {
+        int32_t digit;
+        int32_t previous;
+        float x;
+    };
+    static void BarCountDigits(int32_t count, BarDigit out[2]);
+
+    // ---- GameCertificate.cpp ----
+    void RenderCertificate(const char* statusKey);
+    void RenderHoverHint();
+    // The first certificate text split into lines at line feeds (empty lines dropped), cut to 10 lines of
+    // at most 255 characters and 4047 characters in all.
+    static std::vector<std::string> CertificateLines(const char* text);
+    // True when the drawing may run: a renderer with a device and a camera.
+    bool CanDraw() const;
     // ---- GameVoices.cpp ----
     // The professor's POSREL x while he is in view; away he stands at his home x (m_vGameA of "mo_prof").
     static constexpr float kProfessorInView = -3.0f;
@@ -480,6 +530,7 @@ public:
     int32_t m_nSelectedTab;
     CNoltString m_InputName;  // the name typed into the rename and save-as boxes
     BYTE m_bModifiedBeforeTest;
+    MO* m_pNumberSmall;  // "mo_number_small" below "mo_game": the two digit models of the bar counts
 
 private:
     // GameUpdate.cpp
@@ -625,6 +676,25 @@ private:
     void SendProfessorHome();
     void StepProfessorTalk(MO* body, double dt);
     void StepProfessorSway(MO* body, MO* head, double dt);
+
+    // GameOverlay.cpp
+    void DrawBarCounts();
+    void DrawParticles();
+    void DrawTargetLines();
+    void DrawLightning();
+    void DrawCaptions();
+    void DrawRubberBand();
+    void DrawSymbols();
+    void DrawStretchHandle();
+    void DrawText3D(const char* text, float x, float y, float z, float scale, D3DCOLOR colour, bool centred,
+                    bool rightAligned);
+    bool LevelBusy() const;
+    // Logs once per slot that a drawing step lacks its named object, and disables that step.
+    bool Missing(int slot, const char* what);
+    CBitmapFont* MenuFont() const;
+    IDirect3DTexture8* MenuFontTexture(uint32_t* width, uint32_t* height) const;
+    static constexpr int kMissingSlots = 16;
+    uint32_t m_nMissingLogged = 0;
 
     CGameLevelHost m_LevelHost;
     bool m_bInitialised;

@@ -85,6 +85,11 @@ void CQORGame::FindNamedObjects()
         m_pLevel->m_pBarRoot = roots[2];
     }
     m_pBarsPult = RequireBelow(m_pGameRoot, "tmo_element_bars_pult", "mo_game");
+    m_pNumberSmall = RequireBelow(m_pGameRoot, "mo_number_small", "mo_game");
+    if (m_pNumberSmall && (!m_pNumberSmall->GetO(0) || !m_pNumberSmall->GetO(1)))
+        Log(3, "\tScene object 'mo_number_small' lacks its two digit models");
+    for (int i = 0; m_pNumberSmall && i < m_pNumberSmall->GetOCount(); ++i)
+        m_pNumberSmall->GetO(i)->VISIBLE = 0;  // drawn by the overlay only
     m_pBeltFlag = RequireBelow(m_pElementBars, "tmo_belt_flag", "element_bars");
     M3DOMWorld* templates = Manager()->GetTemplateWorld();
     m_pPowerPlugTemplate = templates->FindMO("tmo_power_plug");

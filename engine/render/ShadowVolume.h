@@ -13,6 +13,10 @@
 class CModel;
 class Nolt3D;
 
+// The states of a pass that only counts into the stencil buffer: no depth writes, flat shading, no colour
+// written, every drawn pixel's stencil value increased (wrapping), reference 1 and full masks.
+void SetStencilCountStates(IDirect3DDevice8* device);
+
 class CShadowVolume {
 public:
     static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;  // 0x42

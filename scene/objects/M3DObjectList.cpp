@@ -5,6 +5,7 @@
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
 #include "engine/render/Nolt3D.h"
+#include "engine/render/ShadowVolume.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 
@@ -144,18 +145,7 @@ void M3DObjectList::RenderShadowVolumes()
         return;
     IDirect3DDevice8* device = m_pRenderer->GetDevice();
     ID3DXMatrixStack* stack = m_pRenderer->GetMatrixStack();
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    device->SetRenderState(D3DRS_STENCILREF, 1);
-    device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    SetStencilCountStates(device);
     for (M3DObject* o : m_Objects) {
         if (!o->VISIBLE || !o->m_bCastsShadow || o->m_bBillboard)
             continue;

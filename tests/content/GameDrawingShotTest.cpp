@@ -1,0 +1,313 @@
+// The game's drawing on the shipped game tree under the offscreen driver: a small experiment in the
+// editor (a held element, goal and unlock symbols, a target line, a zone's stretch handle, the rubber
+// band, the bar counts and the caption) and in a run (connector lines with their shadows, a burning
+// fuze, additive and blended particles), compared with reference images.
+#include <gtest/gtest.h>
+
+#include <crtrand.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "NoltKeys.h"
+#include "app/QORApp.h"
+#include "engine/core/Vec3Array.h"
+#include "engine/gui/NoltWnd.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Nolt3D.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SplinePath.h"
+#include "engine/script/Lab.h"
+#include "game/Game.h"
+#include "game/HoverHint.h"
+#include "scene/level/Level.h"
+#include "scene/objects/M3DOMParticleList.h"
+#include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
+#include "scene/objects/M3DObject.h"
+#include "scene/objects/M3DObjectList.h"
+#include "scene/objects/MO.h"
+#include "scene/physics/ConnectorList.h"
+#include "scene/physics/FuzeCurve.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kTolerance = 24;
+
+class GameDrawingShotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Previous = std::filesystem::current_path();
+        m_Log = (m_Previous / "game_drawing_shots.log").string();
+        std::filesystem::current_path(NOLT_GAME_TREE);
+        app.reset(new CQORApp());
+        app->GetLog()->Open(m_Log.c_str());
+        Nolt3D* renderer = app->GetRenderer();
+        ASSERT_EQ(renderer->Create(window, kWidth, kHeight, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 65536, 65536, 4096,
+                                   nullptr, FALSE, FALSE),
+                  S_OK);
+        // The graphics as the application's start-up sets them up.
+        app->m_GfxGUI.Init(renderer);
+        ASSERT_EQ(app->m_GfxGUI.LoadScript("scripts/gfx/gui.vsc", nullptr), S_OK);
+        app->m_GfxGame.Init(renderer);
+        ASSERT_EQ(app->m_GfxGame.LoadScript("scripts/gfx/gfx.vsc", nullptr), S_OK);
+        app->m_ShaderLoader.SetRenderer(renderer);
+        ASSERT_EQ(app->m_ShaderLoader.Load("scripts/shaders/shaders.shd", &app->m_GfxGame), S_OK);
+        app->m_pCamera =
+            new CCamera(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f, 1000.0f, 40.0f, 0.5235988f, 1.3333334f, 0);
+        app->m_pCamera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -12.8f));
+        app->m_pCamera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        renderer->SetCamera(app->m_pCamera);
+        app->m_pMenuFont = app->m_GfxGUI.FindByName("FONT_MENU_FONT");
+        app->m_pMenuFontTexture = app->m_GfxGUI.FindByName("FONT_MENU_TEXTURE");
+        app->SetGUIScale(kWidth / 1024.0f, kHeight / 768.0f);
+        app->SetLoaderKey(NOLT_LOADER_KEY);
+        crt_srand(7);
+        game = app->m_pGame;
+        game->InitEffects();
+        game->Init();
+        ASSERT_TRUE(game->IsInitialised());
+        level = game->m_pLevel;
+        manager = app->m_pM3DOManager;
+        world = manager->GetSceneWorld();
+        game->m_pGameRoot->SetVisible(1);
+        game->m_pCertificate->SetVisible(0);
+        if (game->m_pMenuRoot)
+            game->m_pMenuRoot->SetVisible(0);
+        game->m_bStartScreen = 0;
+        app->m_dGameTime = app->m_dMainTime = 1.0;
+    }
+    void TearDown() override
+    {
+        for (MO* fuze : m_Fuzes) {
+            delete fuze->m_pFuzeCurve;
+            fuze->m_pFuzeCurve = nullptr;
+        }
+        if (app) {
+            app->m_GfxGame.Clear();
+            app->m_GfxGUI.Clear();
+            app->GetRenderer()->ReleaseDeviceObjects();
+        }
+        app.reset();
+        std::filesystem::current_path(m_Previous);
+    }
+
+    // A copy of the template on the board at (x, y).
+    MO* Place(const char* name, float x, float y, MO* parent = nullptr)
+    {
+        MO* element = manager->CloneMO(manager->GetTemplateWorld()->FindMO(name), world);
+        EXPECT_NE(element, nullptr) << name;
+        if (!element)
+            return nullptr;
+        (parent ? parent : level->m_pElementsRoot)->AddChild(element);
+        element->m_bRelativePosition = 0;
+        element->POS = element->m_vPosTarget = D3DXVECTOR3(x, y, 0);
+        return element;
+    }
+    // A fuze through the points, its curve made as the level makes it.
+    MO* Fuze(const std::vector<D3DXVECTOR3>& points)
+    {
+        MO* fuze = Place("tmo_fuze", points[0].x, points[0].y);
+        fuze->DeleteChildren();
+        for (const D3DXVECTOR3& p : points) {
+            MO* key = world->CreateMO("tmo_fuze_key_1");
+            fuze->AddChild(key);
+            key->m_bRelativePosition = 0;
+            key->POS = key->m_vPosTarget = p;
+        }
+        fuze->m_pFuzeCurve = new CFuzeCurve(level->GetFuzeHost(), fuze, game->m_pMatFuze);
+        m_Fuzes.push_back(fuze);
+        for (const D3DXVECTOR3& p : points)
+            fuze->m_pFuzeCurve->GetPath()->AddKey(p, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0));
+        return fuze;
+    }
+    // The bar of the experiment with two entries and the flap turned out.
+    void Bar()
+    {
+        MO* bar = level->m_pBarRoot;
+        bar->m_bRelativePosition = 0;
+        bar->POS = D3DXVECTOR3(3.8f, 2.2f, 0.0f);
+        const int counts[] = {7, 12};
+        for (int i = 0; i < 2; ++i) {
+            MO* entry = Place(i == 0 ? "tmo_crate" : "tmo_domino", 3.9f, 2.2f - 0.9f * static_cast<float>(i), bar);
+            entry->COUNT = counts[i];
+        }
+        game->m_pLevelBarPlank->ROT.y = 1.5f;  // turned out
+    }
+    // The frame in the application's pass order: the scene, the lines, their shadows darkened, the
+    // overlay, the late pass and the hint.
+    std::vector<uint32_t> Frame()
+    {
+        Nolt3D* renderer = app->GetRenderer();
+        IDirect3DDevice8* device = renderer->GetDevice();
+        world->Update();
+        game->PreRender();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF303840, 1.0f, 0);
+        device->BeginScene();
+        RestoreRenderStates(device);
+        world->GetObjectList()->Render(app->m_dGameTime, 0);
+        game->RenderConnectors();
+        game->RenderConnectorShadows();
+        Darken(device);
+        game->RenderOverlay();
+        world->GetObjectList()->Render(app->m_dGameTime, 10);
+        game->RenderHoverHint();
+        device->EndScene();
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
+        if (!m_bWarm) {
+            // The first frame after the console is shown still has the objects the overlay alone draws.
+            m_bWarm = true;
+            return Frame();
+        }
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        return pixels;
+    }
+    // The light and the material the application sets before each frame.
+    void RestoreRenderStates(IDirect3DDevice8* device)
+    {
+        app->m_pCamera->Apply(app->GetRenderer());
+        D3DLIGHT8 light = {};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = light.Specular = light.Ambient = {1, 1, 1, 1};
+        D3DXVECTOR3 direction(0.4f, -0.5f, 1.0f);
+        D3DXVec3Normalize(&direction, &direction);
+        light.Direction = direction;
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        D3DMATERIAL8 material = {};
+        material.Diffuse = material.Specular = {1, 1, 1, 1};
+        material.Ambient = {0.502f, 0.502f, 0.502f, 1};
+        material.Emissive = {0, 0, 0, 1};
+        material.Power = 32;
+        device->SetMaterial(&material);
+        device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    }
+    // What the application does after the shadows: a dark quad over every pixel of stencil value 1 or more.
+    void Darken(IDirect3DDevice8* device)
+    {
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_STENCILREF, 1);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetTexture(0, nullptr);
+        app->GetRenderer()->DrawQuad2D(D3DXVECTOR3(0, 0, 0.5f), kWidth, kHeight, 0x60000000, 0, 0, 1, 1);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    }
+
+    HiddenWindow window{kWidth, kHeight};
+    std::unique_ptr<CQORApp> app;
+    CQORGame* game = nullptr;
+    CQORLevel* level = nullptr;
+    M3DOManager* manager = nullptr;
+    M3DOMWorld* world = nullptr;
+
+private:
+    std::filesystem::path m_Previous;
+    std::string m_Log;
+    std::vector<MO*> m_Fuzes;
+    bool m_bWarm = false;
+};
+
+TEST_F(GameDrawingShotTest, TheEditorShowsSelectionSymbolsTargetLinesHandlesRubberBandAndCaption)
+{
+    std::snprintf(level->m_szName, sizeof level->m_szName, "%s", "Crate and domino");
+    CMemoryChunk* third = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        CMemoryChunk* e = game->m_pLab->AddExperiment("e");
+        third = i == 2 ? e : third;
+    }
+    game->m_pLab->SetCurrentExperiment(third);
+    game->m_bGameMode = 0;
+    MO* goal = Place("tmo_crate", -2.0f, -1.0f);
+    goal->GOAL = 1;
+    MO* unlocked = Place("tmo_domino", 0.0f, -1.2f);
+    unlocked->UNLOCKED = 1;
+    unlocked->m_pLinkedMO = goal;
+    MO* zone = Place("tmo_zone", 1.8f, 0.8f);
+    zone->GetO(0)->SCAL = D3DXVECTOR3(1.6f, 1.2f, 1.0f);
+    Bar();
+    MO* held = Place("tmo_crate", -1.2f, 1.2f, game->m_pSelection);
+    held->POS = held->m_vPosTarget = D3DXVECTOR3(-1.2f, 1.2f, 0);
+    world->Update();
+    // The cursor rests on the zone's top-left corner.
+    game->m_pHoveredElement = zone;
+    game->m_pHoveredMO = zone;
+    game->m_pCursor->m_bRelativePosition = 0;
+    game->m_pCursor->POS = game->m_pCursor->m_vPosTarget =
+        D3DXVECTOR3(zone->GetO(0)->m_vWorldPos.x - 0.75f, zone->GetO(0)->m_vWorldPos.y + 0.55f, 0);
+    game->m_bRectSelect = 1;
+    game->m_pDragBarEntry = held;  // taken from the bar: the placement is checked
+    game->m_nRectStartX = 470;
+    game->m_nRectStartY = 360;
+    game->m_nReleaseX = 390;
+    game->m_nReleaseY = 300;
+    // It has rested there long enough for its hint, which carries the editor's counts.
+    app->ToolTips = 1;
+    CNoltWnd::SetFocus(app->GetDesktop());
+    game->m_pContextElement = zone;
+    game->m_nHoverCountUsed = 1;
+    game->m_nHoverCountMax = 3;
+    app->m_nCursorX = 393;
+    app->m_nCursorY = 145;
+    const double rested = app->m_dGameTime - 1.5;
+    game->m_pHoverHint->Update("tmo_zone", 0, 0, 0, &rested);
+    game->m_pHoverHint->Update("tmo_zone", 0, 0, 0, &app->m_dGameTime);
+    std::vector<uint32_t> pixels = Frame();
+    CNoltWnd::SetFocus(nullptr);
+    ExpectMatchesReference(pixels, kWidth, kHeight, "game_editor", kTolerance);
+    EXPECT_EQ(game->m_pMatSelection, game->m_pMatSelectionValid) << "the held crate overlaps nothing";
+    EXPECT_EQ(level->m_pBarRoot->GetChild(0)->m_bVisible, 1);
+}
+
+TEST_F(GameDrawingShotTest, ARunShowsConnectorsWithShadowsABurningFuzeAndParticles)
+{
+    game->m_bGameMode = 1;
+    std::snprintf(level->m_szName, sizeof level->m_szName, "%s", "Burning");
+    Place("tmo_crate", -2.5f, -1.5f);
+    MO* fuze = Fuze({D3DXVECTOR3(-2.0f, 1.5f, 0), D3DXVECTOR3(-0.5f, 2.0f, 0), D3DXVECTOR3(1.0f, 1.0f, 0),
+                     D3DXVECTOR3(2.0f, 1.8f, 0)});
+    ASSERT_NE(fuze->m_pFuzeCurve, nullptr);
+    ASSERT_NE(fuze->m_pFuzeCurve->Ignite(0.5f, 0.5f, D3DXVECTOR3(-0.5f, 2.0f, 0)), nullptr);
+    CConnector* rope = game->m_pConnectorList->Add(nullptr, nullptr, app->m_ShaderLoader.FindShader("rope"));
+    for (int i = 0; i <= 10; ++i) {
+        const float t = static_cast<float>(i) / 10.0f;
+        rope->m_Points.Add(D3DXVECTOR3(-1.5f + 3.0f * t, -0.5f - 0.8f * t * (1 - t) * 4, 0));
+    }
+    CTag flame{}, steam{};
+    flame.position = D3DXVECTOR3(1.5f, -1.8f, 0);
+    flame.direction = D3DXVECTOR3(0, 1, 0);
+    steam.position = D3DXVECTOR3(-3.0f, 0.5f, 0);
+    steam.direction = D3DXVECTOR3(0, 1, 0);
+    M3DOMParticleEntry* fire = game->CreateFlame(&flame);
+    ASSERT_TRUE(fire && fire->cone);
+    fire->cone->SetEmitting(1);  // as a fire that has caught sets it
+    game->CreateSteamJet(Place("tmo_stone", -3.0f, 0.4f), steam.position, D3DXVECTOR3(0, 1, 0), 1);
+    level->m_bRunning = 1;
+    M3DOMParticleList* particles = manager->GetParticleList();
+    for (int i = 0; i < 40; ++i) {
+        app->m_dGameTime += 0.01;
+        app->m_dMainTime += 0.01;
+        fuze->m_pFuzeCurve->Update(0.01);
+        particles->Update(0.01);
+    }
+    std::vector<uint32_t> pixels = Frame();
+    ExpectMatchesReference(pixels, kWidth, kHeight, "game_run", kTolerance);
+    level->m_bRunning = 0;
+}
+
+}  // namespace
