@@ -23,6 +23,7 @@ const double kAspectTolerance = 0.01;
 const double kCDVolumeScale = 6.5535;
 const LONG kSilent = -10000;
 const int32_t kLastDialogId = 10;
+const uint32_t kMemoLineHeight = 20;
 
 bool FileExists(const char* path)
 {
@@ -33,18 +34,35 @@ bool FileExists(const char* path)
 }  // namespace
 
 const CQORApp::DialogRow CQORApp::kDialogs[] = {
-    {&CQORApp::m_DlgOptionMenu, &CNoltDlg::GetThisClass, "scripts/gui/optionmenu.vsc", "OptionMenu", 1},
-    {&CQORApp::m_DlgCreditsMenu, &CNoltDlg::GetThisClass, "scripts/gui/creditsmenu.vsc", "Credits", 3},
-    {&CQORApp::m_DlgChooseLevel, &CNoltDlg::GetThisClass, "scripts/gui/chooselevel.vsc", "ChooseLevel", 5},
-    {&CQORApp::m_DlgLabChoose, &CNoltDlg::GetThisClass, "scripts/gui/labchoose.vsc", "LabChoose", 6},
-    {&CQORApp::m_DlgFileOpen, &CNoltDlg::GetThisClass, "scripts/gui/fileopen.vsc", "FileOpen", 9},
-    {&CQORApp::m_DlgMemoBox, &CNoltDlg::GetThisClass, "scripts/gui/memobox.vsc", "Memobox", 7},
-    {&CQORApp::m_DlgLevelProperty, &CNoltDlg::GetThisClass, "scripts/gui/levelproperty.vsc", "LevelProperty", 8},
-    {nullptr, &CDlgLevelDone::GetThisClass, "scripts/gui/leveldone.vsc", "LevelDone", 10},
-    {&CQORApp::m_DlgStartLevel, &CNoltDlg::GetThisClass, "scripts/gui/startlevel.vsc", "StartLevel", 2},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgOptionMenu; }, &CNoltDlg::GetThisClass,
+     "scripts/gui/optionmenu.vsc", "OptionMenu", 1},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgCreditsMenu; }, &CDlgCreditsMenu::GetThisClass,
+     "scripts/gui/creditsmenu.vsc", "Credits", 3},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgChooseLevel; }, &CDlgChooseLevel::GetThisClass,
+     "scripts/gui/chooselevel.vsc", "ChooseLevel", 5},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgLabChoose; }, &CDlgLabChoose::GetThisClass,
+     "scripts/gui/labchoose.vsc", "LabChoose", 6},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgFileOpen; }, &CDlgFileOpen::GetThisClass,
+     "scripts/gui/fileopen.vsc", "FileOpen", 9},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgMemoBox; }, &CDlgMemoBox::GetThisClass, "scripts/gui/memobox.vsc",
+     "Memobox", 7},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgLevelProperty; }, &CDlgLevelProperty::GetThisClass,
+     "scripts/gui/levelproperty.vsc", "LevelProperty", 8},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgLevelDone; }, &CDlgLevelDone::GetThisClass,
+     "scripts/gui/leveldone.vsc", "LevelDone", 10},
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgStartLevel; }, &CDlgStartLevel::GetThisClass,
+     "scripts/gui/startlevel.vsc", "StartLevel", 2},
 };
 
-CNoltDlg& CQORApp::Dialog(const DialogRow& row) { return row.dialog ? this->*row.dialog : m_DlgLevelDone; }
+CNoltDlg& CQORApp::Dialog(const DialogRow& row) { return row.dialog(*this); }
+
+void CQORApp::ConfigureMemo(CDlgMemoBox& dialog)
+{
+    dialog.SetMemoFont(m_pMenuFont);
+    dialog.SetMemoRenderer(GetRenderer());
+    dialog.SetMemoLineHeight(kMemoLineHeight);
+    dialog.SetMemoFontScale(0.5f, 0.5f, 0.0f);
+}
 
 // A step that fails ends the start-up at once; nothing after it runs and nothing is saved at exit.
 HRESULT CQORApp::GameInit()
@@ -222,7 +240,10 @@ HRESULT CQORApp::LoadDialogs()
             Log(3, "\tFAILED (%s)", row.name);
             return E_FAIL;
         }
+        if (&dialog == &m_DlgMemoBox || &dialog == &m_DlgLevelProperty)
+            ConfigureMemo(static_cast<CDlgMemoBox&>(dialog));
     }
+    m_DlgLevelProperty.SetEditable(true);
     return 0;
 }
 

@@ -42,7 +42,7 @@ public:
     // The chosen file as a native path without the filter's extension (the importer and exporter add
     // it), the file as it is on disk, and the folder shown (empty while the drives are shown).
     const char* GetChosenPath() const override { return m_ResultPath.c_str(); }
-    const char* GetChosenFile() const { return m_ResultFile.c_str(); }
+    const char* GetChosenFile() const override { return m_ResultFile.c_str(); }
     const char* GetShownFolder() const override { return m_Folder.c_str(); }
     bool IsShowingDrives() const { return m_bDrives; }
 

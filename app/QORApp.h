@@ -18,7 +18,14 @@
 
 #include <cstdint>
 
+#include "app/DlgChooseLevel.h"
+#include "app/DlgCreditsMenu.h"
+#include "app/DlgFileOpen.h"
+#include "app/DlgLabChoose.h"
 #include "app/DlgLevelDone.h"
+#include "app/DlgLevelProperty.h"
+#include "app/DlgMemoBox.h"
+#include "app/DlgStartLevel.h"
 #include "app/StepAccumulator.h"
 #include "app/WndDesktop.h"
 #include "engine/core/PointerList.h"
@@ -140,12 +147,12 @@ public:
     CWndDesktop m_Desktop;
     // The nine dialogs that live for the whole run, each laid out by its layout script.
     CNoltDlg m_DlgOptionMenu;
-    CNoltDlg m_DlgCreditsMenu;
-    CNoltDlg m_DlgMemoBox;
-    CNoltDlg m_DlgLevelProperty;
+    CDlgCreditsMenu m_DlgCreditsMenu;
+    CDlgMemoBox m_DlgMemoBox;
+    CDlgLevelProperty m_DlgLevelProperty;
     CDlgLevelDone m_DlgLevelDone;
-    CNoltDlg m_DlgFileOpen;
-    CNoltDlg m_DlgStartLevel;
+    CDlgFileOpen m_DlgFileOpen;
+    CDlgStartLevel m_DlgStartLevel;
     CGfxHandler m_GfxGame;
     CGfxHandler m_GfxLoading;
     CShaderScriptLoader m_ShaderLoader;
@@ -164,8 +171,8 @@ public:
     CGfxResource* m_pMenuFont;
     CGfxResource* m_pMenuFontTexture;
     CGfxResource* m_pMousePointer;
-    CNoltDlg m_DlgChooseLevel;
-    CNoltDlg m_DlgLabChoose;
+    CDlgChooseLevel m_DlgChooseLevel;
+    CDlgLabChoose m_DlgLabChoose;
     CValueScript m_ConfigScript;
     CValueScript m_LabsScript;
     uint32_t TextureQuality;
@@ -190,10 +197,9 @@ public:
     BYTE m_bPaused;
 
 private:
-    // A dialog with its class record, layout and desktop id, in the order of loading. The level-done
-    // dialog, a member of its own class, stands as a null member.
+    // A dialog with its class record, layout and desktop id, in the order of loading.
     struct DialogRow {
-        CNoltDlg CQORApp::*dialog;
+        CNoltDlg& (*dialog)(CQORApp& app);
         CNoltClass* (*record)();
         const char* layout;
         const char* name;
@@ -201,6 +207,8 @@ private:
     };
     static const DialogRow kDialogs[];
     CNoltDlg& Dialog(const DialogRow& row);
+    // The memo field of the memo box and of the level properties: font, renderer and text metrics.
+    void ConfigureMemo(CDlgMemoBox& dialog);
 
     // The Direct3D texture of a texture resource; null without one.
     static IDirect3DTexture8* TextureOf(CGfxResource* resource);

@@ -87,7 +87,8 @@ void CWndDesktop::OnFileChosen(CQORApp* app)
             list ? reinterpret_cast<CMemoryChunk*>(list->GetItemData(list->GetSelectedItem())) : nullptr;
         game->ExportExperiment(experiment, path, app->GetLoaderKey());
     } else {
-        game->ImportExperiment(path, app->GetLoaderKey());
+        // The file as it is named on disk, so that an extension in other letter case still opens.
+        game->ImportExperiment(choice->GetChosenFile(), app->GetLoaderKey());
     }
     std::snprintf(app->IEPath, sizeof app->IEPath, "%s", choice->GetShownFolder());
 }

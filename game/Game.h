@@ -166,6 +166,7 @@ public:
     void LoadExperiment(CMemoryChunk* experiment);
     void DeleteExperiment(CMemoryChunk* experiment);
     void ExportExperiment(CMemoryChunk* experiment, const char* name, const char* key);
+    // name: the full path of the file, extension included.
     void ImportExperiment(const char* name, const char* key);
     void ExportLevelTexts(const char* path);
     void ReplaceLevelTexts(const char* path);

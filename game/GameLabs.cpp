@@ -4,6 +4,8 @@
 
 #include "engine/core/Format.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@ namespace {
 
 const char* const kWrongFormat = "Laboratory '%s' has wrong format: %s !!!";
 const char* const kLabPattern = "data/labs/*.kvl";
+const char* const kLabExtension = ".kvl";
 const uint32_t kOwnerSize = sizeof(CLabOwnerBlock);
 
 // The format field of an owner block read from a file, terminated within its field.
@@ -117,6 +120,19 @@ int32_t CQORGame::SaveGameLab()
     return static_cast<int32_t>(m_pLab->Save(name, &m_OwnerLab, kOwnerSize, GetLoaderKey()));
 }
 
+namespace {
+
+// A lab's name is its file name without the final ".kvl"; dots inside the name stay.
+std::string LabNameOf(const std::string& file)
+{
+    const size_t length = std::strlen(kLabExtension);
+    if (file.size() > length && strcasecmp(file.c_str() + file.size() - length, kLabExtension) == 0)
+        return file.substr(0, file.size() - length);
+    return file;
+}
+
+}  // namespace
+
 void CQORGame::ListLabs(CNoltListBox* list)
 {
     if (!list)
@@ -127,8 +143,7 @@ void CQORGame::ListLabs(CNoltListBox* list)
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        std::string name = found.cFileName;
-        list->AddItemTail(CListBoxItem{CNoltString(name.substr(0, name.find('.')).c_str()), 0, 0});
+        list->AddItemTail(CListBoxItem{CNoltString(LabNameOf(found.cFileName).c_str()), 0, 0});
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
@@ -205,11 +220,12 @@ bool CQORGame::ImportedFormatOk(const char* path, const char* key)
     return false;
 }
 
+// The path is the file's full name, extension included, as the file dialog found it on disk.
 void CQORGame::ImportExperiment(const char* name, const char* key)
 {
     if (!name)
         return;
-    const std::string path = std::string(name) + ".kve";
+    const std::string path = name;
     CMemoryChunk* experiment = nullptr;
     CLabOwnerBlock owner{};
     if (ImportedFormatOk(path.c_str(), key) &&

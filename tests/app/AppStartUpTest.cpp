@@ -30,6 +30,12 @@ TEST_F(RealGameTreeTest, StartUpReachesTheStartScreenAsTheReferencePictureShowsI
     EXPECT_EQ(App().GetDesktop()->GetParent(), App().GetRootWnd());
     EXPECT_EQ(App().GetDesktop()->GetChildByID(10), &App().m_DlgLevelDone);
     EXPECT_EQ(App().GetDesktop()->GetChildByID(4), nullptr);
+    // The member dialogs are of their own classes, so a file choice reaches the file dialog's behaviour.
+    CNoltWnd* fileOpen = App().GetDesktop()->GetChildByID(9);
+    ASSERT_NE(dynamic_cast<CDlgFileOpen*>(fileOpen), nullptr);
+    EXPECT_EQ(fileOpen->GetRuntimeClass(), CDlgFileOpen::GetThisClass());
+    EXPECT_NE(dynamic_cast<CDlgMemoBox*>(App().GetDesktop()->GetChildByID(7)), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgLevelProperty*>(App().GetDesktop()->GetChildByID(8)), nullptr);
     EXPECT_EQ(App().GetDesktop()->GetLastChildID(), 10);  // question boxes of the desktop start at 11
     EXPECT_GT(App().GetBigGearAngle(), 0.0f);
     int width = 0, height = 0;

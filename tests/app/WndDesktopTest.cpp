@@ -16,6 +16,7 @@ constexpr int32_t kAnswer = static_cast<int32_t>(0x80000000u);
 class ChosenFile : public CNoltWnd, public CFileChoice {
 public:
     const char* GetChosenPath() const override { return "nowhere/missing"; }
+    const char* GetChosenFile() const override { return "nowhere/missing.KVE"; }
     const char* GetShownFolder() const override { return "nowhere"; }
 };
 
@@ -71,7 +72,7 @@ TEST_F(DesktopTest, TheFileDialogsChoiceImportsAndRemembersItsFolder)
     CMessageList* messages = Game().GetMessageList();
     ASSERT_NE(messages, nullptr);
     ASSERT_GT(messages->GetCount(), 0);
-    EXPECT_NE(std::strstr(messages->GetAt(messages->GetCount() - 1)->pText, "nowhere/missing"), nullptr);
+    EXPECT_NE(std::strstr(messages->GetAt(messages->GetCount() - 1)->pText, "'nowhere/missing.KVE'"), nullptr);
     // An export without an experiment dialog to take the selection from writes nothing.
     Game().m_bFileDialogImport = 0;
     Desktop().OnNotify(CWndDesktop::kFileDialogID, 1);

@@ -160,7 +160,7 @@ TEST_F(LabTest, ExportAndImportRoundTripAnExperimentWithoutTouchingTheLabOwner)
     EXPECT_EQ(Messages().back(), "'Bridge' exported");
     ASSERT_TRUE(std::filesystem::exists(Path("bridge.kve")));
     Lab().DeleteExperiment(e);
-    Game().ImportExperiment(Path("bridge").c_str(), game_tree::kLoaderKey);
+    Game().ImportExperiment(Path("bridge.kve").c_str(), game_tree::kLoaderKey);
     EXPECT_EQ(Messages().back(), "'Bridge' imported");
     ASSERT_EQ(Lab().GetExperimentCount(), 1);
     CMemoryChunk* imported = Lab().GetExperiment(0);
@@ -172,6 +172,22 @@ TEST_F(LabTest, ExportAndImportRoundTripAnExperimentWithoutTouchingTheLabOwner)
     EXPECT_TRUE(std::filesystem::exists("data/labs/editor.kvl"));
     Game().ExportExperiment(imported, Path("no/such/folder/x").c_str(), game_tree::kLoaderKey);
     EXPECT_EQ(Messages().back(), "'Bridge' not exported");
+}
+
+// The file dialog gives the file as it is named on disk; an extension in capitals opens as it is.
+TEST_F(LabTest, ImportOpensTheChosenFileByItsOwnName)
+{
+    G();
+    CMemoryChunk* e = AddExperiment("Tower", LevelStream("scene", "text"), 1);
+    Game().m_OwnerUser.Set("Tester", "V1.12", "0.02");
+    ASSERT_GT(
+        Lab().SaveExperimentFile(Path("Test.KVE").c_str(), e, &Game().m_OwnerUser, kOwnerSize, game_tree::kLoaderKey),
+        0u);
+    Lab().DeleteExperiment(e);
+    Game().ImportExperiment(Path("Test.KVE").c_str(), game_tree::kLoaderKey);
+    EXPECT_EQ(Messages().back(), "'Tower' imported");
+    ASSERT_EQ(Lab().GetExperimentCount(), 1);
+    EXPECT_STREQ(Lab().GetExperiment(0)->GetName(), "Tower");
 }
 
 TEST_F(LabTest, ImportsOfDamagedOrForeignFilesLeaveTheLabAsItWas)
@@ -189,8 +205,9 @@ TEST_F(LabTest, ImportsOfDamagedOrForeignFilesLeaveTheLabAsItWas)
     Write(Path("junk.kve"), std::string(200, 'x'));
     for (const char* name : {"old", "cut", "junk", "none"}) {
         SCOPED_TRACE(name);
-        Game().ImportExperiment(Path(name).c_str(), game_tree::kLoaderKey);
-        EXPECT_EQ(Messages().back(), "'" + Path(name) + "' not imported");
+        const std::string file = Path(name) + ".kve";
+        Game().ImportExperiment(file.c_str(), game_tree::kLoaderKey);
+        EXPECT_EQ(Messages().back(), "'" + file + "' not imported");
         ASSERT_EQ(Lab().GetExperimentCount(), 1);
         EXPECT_EQ(Lab().GetExperiment(0), kept);
     }
@@ -219,7 +236,8 @@ TEST_F(LabTest, ListsNumberByLabPositionAndUnlockTheFirst)
     Game().ListLabs(&list);
     std::vector<std::string> labs = Items(list);
     std::sort(labs.begin(), labs.end());
-    EXPECT_EQ(labs, (std::vector<std::string>{"my", "plain"}));
+    // Only the final extension goes: dots inside a lab's name stay.
+    EXPECT_EQ(labs, (std::vector<std::string>{"my.lab", "plain"}));
     Game().DeleteExperiment(Lab().GetExperiment(1));
     EXPECT_EQ(Lab().GetExperimentCount(), 2);
     EXPECT_EQ(Messages().back(), "deleted");
