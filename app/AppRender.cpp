@@ -6,6 +6,7 @@
 
 #include "app/QORApp.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextureHandle.h"
 #include "game/Game.h"
@@ -24,13 +25,6 @@ const float kCursorOffset = 4.0f;
 const float kCursorSize = 48.0f;
 const DWORD kTextureStages = 8;
 const DWORD kMaxAnisotropy = 4;
-
-void BlendSourceAlpha(IDirect3DDevice8* device)
-{
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
 
 D3DCOLORVALUE Colour(float r, float g, float b, float a) { return D3DCOLORVALUE{r, g, b, a}; }
 
@@ -78,7 +72,7 @@ void CQORApp::DrawShadowDarkening(IDirect3DDevice8* device)
     device->SetRenderState(D3DRS_STENCILREF, 1);
     device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
     device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-    BlendSourceAlpha(device);
+    SetAlphaBlendStates(device);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -100,7 +94,7 @@ void CQORApp::DrawPauseBanner(IDirect3DDevice8* device)
     CGUIScale scale;
     GetGUIScale(&scale);
     device->SetTexture(0, texture->GetTexture());
-    BlendSourceAlpha(device);
+    SetAlphaBlendStates(device);
     const uint32_t length = static_cast<uint32_t>(std::strlen(kPauseText));
     const float width = GetRenderer()->GetTextWidth(kPauseText, length, font, 1.0f, 0.0f);
     const D3DXVECTOR3 position((scale.fResBaseX - width) * 0.5f * scale.fScaleX, kPauseDesignY * scale.fScaleY, 0.5f);
@@ -120,7 +114,7 @@ void CQORApp::DrawSoftwareCursor(IDirect3DDevice8* device)
     CGUIScale scale;
     GetGUIScale(&scale);
     const float s = scale.fScaleX;
-    BlendSourceAlpha(device);
+    SetAlphaBlendStates(device);
     device->SetTexture(0, picture);
     GetRenderer()->DrawQuad2D(D3DXVECTOR3(static_cast<float>(m_nCursorX) - kCursorOffset * s,
                                           static_cast<float>(m_nCursorY) - kCursorOffset * s, 0.4f),

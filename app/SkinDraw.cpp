@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/QORApp.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/TextureHandle.h"
@@ -63,9 +64,7 @@ void CSkinDraw::Texture(const CGfxResource* resource) const
 
 void CSkinDraw::BlendAlpha() const
 {
-    m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetAlphaBlendStates(m_pDevice);
     m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Vec3Array.h"
 #include "engine/core/VectorMath.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/ParticleEmitter.h"
@@ -46,13 +47,6 @@ constexpr float kLightningWidth = 0.1f;
 constexpr int kCountMax = 99;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
 constexpr D3DCOLOR kRubberBand = 0x80FF0000;
-
-void AlphaBlending(IDirect3DDevice8* device)
-{
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
 
 void AdditiveBlending(IDirect3DDevice8* device)
 {
@@ -213,7 +207,7 @@ void CQORGame::DrawParticles()
             AdditiveBlending(device);
         } else {
             device->SetRenderState(D3DRS_ZENABLE, FALSE);
-            AlphaBlending(device);
+            SetAlphaBlendStates(device);
         }
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         CGfxResource* last = nullptr;
@@ -332,10 +326,10 @@ void CQORGame::DrawCaptions()
         AdditiveBlending(device);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         DrawText3D(GameLabName(), 1.6f, 0.85f, 0.0f, 0.004f, 0xFFA0A0A0, false, true);
-        AlphaBlending(device);
+        SetAlphaBlendStates(device);
         DrawText3D(kProgramVersion, 1.8f, 1.7f, 0.0f, 0.0025f, 0xA0FFFFFF, false, true);
     } else {
-        AlphaBlending(device);
+        SetAlphaBlendStates(device);
         DrawText3D(ExperimentCaption().c_str(), -0.85f, 3.25f, 0.01f, 0.005f, 0xA0FFFFFF, true, false);
     }
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -353,7 +347,7 @@ void CQORGame::DrawRubberBand()
     NormalizeRect(r, in);
     Nolt3D* renderer = m_pApp->GetRenderer();
     IDirect3DDevice8* device = renderer->GetDevice();
-    AlphaBlending(device);
+    SetAlphaBlendStates(device);
     device->SetTexture(0, nullptr);
     // The stage takes its alpha from the texture here; without one the quad keeps its own half alpha.
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);

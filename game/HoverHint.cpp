@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/frame/NoltGame.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/script/StringTable.h"
 
@@ -101,9 +102,7 @@ void CHoverHint::Draw(int32_t cursorX, int32_t cursorY, const char* extra, const
     IDirect3DDevice8* device = renderer->GetDevice();
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetAlphaBlendStates(device);
     device->SetTexture(0, nullptr);
     // Without a texture the backdrop's alpha comes from its colour, whatever alpha source the stage has.
     DWORD alphaOp = D3DTOP_SELECTARG1, alphaArg2 = D3DTA_DIFFUSE;

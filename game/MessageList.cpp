@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/frame/NoltGame.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/TextureHandle.h"
@@ -77,9 +78,7 @@ void CMessageList::Render(float x, float y, float lineStep, const CGUIScale* sca
     CTextureHandle* texture = m_pFontTexture ? m_pFontTexture->GetTexture() : nullptr;
     if (!device || !font || !texture || !scale || m_Messages.IsEmpty())
         return;
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetAlphaBlendStates(device);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetTexture(0, texture->GetTexture());
     const float sx = scale->fScaleX;
