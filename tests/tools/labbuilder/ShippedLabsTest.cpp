@@ -116,18 +116,17 @@ protected:
         return result;
     }
 
-    // The limits the editor holds every experiment to: at most 50 parts besides arrows, and of each kind
-    // the element bars offer no more than the bars' count.
-    static void ExpectWithinLimits()
+    // The limits a player meets: the game's limit of 50 parts besides arrows, and of each kind no more
+    // than the bar holds (the bar's units are used up as the solution takes them).
+    static void ExpectWithinLimits(const Experiment& source)
     {
         CQORLevel* level = s_pSession->Level();
-        MO* offers = s_pSession->Game()->m_pElementBars;
         EXPECT_LE(level->CountElementsExceptArrows(), kMostElements);
-        for (MO* element : level->m_pElementsRoot->GetChildren()) {
-            MO* offer = offers->FindByName(element->NAME, 0);
-            if (offer && offer != offers) {
-                EXPECT_LE(level->CountElements(element->NAME, 0), static_cast<uint32_t>(offer->COUNT)) << element->NAME;
-            }
+        for (const labsource::BarEntry& entry : source.bar) {
+            int used = 0;
+            for (const labsource::Action& a : source.solution)
+                used += a.kind == labsource::Action::kPlace && a.templateName == entry.templateName ? 1 : 0;
+            EXPECT_LE(used, entry.count) << entry.templateName;
         }
     }
 
@@ -143,7 +142,7 @@ TEST_F(ShippedLabsTest, SolutionsReachEveryGoalInTime)
     ForEachExperiment([](CLabRunner& runner, const Experiment& source, const std::string& title) {
         std::string error;
         ASSERT_TRUE(runner.PlaceSolution(source, error)) << error;
-        ExpectWithinLimits();
+        ExpectWithinLimits(source);
         const RunResult r = RunAndRestore(runner, source);
         std::printf("[solution] %-40s %s: goals %d/%d after %.2f of %d s, score %d\n", title.c_str(), r.stopped.c_str(),
                     r.goalsReached, r.goalsRequired, r.seconds, source.timeAllowance, r.score);
