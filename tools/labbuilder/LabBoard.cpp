@@ -1,14 +1,17 @@
 // CLabBoard: statements of a source carried out with the game's own operations.
 #include "LabBoard.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "LabSession.h"
 #include "app/QORApp.h"
 #include "game/Game.h"
 #include "game/MessageList.h"
 #include "scene/level/Level.h"
+#include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
@@ -30,6 +33,8 @@ constexpr BYTE kMaySwitch = 0x10;
 constexpr int kKindZone = 8;
 constexpr float kCursorHeight = -10.0f;
 constexpr double kHandTime = 0.5;
+// 3D objects of this value (goal zones) overlap anything.
+constexpr float kOverlapExcluded = 3.0f;
 
 const char* DummyOf(ConnectorKind kind)
 {
@@ -68,6 +73,18 @@ std::string LastMessage(CQORGame* game)
     return list && list->GetCount() > 0 && list->GetAt(list->GetCount() - 1)->pText
                ? list->GetAt(list->GetCount() - 1)->pText
                : "";
+}
+
+// The first element put before this one that it overlaps, as the editor's drop test finds it; null when
+// none.
+MO* OverlappedBy(M3DOMWorld* world, MO* elements, MO* placed)
+{
+    world->Refresh(nullptr);
+    world->Update();
+    for (MO* other : elements->GetChildren())
+        if (other != placed && world->SubtreesOverlap(placed, other, kOverlapExcluded))
+            return other;
+    return nullptr;
 }
 
 }  // namespace
@@ -175,9 +192,53 @@ bool CLabBoard::PutElement(const Experiment& e, const Action& a, std::string& er
         game->ToggleGoal(placed);
     if (a.switched)
         game->SwitchElementOnOff(placed);
-    world->Refresh(nullptr);
+    if (MO* other = OverlappedBy(world, m_Session.Level()->m_pElementsRoot, placed)) {
+        for (const auto& label : m_Labels)
+            if (label.second == other)
+                error = labsource::Where(
+                    e, a.line, "'" + a.label + "' overlaps '" + label.first + "': the editor would refuse it");
+        if (error.empty())
+            error = labsource::Where(e, a.line, "it overlaps another element");
+        return false;
+    }
     m_Labels[a.label] = placed;
     return true;
+}
+
+std::string CLabBoard::DescribePoints(const std::string& templateName)
+{
+    M3DOMWorld* world = m_Session.World();
+    MO* source = m_Session.Manager()->GetTemplateWorld()->FindMO(templateName.c_str());
+    if (!source)
+        return "";
+    MO* element = m_Session.Manager()->CloneMO(source, world);
+    m_Session.Level()->m_pElementsRoot->AddChild(element);
+    element->POS = D3DXVECTOR3(0, 0, 0);
+    element->m_bRelativePosition = 0;
+    element->SyncTarget();
+    world->Refresh(nullptr);
+    world->Update();
+    std::string text;
+    std::vector<MO*> walk = {element};
+    while (!walk.empty()) {
+        MO* mo = walk.front();
+        walk.erase(walk.begin());
+        for (M3DObject* o : mo->GetOs()) {
+            for (int i = 0; i < o->GetTagCount(); ++i) {
+                const CTag* t = o->GetTag(i);
+                char line[160];
+                std::snprintf(line, sizeof line, "  %-15s %-9s at %6.3f %6.3f  (part %s)\n", t->name,
+                              t->type ? t->type->name : "-", t->position.x, t->position.y, mo->NAME);
+                text += line;
+            }
+        }
+        std::vector<MO*> children;
+        for (MO* child : mo->GetChildren())
+            children.push_back(child);
+        walk.insert(walk.begin(), children.begin(), children.end());
+    }
+    m_Session.Level()->RemoveElement(m_Session.Level()->m_pElementsRoot, element);
+    return text.empty() ? "  (no connection points)\n" : text;
 }
 
 void CLabBoard::CursorAt(float x, float y)

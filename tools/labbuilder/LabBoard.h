@@ -41,6 +41,10 @@ public:
     // The first point of that name in the element: its own parts first, then its children depth-first.
     static CTag* FindPoint(MO* element, const std::string& name);
 
+    // The connection points of a template as it stands at (0, 0): name, kind and offset from the element,
+    // one line each; empty when there is no such template.
+    std::string DescribePoints(const std::string& templateName);
+
     // How many parts of the bar the solution used (pieces and connector units), for the limits check.
     int PlacedCount() const { return m_nPlaced; }
 

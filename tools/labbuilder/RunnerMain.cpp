@@ -55,10 +55,32 @@ std::function<void(double)> Tracer(labkit::CLabSession& session)
 
 }  // namespace
 
+// labrunner <game tree> --points <template>...: the connection points of each template.
+int ListPoints(int argc, char** argv)
+{
+    labkit::CLabSession session;
+    std::string error;
+    if (!session.Open(argv[1], std::filesystem::absolute("labrunner.log").string(), NOLT_LOADER_KEY, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    labkit::CLabBoard board(session);
+    int missing = 0;
+    for (int i = 3; i < argc; ++i) {
+        const std::string text = board.DescribePoints(argv[i]);
+        std::printf("%s\n%s", argv[i], text.empty() ? "  (no such template)\n" : text.c_str());
+        missing += text.empty() ? 1 : 0;
+    }
+    return missing == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[2], "--points") == 0)
+        return ListPoints(argc, argv);
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: labrunner <game tree> <lab name> <sources folder> [experiment name]\n");
+        std::fprintf(stderr, "usage: labrunner <game tree> <lab name> <sources folder> [experiment name]\n"
+                             "       labrunner <game tree> --points <template>...\n");
         return 2;
     }
     std::vector<labsource::Experiment> sources;
