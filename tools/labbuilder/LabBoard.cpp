@@ -33,6 +33,7 @@ constexpr BYTE kMaySwitch = 0x10;
 constexpr int kKindZone = 8;
 constexpr float kCursorHeight = -10.0f;
 constexpr double kHandTime = 0.5;
+constexpr float kOffCentre = 0.01f;
 // 3D objects of this value (goal zones) overlap anything.
 constexpr float kOverlapExcluded = 3.0f;
 
@@ -54,16 +55,22 @@ const char* KindName(ConnectorKind kind)
     return kind == ConnectorKind::kBelt ? "belt" : kind == ConnectorKind::kRope ? "rope" : "cable";
 }
 
-CTag* PointIn(MO* mo, const std::string& name)
+// The n-th point of the name in the subtree; n counts down as points of the name are passed.
+CTag* PointIn(MO* mo, const std::string& name, int& n)
 {
     for (M3DObject* o : mo->GetOs())
         for (int i = 0; i < o->GetTagCount(); ++i)
-            if (name == o->GetTag(i)->name)
+            if (name == o->GetTag(i)->name && --n == 0)
                 return o->GetTag(i);
     for (MO* child : mo->GetChildren())
-        if (CTag* found = PointIn(child, name))
+        if (CTag* found = PointIn(child, name, n))
             return found;
     return nullptr;
+}
+
+std::string PointText(const labsource::PointRef& r)
+{
+    return r.label + "." + r.point + (r.index > 1 ? ":" + std::to_string(r.index) : "");
 }
 
 // The last message of the message line, for the reasons of a refusal.
@@ -101,7 +108,10 @@ MO* CLabBoard::Labelled(const std::string& label) const
     return found == m_Labels.end() ? nullptr : found->second;
 }
 
-CTag* CLabBoard::FindPoint(MO* element, const std::string& name) { return element ? PointIn(element, name) : nullptr; }
+CTag* CLabBoard::FindPoint(MO* element, const std::string& name, int n)
+{
+    return element ? PointIn(element, name, n) : nullptr;
+}
 
 bool CLabBoard::Apply(const Experiment& e, const Action& a, std::string& error)
 {
@@ -351,11 +361,11 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
 {
     CQORGame* game = m_Session.Game();
     MO* ends[2] = {Labelled(a.a.label), Labelled(a.b.label)};
-    CTag* points[2] = {FindPoint(ends[0], a.a.point), FindPoint(ends[1], a.b.point)};
+    CTag* points[2] = {FindPoint(ends[0], a.a.point, a.a.index), FindPoint(ends[1], a.b.point, a.b.index)};
     for (int i = 0; i < 2; ++i) {
         if (!points[i]) {
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
-            error = labsource::Where(e, a.line, "'" + r.label + "' has no point '" + r.point + "'");
+            error = labsource::Where(e, a.line, "'" + r.label + "' has no point " + PointText(r));
             return false;
         }
     }
@@ -365,7 +375,8 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
     }
     for (int i = 0; i < 2; ++i) {
         Frame();
-        CursorAt(points[i]->position.x, points[i]->position.y);
+        // The game takes a point under the cursor only when the cursor lies off its very centre.
+        CursorAt(points[i]->position.x + kOffCentre, points[i]->position.y);
         Press(ends[i]);
         const bool laid = i == 0 ? game->m_pConnection && game->m_pConnection->m_pTagA == points[i]
                                  : points[0]->connected == points[1];
@@ -375,7 +386,7 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
             error = labsource::Where(e, a.line,
                                      "the game does not lay the " + std::string(KindName(a.connector)) + " at " +
-                                         r.label + "." + r.point +
+                                         PointText(r) +
                                          " (wrong kind of point, taken, out of reach or "
                                          "too near another point of the kind)");
             return false;
@@ -398,10 +409,10 @@ bool CLabBoard::LayFuze(const Experiment& e, const Action& a, std::string& error
     for (const labsource::FuzePoint& p : a.fuze) {
         float x = p.x, y = p.y;
         if (p.isPoint) {
-            CTag* point = FindPoint(Labelled(p.ref.label), p.ref.point);
+            CTag* point = FindPoint(Labelled(p.ref.label), p.ref.point, p.ref.index);
             if (!point) {
                 EndCarry();
-                error = labsource::Where(e, a.line, "'" + p.ref.label + "' has no point '" + p.ref.point + "'");
+                error = labsource::Where(e, a.line, "'" + p.ref.label + "' has no point " + PointText(p.ref));
                 return false;
             }
             x = point->position.x;
