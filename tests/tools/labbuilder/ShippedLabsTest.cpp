@@ -15,7 +15,7 @@
 
 #include "LabRunner.h"
 #include "LabSession.h"
-#include "NoltKeys.h"
+#include "LabSessionFixture.h"
 #include "engine/script/MemoryChunk.h"
 #include "game/Game.h"
 #include "scene/level/Level.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using labkit::CLabRunner;
-using labkit::CLabSession;
 using labkit::RunResult;
 using labsource::Experiment;
 
@@ -60,26 +59,8 @@ std::vector<uint8_t> Stream(CQORLevel* level)
     return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.GetLength());
 }
 
-class ShippedLabsTest : public ::testing::Test {
+class ShippedLabsTest : public lab_fixture::LabSessionTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_pSession = new CLabSession();
-        std::string error;
-        const std::string log = std::filesystem::absolute("shipped_labs.log").string();
-        if (!s_pSession->Open(NOLT_GAME_TREE, log, NOLT_LOADER_KEY, error)) {
-            s_Error = error;
-            delete s_pSession;
-            s_pSession = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(s_pSession, nullptr) << s_Error; }
-
     // Loads each experiment of each shipped lab and hands it to the check with its source.
     template <typename Check>
     void ForEachExperiment(Check check)
@@ -129,13 +110,7 @@ protected:
             EXPECT_LE(used, entry.count) << entry.templateName;
         }
     }
-
-    static CLabSession* s_pSession;
-    static std::string s_Error;
 };
-
-CLabSession* ShippedLabsTest::s_pSession = nullptr;
-std::string ShippedLabsTest::s_Error;
 
 TEST_F(ShippedLabsTest, SolutionsReachEveryGoalInTime)
 {
