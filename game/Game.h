@@ -69,6 +69,7 @@ class CVec3Array;
 class CShader;
 class CSoundObject;
 class CNoltListBox;
+class CNoltDlg;
 class MO;
 class M3DObject;
 class M3DOManager;
@@ -382,6 +383,8 @@ public:
     void InitLevel(int32_t index);
     void ShowStartScreen();
     void OnStartScreenNote(MO* note);
+    static CNoltListBox* ListOf(CNoltDlg* dialog);
+    static void OpenDialog(CNoltDlg* dialog);
     // The level-done dialog's next button: on to the next experiment of the lab.
     void NextLevel();
     void InitNextLevel();

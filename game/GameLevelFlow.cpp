@@ -157,21 +157,41 @@ void CQORGame::OnStartScreenNote(MO* note)
         m_bNewGame = 1;
         StartGameAtLevel(0);
     } else if (std::strcmp(name, "mo_startscreen_note_start_level") == 0) {
-        m_bNewGame = 0;
-        OpenDialogHook("start level");
+        CNoltDlg* dialog = m_pApp ? &m_pApp->m_DlgStartLevel : nullptr;
+        if (ListUnlockedExperiments(ListOf(dialog)) > 0) {
+            m_bNewGame = 0;
+            OpenDialog(dialog);
+        }
     } else if (std::strcmp(name, "mo_startscreen_note_continue") == 0 && count > 0) {
         m_bNewGame = 0;
+        ListUnlockedExperiments(ListOf(m_pApp ? &m_pApp->m_DlgStartLevel : nullptr));
         StartGameAtLevel(ContinueIndex());
     } else if (std::strcmp(name, "mo_startscreen_note_choose_lab") == 0) {
-        OpenDialogHook("lab choice");
+        CNoltDlg* dialog = m_pApp ? &m_pApp->m_DlgLabChoose : nullptr;
+        ListLabs(ListOf(dialog));
+        OpenDialog(dialog);
         m_nOpenDialog = kLabChoiceDialog;
     } else if (std::strcmp(name, "mo_startscreen_note_editor") == 0) {
         EnterEditor();
     } else if (std::strcmp(name, "mo_startscreen_note_options") == 0) {
-        OpenDialogHook("options");
+        OpenDialog(m_pApp ? &m_pApp->m_DlgOptionMenu : nullptr);
     } else if (std::strcmp(name, "mo_startscreen_note_quit") == 0) {
-        OpenDialogHook("credits");
+        OpenDialog(m_pApp ? &m_pApp->m_DlgCreditsMenu : nullptr);
     }
+}
+
+// The experiment or lab list of a start-screen dialog (its child 3).
+CNoltListBox* CQORGame::ListOf(CNoltDlg* dialog)
+{
+    return dialog ? dynamic_cast<CNoltListBox*>(dialog->GetChildByID(3)) : nullptr;
+}
+
+void CQORGame::OpenDialog(CNoltDlg* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->Show();
+    dialog->FocusFirstChild();
 }
 
 // The last unlocked experiment of the leading run of unlocked ones, else the first.
