@@ -193,6 +193,36 @@ TEST_F(DlgOptionMenuTest, ApplyKeepsTheChoicesAndTheSettingsFileHoldsThem)
     EXPECT_NE(config.find("Shadows = 1"), std::string::npos) << config;
 }
 
+// A theme that plays is never opened again for a volume change; switching the music off and back on
+// opens it again, and the CD as the source stops the stream and starts at track 1. The theme's file is
+// gone once it plays, so that opening it again shows.
+TEST_F(DlgOptionMenuTest, OnlyAChangeOfSourceRestartsTheMusic)
+{
+    CQORApp& app = Started();
+    CStreamingSoundbuffer& stream = app.m_pGame->m_MusicStream;
+    app.Music = 1;
+    Menu().ApplySoundSettings();
+    ASSERT_TRUE(stream.IsPlaying());
+    std::filesystem::remove("data/music/theme01.ogg");
+    Menu().Open();
+    Press(CDlgOptionMenu::kMusicGameVolID, DIK_LEFT);
+    EXPECT_EQ(app.MusicGameVol, -100);
+    EXPECT_TRUE(stream.IsPlaying());
+    Press(CDlgOptionMenu::kMusicID, DIK_LEFT);  // off
+    EXPECT_EQ(app.Music, 0u);
+    EXPECT_FALSE(stream.IsPlaying());
+    Press(CDlgOptionMenu::kMusicID, DIK_RIGHT);  // theme 1 again, whose file is gone now
+    EXPECT_EQ(app.Music, 1u);
+    EXPECT_FALSE(stream.IsPlaying());
+    app.m_nCDTrack = 7;
+    for (int i = 0; i < 3; ++i)
+        Press(CDlgOptionMenu::kMusicID, DIK_RIGHT);
+    EXPECT_EQ(app.Music, 4u);
+    EXPECT_EQ(app.m_nCDTrack, 1);
+    EXPECT_FALSE(stream.IsPlaying());
+    PressButton(CDlgOptionMenu::kOkID);
+}
+
 // OK with a display-mode choice that has no item keeps the mode the frame runs in, and values that lie
 // outside a setting's range reach neither the settings nor the sliders.
 TEST_F(DlgOptionMenuTest, ChoicesWithoutAnItemAndOutOfRangeValuesKeepTheSettings)
