@@ -34,7 +34,6 @@ const int32_t kInputSave = 0;
 const int32_t kInputRename = 2;
 const int32_t kExperimentDialogID = 5;
 const int32_t kExperimentListID = 3;
-const int32_t kLabChoiceDialog = 4;
 // The characters of experiment names (Windows-1252: the umlauts are single bytes), the last a space.
 const char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC ";
 
@@ -83,7 +82,7 @@ void CQORGame::InitLevel(int32_t index)
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
     if (!m_bSkipLevelIntro) {
         PlayLevelStartVoice();
-        OpenDialogHook("instructions");
+        OpenInstructions();
     }
     m_bSkipLevelIntro = 0;
     m_pLevel->m_bRunning = 0;
@@ -157,41 +156,19 @@ void CQORGame::OnStartScreenNote(MO* note)
         m_bNewGame = 1;
         StartGameAtLevel(0);
     } else if (std::strcmp(name, "mo_startscreen_note_start_level") == 0) {
-        CNoltDlg* dialog = m_pApp ? &m_pApp->m_DlgStartLevel : nullptr;
-        if (ListUnlockedExperiments(ListOf(dialog)) > 0) {
-            m_bNewGame = 0;
-            OpenDialog(dialog);
-        }
+        OpenStartLevelDialog();
     } else if (std::strcmp(name, "mo_startscreen_note_continue") == 0 && count > 0) {
         m_bNewGame = 0;
-        ListUnlockedExperiments(ListOf(m_pApp ? &m_pApp->m_DlgStartLevel : nullptr));
         StartGameAtLevel(ContinueIndex());
     } else if (std::strcmp(name, "mo_startscreen_note_choose_lab") == 0) {
-        CNoltDlg* dialog = m_pApp ? &m_pApp->m_DlgLabChoose : nullptr;
-        ListLabs(ListOf(dialog));
-        OpenDialog(dialog);
-        m_nOpenDialog = kLabChoiceDialog;
+        OpenLabChoice();
     } else if (std::strcmp(name, "mo_startscreen_note_editor") == 0) {
         EnterEditor();
     } else if (std::strcmp(name, "mo_startscreen_note_options") == 0) {
-        OpenDialog(m_pApp ? &m_pApp->m_DlgOptionMenu : nullptr);
+        OpenOptionsDialog();
     } else if (std::strcmp(name, "mo_startscreen_note_quit") == 0) {
-        OpenDialog(m_pApp ? &m_pApp->m_DlgCreditsMenu : nullptr);
+        OpenCreditsDialog();
     }
-}
-
-// The experiment or lab list of a start-screen dialog (its child 3).
-CNoltListBox* CQORGame::ListOf(CNoltDlg* dialog)
-{
-    return dialog ? dynamic_cast<CNoltListBox*>(dialog->GetChildByID(3)) : nullptr;
-}
-
-void CQORGame::OpenDialog(CNoltDlg* dialog)
-{
-    if (!dialog)
-        return;
-    dialog->Show();
-    dialog->FocusFirstChild();
 }
 
 // The last unlocked experiment of the leading run of unlocked ones, else the first.
