@@ -336,10 +336,11 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
                                {"blower", "tmo_wind_blower"},    {"spark gap", "tmo_power_spark_gap"},
                                {"explosion", "tmo_heat_bomb_1"}, {"balloon", "tmo_balloon"},
                                {"bricks", "tmo_wall"},           {"fuze", nullptr},
-                               {"switch", "tmo_power_switch"},   {"rocket", "tmo_heat_rocket"}};
+                               {"switch", "tmo_power_switch"},   {"rocket", "tmo_heat_rocket"},
+                               {"cannon", "tmo_heat_cannon"},    {"rocket burst", nullptr}};
     for (size_t i = 0; i < cells.size(); ++i) {
         Cell& c = cells[i];
-        c.at = D3DXVECTOR3(-3.75f + 1.5f * static_cast<float>(i % 6), i < 6 ? 0.9f : -1.2f, 0);
+        c.at = D3DXVECTOR3(-3.9f + 1.3f * static_cast<float>(i % 7), i < 7 ? 0.9f : -1.2f, 0);
         c.placed = c.element ? Place(c.element, c.at.x, c.at.y) : nullptr;
     }
     world->Update();
@@ -411,7 +412,12 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
             system(e)->SetEmitting(0);
         }
     };
+    if (CTag* smoke = cells[12].placed->GetChild(0)->FindTagByName("Smoke"))
+        bursts.push_back(game->CreateCannonSmoke(smoke));
     once(bursts);
+    CTag sky{};
+    sky.position = cells[13].at + D3DXVECTOR3(0, 0.6f, 0);
+    ASSERT_NE(game->CreateRocketExplosion(&sky), nullptr);
     advance(14);
     once({game->CreateContactSparks(point(10, "Spark01"))});
     advance(5);
@@ -439,13 +445,13 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
         device->SetTexture(0, nullptr);
     });
     WriteImage((m_Previous / "effects.png").string(), kWidth, kHeight, pixels);
-    // Each cell shows something bright above its label (the blower's wind blows to the right).
+    // Each cell shows something bright above its label.
     for (const Cell& c : cells) {
         const int cx = static_cast<int>((c.at.x + 4.6f) / 9.2f * kWidth);
         const int cy = static_cast<int>((3.45f - c.at.y) / 6.9f * kHeight);
         int lit = 0;
-        for (int y = std::max(0, cy - 90); y < std::min(kHeight, cy + 20); ++y)
-            for (int x = std::max(0, cx - 45); x < std::min(kWidth, cx + 90); ++x) {
+        for (int y = std::max(0, cy - 100); y < std::min(kHeight, cy + 20); ++y)
+            for (int x = std::max(0, cx - 40); x < std::min(kWidth, cx + 40); ++x) {
                 const uint32_t p = pixels[static_cast<size_t>(y * kWidth + x)];
                 lit += std::max({Channel(p, 0), Channel(p, 1), Channel(p, 2)}) > 0x90 ? 1 : 0;
             }
