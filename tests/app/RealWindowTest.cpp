@@ -1,6 +1,7 @@
-// The program in a real X window: an X server (the one the session has, or an Xvfb the test starts), the
-// program started on the game tree the build makes, real key presses and mouse clicks sent to its window
-// through the X test extension, and what the window shows read back from the server's frame buffer.
+// The program in a real X window: an X server of its own (Xvfb, so that no window opens on a developer's
+// display), the program started on a copy of the game tree the build makes, real key presses and mouse
+// clicks sent to its window through the X test extension, and what the window shows read back from the
+// server's frame buffer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,6 +31,8 @@ namespace fs = std::filesystem;
 // busy machine, reached only when something is wrong.
 constexpr int kWindowWaitSeconds = 90;
 constexpr int kExitWaitSeconds = 60;
+// Where the start screen's quit note hangs in the 1024 x 768 window.
+constexpr int kQuitNoteX = 690, kQuitNoteY = 600;
 
 bool OnPath(const char* tool)
 {
@@ -115,6 +118,22 @@ size_t DistinctColours(const std::string& dump, uint32_t width, uint32_t height)
     return seen.size();
 }
 
+// The colour (0xRRGGBB) of one pixel of such a dump; 0 when the dump is not of that form.
+uint32_t PixelAt(const std::string& dump, uint32_t x, uint32_t y)
+{
+    if (dump.size() < 100)
+        return 0;
+    const uint32_t headerSize = BigEndian32(dump, 0), bitsPerPixel = BigEndian32(dump, 44);
+    const uint32_t bytesPerLine = BigEndian32(dump, 48), colours = BigEndian32(dump, 76);
+    const uint64_t at = static_cast<uint64_t>(headerSize) + static_cast<uint64_t>(colours) * 12 +
+                        static_cast<uint64_t>(y) * bytesPerLine + x * 4;
+    if (bitsPerPixel != 32 || at + 4 > dump.size())
+        return 0;
+    return BigEndian32(dump, at) & 0xFFFFFFu;
+}
+
+bool Light(uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 180; }
+
 class RealWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -123,11 +142,6 @@ protected:
         std::filesystem::copy(NOLT_GAME_TREE, m_Dir.Path() / "game", fs::copy_options::recursive);
         for (const char* left : {"scripts/config/config.vsc", "scripts/config/labs.vsc", "QOR.log"})
             fs::remove(m_Dir.Path() / "game" / left);
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display) {
-            m_Display = display;
-            return;
-        }
         ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is missing: run ./setup.sh";
         StartServer();
     }
@@ -179,29 +193,39 @@ protected:
 };
 
 // The program opens its window on the X server, draws the start screen into it, takes a key press and a
-// mouse click from the server, and ends with code 0. F9 turns the shadows off (they are on in a new game
+// mouse click from the server, and ends with code 0. F9 turns the shadows on (they are off in a new game
 // tree), which the settings saved at exit show.
 TEST_F(RealWindowTest, TheStartScreenDrawsInARealWindowTakesAKeyAndAClickAndQuits)
 {
     StartProgram();
     ASSERT_EQ(Xdotool("search --sync --onlyvisible --name '^QOR$' windowfocus --sync"), 0)
         << ReadAll(m_Dir.Path() / "xdotool.out") << ReadAll(m_Dir.Path() / "program.out");
-    if (m_nServer > 0) {
-        size_t colours = 0;
-        for (int i = 0; i < kWindowWaitSeconds * 10 && colours < 64; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            colours = DistinctColours(ReadAll(m_Dir.Path() / "Xvfb_screen0"), 1024, 768);
-        }
-        EXPECT_GE(colours, 64u) << "the window shows no start screen";
+    // The start screen is up once the paper of its quit note shows where the note hangs on the cork board.
+    const fs::path screen = m_Dir.Path() / "Xvfb_screen0";
+    bool shown = false;
+    for (int i = 0; i < kWindowWaitSeconds * 10 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = Light(PixelAt(ReadAll(screen), kQuitNoteX, kQuitNoteY));
     }
-    Xdotool("key F9");
-    Xdotool("mousemove --sync 512 384 click 1");
-    Xdotool("search --onlyvisible --name '^QOR$' windowclose");
+    ASSERT_TRUE(shown) << "the window shows no start screen";
+    EXPECT_GE(DistinctColours(ReadAll(screen), 1024, 768), 64u);
+    // Keys and buttons are held as a player holds them: the game reads their state once a frame.
+    Xdotool("keydown F9 sleep 0.3 keyup F9");
+    Xdotool("mousemove --sync " + std::to_string(kQuitNoteX) + " " + std::to_string(kQuitNoteY) +
+            " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
+    // The credits open on the way out; their quit button ends the program.
+    bool credits = false;
+    for (int i = 0; i < kWindowWaitSeconds * 10 && !credits; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        credits = !Light(PixelAt(ReadAll(screen), kQuitNoteX, kQuitNoteY));
+    }
+    ASSERT_TRUE(credits) << "the quit note opened nothing";
+    Xdotool("mousemove --sync 372 630 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
     const int code = WaitFor(m_nProgram, kExitWaitSeconds);
     m_nProgram = -1;
     EXPECT_EQ(code, 0) << ReadAll(m_Dir.Path() / "program.out");
     const std::string config = ReadAll(m_Dir.Path() / "game/scripts/config/config.vsc");
-    EXPECT_NE(config.find("Shadows = 0"), std::string::npos) << config;
+    EXPECT_NE(config.find("Shadows = 1"), std::string::npos) << config;
 }
 
 }  // namespace
