@@ -15,6 +15,7 @@
 #include "scene/objects/MO.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/EffectCone.h"
+#include "scene/physics/FuzeCurve.h"
 #include "scene/physics/PhysicsWorld.h"
 
 namespace {
@@ -269,6 +270,147 @@ TEST_F(KindsDrivenTest, ABatteryRunsABlowerWhoseWindTurnsAWindmill)
     ASSERT_NE(wings, nullptr);
     EXPECT_GT(std::fabs(wings->m_vAngularVelocity.x), 0.3f) << "the wind turns the windmill";
     EXPECT_EQ(mill->m_bEventGoalReached, 1);
+}
+
+}  // namespace
+
+#include "KindsBoard.h"
+
+namespace {
+
+class KindsOnABoardTest : public kinds_board::KindsBoardTest {
+protected:
+    // Moves the element so that the lowest point of its bodied parts rests at height y.
+    void StandOn(MO* e, float y)
+    {
+        world->Update();
+        float lowest = 1e9f;
+        for (int i = 0; M3DObject* o = e->GetO(i); ++i) {
+            D3DXVECTOR3 lo, hi;
+            if (!o->GetModel() || o->VALUE >= 2.0f)
+                continue;
+            o->GetBoundingBox(&lo, &hi);
+            lowest = std::fmin(lowest, lo.y);
+        }
+        for (int c = 0; MO* child = e->GetChild(c); ++c)
+            for (int i = 0; M3DObject* o = child->GetO(i); ++i) {
+                D3DXVECTOR3 lo, hi;
+                if (!o->GetModel() || o->VALUE >= 2.0f)
+                    continue;
+                o->GetBoundingBox(&lo, &hi);
+                lowest = std::fmin(lowest, lo.y);
+            }
+        if (lowest < 1e8f)
+            e->POS.y += y - lowest + 0.002f;
+        e->SyncTarget();
+        world->Refresh(nullptr);
+    }
+
+    void MovePointTo(MO* e, const CTag* point, const D3DXVECTOR3& at)
+    {
+        e->POS += at - point->position;
+        e->SyncTarget();
+        world->Refresh(nullptr);
+    }
+
+    // The shipped fuze's two keys put at |from| and |to|.
+    void LayFuze(MO* fuze, const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+    {
+        fuze->POS = 0.5f * (from + to);
+        fuze->SyncTarget();
+        MO* keys[2] = {fuze->GetChild(0), fuze->GetChild(1)};
+        keys[0]->POSREL = from - fuze->POS;
+        keys[1]->POSREL = to - fuze->POS;
+        for (MO* key : keys)
+            key->SyncTarget();
+        world->Refresh(nullptr);
+    }
+};
+
+// A balloon beside a lit candle floats; carried over the flame it pops at once. The rules test the ray
+// from the flame against the balloon's skin where the step's scene update has put it.
+TEST_F(KindsOnABoardTest, ABalloonCarriedOverACandleFlamePops)
+{
+    ASSERT_NE(Place("tmo_candle", 0.0f, 0.0f), nullptr);
+    ASSERT_NE(Place("tmo_balloon", 0.5f, 0.2f), nullptr);
+    Start();
+    MO* balloon = Find("tmo_balloon");
+    ASSERT_TRUE(balloon && balloon->m_pPhysicsBody);
+    Run(5);
+    EXPECT_EQ(balloon->VALN, 0) << "beside the flame the balloon stays whole";
+    balloon->m_pPhysicsBody->SetPosition(D3DXVECTOR3(0.0f, 0.2f, 0.0f));
+    balloon->m_pPhysicsBody->SetLinearVel(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    Run(2);
+    EXPECT_EQ(balloon->VALN, 2) << "over the flame the balloon pops";
+    EXPECT_EQ(balloon->m_pPhysicsBody, nullptr);
+}
+
+// A balloon tied by a rope from its string loop to the ring of a weight standing on the floor lifts the
+// weight and carries it up on the rope.
+TEST_F(KindsOnABoardTest, ABalloonTiedToAWeightLiftsIt)
+{
+    MO* w = Place("tmo_weight", 0.0f, 0.0f);
+    MO* b = Place("tmo_balloon", 0.0f, 0.45f);
+    ASSERT_TRUE(w && b);
+    CTag* loop = b->FindTagByName("Rope");
+    CTag* ring = w->FindTagByName("Rope");
+    ASSERT_TRUE(loop && ring);
+    loop->connected = ring;
+    ring->connected = loop;
+    level->m_nConnectionEnds += 2;
+    Start();
+    Floor(-0.1f);
+    MO* weight = Find("tmo_weight");
+    MO* balloon = Find("tmo_balloon");
+    ASSERT_TRUE(weight && balloon);
+    ASSERT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope";
+    const float rest = weight->POS.y;
+    Run(100);
+    EXPECT_GT(weight->POS.y, rest + 0.5f) << "the balloon lifts the weight";
+    EXPECT_LT(balloon->POS.y - weight->POS.y, 0.6f) << "on the rope";
+    EXPECT_GT(balloon->POS.y, weight->POS.y);
+}
+
+// A pocket lamp shines through a burning lens; at its focus the light lights a fuze, which burns along to
+// a one-second bomb; the bomb explodes and knocks the bricks out of the wall beside it. With the pocket
+// lamp off nothing burns.
+TEST_F(KindsOnABoardTest, ALensLightsAFuzeThatLightsABombThatKnocksOutAWall)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "lamp on" : "lamp off");
+        level->Clear();
+        MO* torch = Place("tmo_light_pocket_lamp", -0.6f, 0.0f);
+        MO* lens = Place("tmo_light_lens", 0.0f, 0.0f);
+        MO* fuze = Place("tmo_fuze", 0.5f, 0.0f);
+        MO* bomb = Place("tmo_heat_bomb_1", 1.0f, 0.0f);
+        MO* wall = Place("tmo_wall", 1.4f, 0.0f);
+        ASSERT_TRUE(torch && lens && fuze && bomb && wall);
+        for (MO* e : {torch, lens, bomb, wall})
+            StandOn(e, 0.0f);
+        CTag* beam = torch->FindTagByName("Light");
+        CTag* glass = lens->FindTagByName("Light");
+        CTag* heat = bomb->FindTagByName("Heat");
+        ASSERT_TRUE(beam && glass && heat && fuze->GetChildCount() == 2);
+        MovePointTo(torch, beam, glass->position - D3DXVECTOR3(0.4f, 0, 0));
+        // The fuze runs from the lens's focus on the far side of the light to the bomb's fuse.
+        LayFuze(fuze, glass->position + D3DXVECTOR3(0.2f, 0, 0), heat->position);
+        if (on)
+            game->SwitchElementOnOff(torch);
+        Start();
+        Floor(0.0f);
+        fuze = Find("tmo_fuze");
+        bomb = Find("tmo_heat_bomb_1");
+        wall = Find("tmo_wall");
+        ASSERT_TRUE(fuze && bomb && wall && fuze->m_pFuzeCurve);
+        Run(50);
+        EXPECT_EQ(fuze->m_pFuzeCurve->GetFlameCount() > 0, on) << "the focused light lights the fuze";
+        EXPECT_EQ(bomb->VALF, 0.0f) << "the bomb waits for the fuze";
+        Run(300);
+        EXPECT_EQ(bomb->VALN, on ? 2 : 0) << "the fuze lit the bomb and it exploded";
+        for (int i = 0; i < wall->GetChildCount(); ++i)
+            EXPECT_EQ(wall->GetChild(i)->VALN != 0, on) << "brick " << i;
+        level->StartStop();
+    }
 }
 
 }  // namespace
