@@ -272,6 +272,45 @@ TEST_F(KindsDrivenTest, ABatteryRunsABlowerWhoseWindTurnsAWindmill)
     EXPECT_EQ(mill->m_bEventGoalReached, 1);
 }
 
+// A battery runs a blower that blows from both its ends: behind it a windmill (flipped, so that its wings
+// turn the way that winds the hoist up) drives the flag's crank by a belt and raises the flag to the top
+// of its mast; in front the blower's stream blows the raised flag's cloth, and the flag reports its goal.
+TEST_F(KindsDrivenTest, ABlowerDrivesAWindmillThatRaisesAFlagIntoTheBlowersWind)
+{
+    MO* battery = Place("tmo_power_battery", 0.0f);
+    MO* blower = Place("tmo_wind_blower", 0.0f);
+    MO* mill = Place("tmo_windmill", -1.0f);
+    MO* flag = Place("tmo_wind_flag", 1.0f);
+    ASSERT_TRUE(battery && blower && mill && flag);
+    mill->SetScale(-1, 1, 1, 1);
+    mill->m_bUnscaledOffset = 1;
+    world->Refresh(nullptr);
+    CTag* front = Point(blower, "Wind01");
+    CTag* back = Point(blower, "Wind02");
+    CTag* vane = Point(mill, "Wind");
+    CTag* probe = flag->FindTagInSubtree(4, 0);
+    CTag* cloth = Point(flag, "Flag");
+    ASSERT_TRUE(front && back && vane && probe && cloth && flag->GetChildCount() == 2);
+    MovePointTo(mill, vane, back->position + 0.5f * back->direction);
+    MovePointTo(flag, probe, front->position + 0.3f * front->direction);
+    Link(Point(battery, "Power"), Point(blower, "Power"));
+    CTag* wheel = mill->FindTagInSubtree(255, 0);
+    CTag* crank = flag->GetChild(1)->FindTagInSubtree(255, 0);
+    ASSERT_TRUE(wheel && crank);
+    Link(wheel, crank);
+    MO* hoistA = flag->GetChild(0)->GetChild(0);
+    MO* hoistB = hoistA ? hoistA->GetChild(0) : nullptr;
+    ASSERT_TRUE(hoistA && hoistB);
+    level->CreateElementEffects(level->m_pElementsRoot);
+    const float lowered = cloth->position.y;
+    Run(300);
+    EXPECT_GT(flag->GetChild(1)->m_vAngularVelocity.z, 1.0f) << "the belt turns the crank";
+    EXPECT_FLOAT_EQ(hoistA->POSREL.y, 0.38f) << "the hoist is up";
+    EXPECT_FLOAT_EQ(hoistB->POSREL.y, 0.38f);
+    EXPECT_NEAR(cloth->position.y - lowered, 0.38f, 0.01f) << "the cloth point went up with the hoist";
+    EXPECT_EQ(flag->m_bEventGoalReached, 1) << "raised and blown";
+}
+
 }  // namespace
 
 #include "KindsBoard.h"
@@ -409,6 +448,39 @@ TEST_F(KindsOnABoardTest, ALensLightsAFuzeThatLightsABombThatKnocksOutAWall)
         EXPECT_EQ(bomb->VALN, on ? 2 : 0) << "the fuze lit the bomb and it exploded";
         for (int i = 0; i < wall->GetChildCount(); ++i)
             EXPECT_EQ(wall->GetChild(i)->VALN != 0, on) << "brick " << i;
+        level->StartStop();
+    }
+}
+
+// A zeppelin floats up on its lift; switched on, its propeller turns and pushes it nose first (its nose is
+// to +x, its tail fins to -x); mirrored, it flies the other way.
+TEST_F(KindsOnABoardTest, ASwitchedOnZeppelinFliesNoseFirst)
+{
+    struct Case {
+        bool on;
+        float mirror;
+    };
+    for (const Case c : {Case{false, 1.0f}, Case{true, 1.0f}, Case{true, -1.0f}}) {
+        SCOPED_TRACE(std::string(c.on ? "on" : "off") + (c.mirror < 0 ? ", mirrored" : ""));
+        level->Clear();
+        MO* placed = Place("tmo_wind_zeppelin", 0.0f, 0.0f);
+        ASSERT_NE(placed, nullptr);
+        if (c.mirror < 0.0f)
+            game->FlipElement(placed);
+        EXPECT_EQ(placed->SCAL.x, c.mirror) << "the player may flip the zeppelin";
+        if (c.on)
+            game->SwitchElementOnOff(placed);
+        EXPECT_EQ(placed->VALF, c.on ? 1.0f : 0.0f) << "the player may switch the zeppelin";
+        Start();
+        MO* zeppelin = Find("tmo_wind_zeppelin");
+        ASSERT_TRUE(zeppelin && zeppelin->GetChild(0));
+        Run(50);
+        EXPECT_GT(zeppelin->POS.y, 0.1f) << "the zeppelin rises";
+        EXPECT_EQ(zeppelin->GetChild(0)->m_vAngularVelocity.x != 0.0f, c.on) << "the propeller turns";
+        if (c.on)
+            EXPECT_GT(c.mirror * zeppelin->POS.x, 0.1f) << "the zeppelin flies nose first";
+        else
+            EXPECT_LT(std::fabs(zeppelin->POS.x), 0.01f) << "without its propeller it only rises";
         level->StartStop();
     }
 }
