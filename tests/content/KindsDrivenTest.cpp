@@ -311,6 +311,46 @@ TEST_F(KindsDrivenTest, ABlowerDrivesAWindmillThatRaisesAFlagIntoTheBlowersWind)
     EXPECT_EQ(flag->m_bEventGoalReached, 1) << "raised and blown";
 }
 
+// A lit candle standing on the heated spinner's plate heats its spiral; heated hot while a motor's belt
+// spins it, the spinner glows its full glow and reports its goal; heated standing still, its glow dims
+// and it reports nothing.
+TEST_F(KindsDrivenTest, AHeatedSpinnerSpunByABeltReportsItsGoalWhenHot)
+{
+    for (const bool spun : {false, true}) {
+        SCOPED_TRACE(spun ? "spun" : "still");
+        const float x = spun ? 3.0f : 0.0f;
+        MO* spinner = Place("tmo_heat_spinner", x);
+        MO* candle = Place("tmo_candle", x);
+        MO* battery = Place("tmo_power_battery", x - 1.5f);
+        MO* motor = Place("tmo_power_motor", x - 0.8f);
+        ASSERT_TRUE(spinner && candle && battery && motor && spinner->GetChildCount() == 2);
+        // The candle's dish on the plate, under the spiral.
+        candle->POS.y = -0.075f;
+        candle->m_vPosTarget = candle->POS;
+        world->Refresh(nullptr);
+        CTag* spiral = Point(spinner->GetChild(1), "Heat");
+        CTag* flame = Point(candle, "Heat");
+        ASSERT_TRUE(spiral && flame);
+        EXPECT_NEAR(spiral->position.x, flame->position.x, 0.001f);
+        EXPECT_GT(spiral->position.y - flame->position.y, 0.08f) << "the flame burns under the spiral";
+        Link(Point(battery, "Power"), Point(motor, "Power"));
+        if (spun)
+            Link(Point(motor, "Wheel"), Point(spinner, "Wheel"));
+        // Each spinner glows in its own copy of the spiral's material, as the run start gives it.
+        spinner->GetChild(1)->GetO(0)->MakeOwnShader();
+    }
+    level->CreateElementEffects(level->m_pElementsRoot);
+    Run(1500);
+    for (const bool spun : {false, true}) {
+        SCOPED_TRACE(spun ? "spun" : "still");
+        MO* spinner = level->m_pElementsRoot->GetChild(spun ? 4 : 0);
+        ASSERT_STREQ(spinner->NAME, "tmo_heat_spinner");
+        EXPECT_GE(Point(spinner, "Heat")->connectorValue, 10.0f) << "the candle heated the spiral";
+        EXPECT_EQ(std::fabs(spinner->GetChild(1)->m_vAngularVelocity.x) > 1.0f, spun) << "the belt spins it";
+        EXPECT_EQ(spinner->m_bEventGoalReached, spun ? 1 : 0);
+    }
+}
+
 }  // namespace
 
 #include "KindsBoard.h"
@@ -319,6 +359,8 @@ namespace {
 
 class KindsOnABoardTest : public kinds_board::KindsBoardTest {
 protected:
+    static constexpr int kHeatCode = 3;
+
     // Moves the element so that the lowest point of its bodied parts rests at height y.
     void StandOn(MO* e, float y)
     {
@@ -350,6 +392,21 @@ protected:
         e->POS += at - point->position;
         e->SyncTarget();
         world->Refresh(nullptr);
+    }
+
+    // The element standing on the floor at height 0 with a lit candle under its fuse, 0.1 below it.
+    MO* CandleUnder(const char* name)
+    {
+        MO* e = Place(name, 0.0f, 0.0f);
+        MO* candle = Place("tmo_candle", 0.0f, 0.0f);
+        CTag* fuse = e ? e->FindTagInSubtree(kHeatCode, 0) : nullptr;
+        CTag* flame = candle ? candle->FindTagInSubtree(kHeatCode, 0) : nullptr;
+        EXPECT_TRUE(fuse && flame) << name;
+        if (!fuse || !flame)
+            return nullptr;
+        StandOn(e, 0.0f);
+        MovePointTo(candle, flame, fuse->position - D3DXVECTOR3(0, 0.1f, 0));
+        return e;
     }
 
     // The shipped fuze's two keys put at |from| and |to|.
@@ -483,6 +540,152 @@ TEST_F(KindsOnABoardTest, ASwitchedOnZeppelinFliesNoseFirst)
             EXPECT_LT(std::fabs(zeppelin->POS.x), 0.01f) << "without its propeller it only rises";
         level->StartStop();
     }
+}
+
+// A lit candle under the fuse of a cannon and of a rocket lights it; three seconds later the cannon shoots
+// its ball out along its barrel and the rocket leaves its rack; three seconds into its flight the rocket
+// explodes.
+TEST_F(KindsOnABoardTest, ACannonAndARocketLitByACandleFireTheirShot)
+{
+    for (const char* name : {"tmo_heat_cannon", "tmo_heat_rocket"}) {
+        SCOPED_TRACE(name);
+        level->Clear();
+        const bool cannon = std::strcmp(name, "tmo_heat_cannon") == 0;
+        ASSERT_NE(CandleUnder(name), nullptr);
+        Start();
+        Floor(0.0f);
+        MO* gun = Find(name);
+        ASSERT_TRUE(gun && gun->GetChildCount() > 0);
+        MO* shot = cannon ? gun->FindByName("tmo_heat_cannon_ball", 0) : gun->GetChild(0);
+        ASSERT_NE(shot, nullptr);
+        const D3DXVECTOR3 start = shot->POS;
+        Run(250);
+        EXPECT_EQ(gun->VALF, 1.0f) << "the candle lit the fuse";
+        EXPECT_EQ(shot->POS, start) << "the shot waits for the fuse";
+        Run(100);
+        if (cannon) {
+            EXPECT_EQ(gun->VALF, 3.0f) << "the cannon has fired";
+            EXPECT_GT(shot->POS.x - start.x, 1.0f) << "the ball flies along the barrel";
+        } else {
+            EXPECT_GT(shot->POS.y - start.y, 1.0f) << "the rocket flies";
+            Run(300);
+            EXPECT_EQ(gun->VALF, 3.0f) << "the rocket has exploded";
+            EXPECT_EQ(shot->m_bVisible, 0);
+        }
+        level->StartStop();
+    }
+}
+
+// A lit candle under a fuse charge lights it; three seconds later the charge explodes.
+TEST_F(KindsOnABoardTest, AFuseChargeLitByACandleExplodesAfterItsFuse)
+{
+    ASSERT_NE(CandleUnder("tmo_heat_dynamite"), nullptr);
+    Start();
+    Floor(0.0f);
+    MO* charge = Find("tmo_heat_dynamite");
+    ASSERT_NE(charge, nullptr);
+    Run(250);
+    EXPECT_EQ(charge->VALF, 1.0f) << "lit";
+    EXPECT_EQ(charge->VALN, 0);
+    Run(100);
+    EXPECT_EQ(charge->VALN, 2) << "exploded";
+    EXPECT_EQ(charge->GetO(0)->VISIBLE, 0);
+}
+
+// A lit candle under a gas flask heats it and the flask streams out its gas; unheated it keeps it.
+TEST_F(KindsOnABoardTest, AGasFlaskHeatedByACandleStreamsGas)
+{
+    for (const bool heated : {false, true}) {
+        SCOPED_TRACE(heated ? "heated" : "cold");
+        level->Clear();
+        MO* flask = heated ? CandleUnder("tmo_heat_flask") : Place("tmo_heat_flask", 0.0f, 0.0f);
+        ASSERT_NE(flask, nullptr);
+        StandOn(flask, 0.0f);
+        flask->GOAL = 1;
+        Start();
+        Floor(0.0f);
+        flask = Find("tmo_heat_flask");
+        ASSERT_NE(flask, nullptr);
+        Run(100);
+        CTag* gas = flask->FindTagByName("Gas");
+        ASSERT_NE(gas, nullptr);
+        EXPECT_EQ(gas->connectorValue > 5.0f, heated) << "the heat fills the gas";
+        EXPECT_EQ(flask->m_bEventGoalReached, heated ? 1 : 0) << "the gas streams out";
+        level->StartStop();
+    }
+}
+
+// A switched-on blowtorch lights the candle and the bomb whose fuses lie in its flame.
+TEST_F(KindsOnABoardTest, ABlowtorchLightsWhatIsInItsFlame)
+{
+    MO* torch = Place("tmo_heat_blowtorch", 0.0f, 0.0f);
+    MO* candle = Place("tmo_candle", 0.5f, 0.0f);
+    MO* bomb = Place("tmo_heat_bomb_3", 1.0f, 0.0f);
+    ASSERT_TRUE(torch && candle && bomb);
+    for (MO* e : {torch, candle, bomb})
+        StandOn(e, 0.0f);
+    CTag* flame = torch->FindTagInSubtree(3, 0);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_GT(flame->direction.x, 0.9f) << "the blowtorch's flame points along x";
+    game->SwitchElementOnOff(candle);
+    EXPECT_EQ(candle->VALF, 0.0f) << "the candle is out";
+    MovePointTo(candle, candle->FindTagInSubtree(3, 0), flame->position + D3DXVECTOR3(0.3f, 0.0f, 0.0f));
+    MovePointTo(bomb, bomb->FindTagInSubtree(3, 0), flame->position + D3DXVECTOR3(0.15f, 0.02f, 0.0f));
+    game->SwitchElementOnOff(torch);
+    Start();
+    Floor(-1.0f);
+    candle = Find("tmo_candle");
+    bomb = Find("tmo_heat_bomb_3");
+    ASSERT_TRUE(candle && bomb);
+    Run(20);
+    EXPECT_EQ(candle->VALF, 1.0f) << "the flame lit the candle";
+    EXPECT_EQ(bomb->VALF, 1.0f) << "the flame lit the bomb's fuse";
+}
+
+// Nitro dropped onto a girder explodes when it strikes it fast; dropped from a little height it does not.
+TEST_F(KindsOnABoardTest, NitroExplodesWhenItStrikesHard)
+{
+    for (const float height : {0.3f, 1.5f}) {
+        SCOPED_TRACE(height);
+        level->Clear();
+        ASSERT_NE(Place("tmo_girder", 0.0f, 0.0f), nullptr);
+        ASSERT_NE(Place("tmo_heat_nitro", 0.0f, height), nullptr);
+        Start();
+        MO* nitro = Find("tmo_heat_nitro");
+        ASSERT_NE(nitro, nullptr);
+        Run(100);
+        EXPECT_EQ(nitro->VALN, height > 1.0f ? 2 : 0);
+        level->StartStop();
+    }
+}
+
+// A weight dropped onto the bellows' handle presses it; the puff from its nozzle blows out a lit candle
+// standing in front of it, and the bellows have blown themselves empty.
+TEST_F(KindsOnABoardTest, BellowsPressedByAFallingWeightBlowOutACandle)
+{
+    MO* bellows = Place("tmo_wind_bellows", 0.0f, 0.0f);
+    MO* candle = Place("tmo_candle", 0.5f, 0.0f);
+    ASSERT_TRUE(bellows && candle && bellows->GetChild(0));
+    StandOn(bellows, 0.0f);
+    CTag* nozzle = bellows->FindTagInSubtree(4, 0);
+    ASSERT_NE(nozzle, nullptr);
+    MovePointTo(candle, candle->FindTagInSubtree(3, 0), nozzle->position + D3DXVECTOR3(0.1f, 0.0f, 0.0f));
+    // The weight falls from above onto the handle.
+    world->Update();
+    D3DXVECTOR3 lo, hi;
+    bellows->GetChild(0)->GetO(0)->GetBoundingBox(&lo, &hi);
+    ASSERT_NE(Place("tmo_weight", 0.5f * (lo.x + hi.x), hi.y + 0.3f), nullptr);
+    Start();
+    Floor(-1.0f);
+    bellows = Find("tmo_wind_bellows");
+    candle = Find("tmo_candle");
+    ASSERT_TRUE(bellows && candle);
+    Run(10);
+    EXPECT_EQ(bellows->VALF, 0.0f) << "not yet pressed";
+    EXPECT_EQ(candle->VALF, 1.0f);
+    Run(100);
+    EXPECT_EQ(bellows->VALF, 2.0f) << "pressed and blown empty";
+    EXPECT_EQ(candle->VALF, 0.0f) << "the puff blew the candle out";
 }
 
 }  // namespace
