@@ -25,6 +25,7 @@
 #include "app/DlgLevelDone.h"
 #include "app/DlgLevelProperty.h"
 #include "app/DlgMemoBox.h"
+#include "app/DlgOptionMenu.h"
 #include "app/DlgStartLevel.h"
 #include "app/StepAccumulator.h"
 #include "app/WndDesktop.h"
@@ -106,6 +107,8 @@ public:
     HRESULT Render() override;
     // The application's fixed device states: camera, light, material, texture detail and filters.
     void RestoreRenderStates();
+    // The minification, magnification and mipmap filters of every texture stage by TextureFilter.
+    void ApplyTextureFilters();
 
     // Command-line options of the run: quit after that many frames (0 runs on) and write the picture of the
     // last one to the screenshot path (empty for none).
@@ -146,7 +149,7 @@ public:
     // The desktop window, parent of the dialogs.
     CWndDesktop m_Desktop;
     // The nine dialogs that live for the whole run, each laid out by its layout script.
-    CNoltDlg m_DlgOptionMenu;
+    CDlgOptionMenu m_DlgOptionMenu;
     CDlgCreditsMenu m_DlgCreditsMenu;
     CDlgMemoBox m_DlgMemoBox;
     CDlgLevelProperty m_DlgLevelProperty;
@@ -217,9 +220,6 @@ private:
     void CreateCamera();
     HRESULT LoadDialogs();
     void CreateDesktop();
-    // The sound settings of start-up: effects on or off and their volume, the CD volume, the CD as the
-    // music source.
-    void ApplySoundSettings();
     void HandlePauseKey();
     void DrawShadowDarkening(IDirect3DDevice8* device);
     void DrawPauseBanner(IDirect3DDevice8* device);
