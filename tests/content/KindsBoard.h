@@ -1,7 +1,8 @@
 // A board of the shipped game: the application initialised over the real game tree, elements placed
 // from the real templates onto the level, a run started as the player starts it (the level's StartStop,
 // which restores the board from its snapshot and builds the game's physics world) and stepped as the
-// game steps it: the element rules, two physics half-steps, then the after-physics rules.
+// game steps it: the scene world's update, the element rules, two physics half-steps, then the after-physics
+// rules.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -127,11 +128,13 @@ protected:
         ASSERT_NE(game->m_pPhysicsWorld->AddBody(plane->GetModel(), nullptr, 1, &at, -1, 0), nullptr);
     }
 
-    // Steps of the run as the game makes them.
+    // Steps of the run as the game makes them: the scene world brought up to date as each frame begins (the
+    // goal zones test overlaps on its world matrices), then the scene step.
     void Run(int steps)
     {
         for (int i = 0; i < steps; ++i) {
             app->m_dMainTime += kStep;
+            world->Update();
             level->UpdateElements();
             if (game->m_pConnectorList)
                 game->m_pConnectorList->Step(kStep, level->m_bRunning);
