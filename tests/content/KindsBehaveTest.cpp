@@ -9,7 +9,17 @@
 
 namespace {
 
-using KindsBehaveTest = kinds_board::KindsBoardTest;
+class KindsBehaveTest : public kinds_board::KindsBoardTest {
+protected:
+    // A rope laid between two rope points of placed elements, made when the run starts.
+    void Tie(CTag* a, CTag* b)
+    {
+        ASSERT_TRUE(a && b);
+        a->connected = b;
+        b->connected = a;
+        level->m_nConnectionEnds += 2;
+    }
+};
 
 // Ties two points together as a laid connector's ends are tied on the running board.
 void Link(CTag* a, CTag* b)
@@ -121,38 +131,47 @@ TEST_F(KindsBehaveTest, ABallDroppedOnTheLeverOpensTheTrapDoor)
 }
 
 // A weight dropped onto the crossbow's trigger tips it: the crossbow shoots its bolt, which flies straight out
-// along the aim and crosses a goal zone a metre ahead, which reports its goal. Without the weight nothing moves.
+// along the aim, cuts the rope a weight hangs on half a metre ahead (the weight falls) and crosses a goal zone
+// beyond, which reports its goal. Without the weight nothing moves.
 TEST_F(KindsBehaveTest, AWeightOnTheTriggerShootsTheCrossbowBolt)
 {
     for (const bool dropped : {false, true}) {
         SCOPED_TRACE(dropped ? "weight dropped on the trigger" : "left alone");
         level->Clear();
         MO* placed = Place("tmo_rope_crossbow", 0.0f, 0.0f);
-        ASSERT_NE(placed, nullptr);
-        placed->GOAL = 1;
         MO* zone = Place("tmo_zone", 1.2f, 0.035f);
-        ASSERT_NE(zone, nullptr);
+        MO* girder = Place("tmo_girder", 0.7f, 0.75f);
+        MO* hanging = Place("tmo_weight", 0.7f, -0.45f);
+        ASSERT_TRUE(placed && zone && girder && hanging);
+        placed->GOAL = 1;
         zone->GOAL = 1;
+        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
         if (dropped) {
             ASSERT_NE(Place("tmo_weight", -0.165f, 0.45f), nullptr);
         }
         Start();
+        Floor(-0.8f);
         MO* crossbow = Find("tmo_rope_crossbow");
-        ASSERT_NE(crossbow, nullptr);
+        MO* weight = Find("tmo_weight", 0);
+        ASSERT_TRUE(crossbow && weight);
+        ASSERT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope";
         MO* bolt = crossbow->GetChild(0);
         MO* trigger = crossbow->GetChild(1);
         const float rest = bolt->POS.x;
-        Run(40);
+        Run(80);
         if (!dropped) {
             EXPECT_EQ(crossbow->VALN, 0) << "the crossbow stays loaded";
             EXPECT_NEAR(bolt->POS.x, rest, 0.001f);
+            EXPECT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope holds";
+            EXPECT_GT(weight->POS.y, -0.5f);
             EXPECT_EQ(Find("tmo_zone")->m_bEventGoalReached, 0);
         } else {
             EXPECT_LT(trigger->ROT.z, -0.3f) << "the trigger was tipped";
             EXPECT_EQ(crossbow->VALN, 2) << "the bolt was shot";
             EXPECT_EQ(crossbow->m_bEventGoalReached, 1);
             EXPECT_GT(bolt->POS.x, rest + 1.5f) << "the bolt flew out along the aim";
-            EXPECT_GT(bolt->POS.y, -0.1f) << "nearly level";
+            EXPECT_EQ(game->m_pConnectorList->GetCount(), 0) << "the bolt cut the rope";
+            EXPECT_LT(weight->POS.y, -0.65f) << "the weight fell to the floor";
             EXPECT_EQ(Find("tmo_zone")->m_bEventGoalReached, 1) << "the bolt crossed the zone";
         }
         level->StartStop();
@@ -205,6 +224,47 @@ TEST_F(KindsBehaveTest, AMotorOnABeltMakesTheHammerDriveItsNail)
             const D3DXVECTOR3 face = arm->FindTagByName("Nail")->position, head = nail->FindTagByName("Nail")->position;
             EXPECT_NEAR(face.x, head.x, 0.025f);
             EXPECT_NEAR(face.y, head.y, 0.03f);
+        }
+        level->StartStop();
+    }
+}
+
+// A weight hangs on a rope from a girder's hook, the rope running between the open scissors' blades. A
+// second weight dropped onto the scissors' upper finger ring closes them: they cut the rope and the hanging
+// weight falls to the floor. Without the push the scissors stay open and the weight keeps hanging.
+TEST_F(KindsBehaveTest, ScissorsClosedByAFallingWeightCutTheRope)
+{
+    for (const bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed ? "weight dropped on the ring" : "left alone");
+        level->Clear();
+        MO* placed = Place("tmo_rope_scissors", 0.0f, 0.0f);
+        MO* girder = Place("tmo_girder", 0.2f, 0.75f);
+        MO* hanging = Place("tmo_weight", 0.2f, -0.45f);
+        ASSERT_TRUE(placed && girder && hanging);
+        placed->GOAL = 1;
+        if (pressed) {
+            ASSERT_NE(Place("tmo_weight", -0.11f, 0.3f), nullptr);
+        }
+        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
+        Start();
+        Floor(-0.8f);
+        ASSERT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope";
+        MO* scissors = Find("tmo_rope_scissors");
+        MO* weight = Find("tmo_weight", 0);
+        ASSERT_TRUE(scissors && weight);
+        Run(100);
+        const float opening = std::fabs(scissors->GetChild(0)->ROT.z - scissors->GetChild(1)->ROT.z);
+        if (!pressed) {
+            EXPECT_EQ(scissors->VALN, 0) << "the scissors stay open";
+            EXPECT_LT(opening, 0.05f);
+            EXPECT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope holds";
+            EXPECT_GT(weight->POS.y, -0.5f) << "the weight hangs on";
+        } else {
+            EXPECT_GT(opening, 0.5235988f) << "the blades closed";
+            EXPECT_EQ(scissors->VALN, 2) << "the scissors cut";
+            EXPECT_EQ(scissors->m_bEventGoalReached, 1);
+            EXPECT_EQ(game->m_pConnectorList->GetCount(), 0) << "the rope is cut";
+            EXPECT_LT(weight->POS.y, -0.65f) << "the weight fell to the floor";
         }
         level->StartStop();
     }
