@@ -11,7 +11,8 @@ namespace {
 
 class KindsBehaveTest : public kinds_board::KindsBoardTest {
 protected:
-    // A rope laid between two rope points of placed elements, made when the run starts.
+    // A connector (a rope, a cable, a belt) laid between two points of placed elements, made when the run
+    // starts.
     void Tie(CTag* a, CTag* b)
     {
         ASSERT_TRUE(a && b);
@@ -19,15 +20,18 @@ protected:
         b->connected = a;
         level->m_nConnectionEnds += 2;
     }
-};
 
-// Ties two points together as a laid connector's ends are tied on the running board.
-void Link(CTag* a, CTag* b)
-{
-    ASSERT_TRUE(a && b);
-    a->connected = b;
-    b->connected = a;
-}
+    // A weight hanging at (x, -0.45) on a rope from the hook of a girder above it; whether both were placed.
+    bool HangWeight(float x)
+    {
+        MO* girder = Place("tmo_girder", x, 0.75f);
+        MO* hanging = Place("tmo_weight", x, -0.45f);
+        if (!girder || !hanging)
+            return false;
+        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
+        return true;
+    }
+};
 
 // A steel ball dropped onto the catapult's trigger plate fires it: the sling is freed and flings the
 // tennis ball lying in its cup up into the air.
@@ -140,12 +144,9 @@ TEST_F(KindsBehaveTest, AWeightOnTheTriggerShootsTheCrossbowBolt)
         level->Clear();
         MO* placed = Place("tmo_rope_crossbow", 0.0f, 0.0f);
         MO* zone = Place("tmo_zone", 1.2f, 0.035f);
-        MO* girder = Place("tmo_girder", 0.7f, 0.75f);
-        MO* hanging = Place("tmo_weight", 0.7f, -0.45f);
-        ASSERT_TRUE(placed && zone && girder && hanging);
+        ASSERT_TRUE(placed && zone && HangWeight(0.7f));
         placed->GOAL = 1;
         zone->GOAL = 1;
-        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
         if (dropped) {
             ASSERT_NE(Place("tmo_weight", -0.165f, 0.45f), nullptr);
         }
@@ -185,20 +186,20 @@ TEST_F(KindsBehaveTest, AMotorOnABeltMakesTheHammerDriveItsNail)
     for (const bool belted : {false, true}) {
         SCOPED_TRACE(belted ? "belt laid" : "no belt");
         level->Clear();
-        ASSERT_NE(Place("tmo_power_battery", -1.0f, 0.0f), nullptr);
-        ASSERT_NE(Place("tmo_power_motor", -0.5f, 0.0f), nullptr);
+        MO* battery = Place("tmo_power_battery", -1.0f, 0.0f);
+        MO* motor = Place("tmo_power_motor", -0.5f, 0.0f);
         MO* placed = Place("tmo_hammer", 0.3f, 0.0f);
-        ASSERT_NE(placed, nullptr);
+        ASSERT_TRUE(battery && motor && placed);
         placed->GOAL = 1;
+        Tie(battery->FindTagByName("Power"), motor->FindTagByName("Power"));
+        if (belted) {
+            Tie(motor->FindTagByName("Wheel"), placed->FindTagByName("Wheel"));
+        }
         Start();
         Floor(-0.3f);
-        MO* motor = Find("tmo_power_motor");
+        ASSERT_EQ(game->m_pConnectorList->GetCount(), belted ? 2 : 1) << "the cable and the belt";
         MO* hammer = Find("tmo_hammer");
-        ASSERT_TRUE(motor && hammer);
-        Link(Find("tmo_power_battery")->FindTagByName("Power"), motor->FindTagByName("Power"));
-        if (belted) {
-            Link(motor->FindTagByName("Wheel"), hammer->FindTagByName("Wheel"));
-        }
+        ASSERT_NE(hammer, nullptr);
         MO* arm = hammer->GetChild(0);
         MO* nail = hammer->GetChild(1);
         const float start = nail->POSREL.y;
@@ -238,14 +239,11 @@ TEST_F(KindsBehaveTest, ScissorsClosedByAFallingWeightCutTheRope)
         SCOPED_TRACE(pressed ? "weight dropped on the ring" : "left alone");
         level->Clear();
         MO* placed = Place("tmo_rope_scissors", 0.0f, 0.0f);
-        MO* girder = Place("tmo_girder", 0.2f, 0.75f);
-        MO* hanging = Place("tmo_weight", 0.2f, -0.45f);
-        ASSERT_TRUE(placed && girder && hanging);
+        ASSERT_TRUE(placed && HangWeight(0.2f));
         placed->GOAL = 1;
         if (pressed) {
             ASSERT_NE(Place("tmo_weight", -0.11f, 0.3f), nullptr);
         }
-        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
         Start();
         Floor(-0.8f);
         ASSERT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope";
