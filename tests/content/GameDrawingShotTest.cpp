@@ -331,13 +331,20 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
         D3DXVECTOR3 at = D3DXVECTOR3(0, 0, 0);
         MO* placed = nullptr;
     };
-    std::vector<Cell> cells = {{"candle", "tmo_candle"},         {"blowtorch", "tmo_heat_blowtorch"},
-                               {"boiler", "tmo_boiler"},         {"gas", "tmo_heat_flask"},
-                               {"blower", "tmo_wind_blower"},    {"spark gap", "tmo_power_spark_gap"},
-                               {"explosion", "tmo_heat_bomb_1"}, {"balloon", "tmo_balloon"},
-                               {"bricks", "tmo_wall"},           {"fuze", nullptr},
-                               {"switch", "tmo_power_switch"},   {"rocket", "tmo_heat_rocket"},
-                               {"cannon", "tmo_heat_cannon"},    {"rocket burst", nullptr}};
+    std::vector<Cell> cells = {{"candle", "tmo_candle"},
+                               {"blowtorch", "tmo_heat_blowtorch"},
+                               {"boiler", "tmo_boiler"},
+                               {"gas", "tmo_heat_flask"},
+                               {"blower", "tmo_wind_blower"},
+                               {"spark gap", "tmo_power_spark_gap"},
+                               {"fuze", nullptr},
+                               {"explosion", "tmo_heat_bomb_1"},
+                               {"balloon", "tmo_balloon"},
+                               {"bricks", "tmo_wall"},
+                               {"switch", "tmo_power_switch"},
+                               {"rocket", "tmo_heat_rocket"},
+                               {"cannon", "tmo_heat_cannon"},
+                               {"rocket burst", nullptr}};
     for (size_t i = 0; i < cells.size(); ++i) {
         Cell& c = cells[i];
         c.at = D3DXVECTOR3(-3.9f + 1.3f * static_cast<float>(i % 7), i < 7 ? 0.9f : -1.2f, 0);
@@ -379,7 +386,7 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
     CTag* power = cells[5].placed->FindTagInSubtree(254, 0);
     ASSERT_NE(power, nullptr);
     power->connectorValue = 10.0f;
-    if (CParticleSystem* sparks = system(game->CreateFuzeSparks(cells[9].at)))
+    if (CParticleSystem* sparks = system(game->CreateFuzeSparks(cells[6].at)))
         sparks->SetEmitting(1);
     if (CParticleSystem* exhaust = system(game->CreateRocketExhaust(point(11, "Engine"))))
         exhaust->SetEmitting(1);
@@ -395,12 +402,12 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
     // The bursts, seen a moment after they were set off: the explosion's fire and the balloon's shreds are
     // left emitting, the bricks' and the contact's sparks emit for one step as the rules leave them; what
     // burst is no longer shown.
-    ASSERT_NE(game->CreateExplosion(point(6, "Explode")), nullptr);
-    ASSERT_NE(game->CreateBalloonBurst(point(7, "Explode")), nullptr);
-    for (int i : {6, 7})
+    ASSERT_NE(game->CreateExplosion(point(7, "Explode")), nullptr);
+    ASSERT_NE(game->CreateBalloonBurst(point(8, "Explode")), nullptr);
+    for (int i : {7, 8})
         cells[static_cast<size_t>(i)].placed->GetO(0)->VISIBLE = 0;
     std::vector<M3DOMParticleEntry*> bursts;
-    MO* wall = cells[8].placed;
+    MO* wall = cells[9].placed;
     for (int i = 0; i < wall->GetChildCount(); i += 2) {
         bursts.push_back(game->CreateBrickBurst(wall->GetChild(i)));
         wall->GetChild(i)->SetVisible(0);
@@ -415,11 +422,11 @@ TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
     if (CTag* smoke = cells[12].placed->GetChild(0)->FindTagByName("Smoke"))
         bursts.push_back(game->CreateCannonSmoke(smoke));
     once(bursts);
-    CTag sky{};
-    sky.position = cells[13].at + D3DXVECTOR3(0, 0.6f, 0);
-    ASSERT_NE(game->CreateRocketExplosion(&sky), nullptr);
     advance(14);
     once({game->CreateContactSparks(point(10, "Spark01"))});
+    CTag sky{};
+    sky.position = cells[13].at + D3DXVECTOR3(0, 0.4f, 0);
+    ASSERT_NE(game->CreateRocketExplosion(&sky), nullptr);  // a burst flying apart fast: seen early
     advance(5);
     app->m_dMainTime = std::floor(app->m_dMainTime) + 0.6;  // the lightning halfway up its climb
     std::vector<uint32_t> pixels = Frame([&] {
