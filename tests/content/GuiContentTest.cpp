@@ -175,6 +175,17 @@ std::string LayoutPath(const std::string& layout) { return "scripts/gui/" + layo
 // The scroll buttons' glyphs are drawn as written.
 bool IsGlyph(const std::string& text) { return text == "+" || text == "-"; }
 
+// The keys, then the names (captions and labels) of the nine layouts.
+std::vector<std::string> WithLayoutNames(const char* const* first, const char* const* last)
+{
+    std::vector<std::string> keys(first, last);
+    for (const char* layout : kLayouts)
+        for (const LayoutSection& section : ReadLayout(LayoutPath(layout)))
+            if (!section.text.empty() && !IsGlyph(section.text))
+                keys.push_back(section.text);
+    return keys;
+}
+
 class GuiContentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -182,13 +193,7 @@ protected:
         std::string error;
         ASSERT_TRUE(m_Tree.Load(error)) << error;
         ASSERT_GT(m_Table.Load(GameTree::kStringTable), 0);
-        std::istringstream table(test_files::Read(GameTree::kStringTable));
-        std::string line, previous;
-        while (std::getline(table, line)) {
-            if (line == "{" && !previous.empty() && previous.find("//") != 0)
-                m_Names.push_back(previous);
-            previous = line;
-        }
+        m_Names = GameTree::StringEntryNames();
     }
 
     // Empty when the key finds its own entry; else what is wrong.
@@ -229,11 +234,7 @@ protected:
 
 TEST_F(GuiContentTest, EveryKeyTheGameLooksUpFindsItsOwnEntry)
 {
-    std::vector<std::string> keys(std::begin(kCodeKeys), std::end(kCodeKeys));
-    for (const char* layout : kLayouts)
-        for (const LayoutSection& section : ReadLayout(LayoutPath(layout)))
-            if (!section.text.empty() && !IsGlyph(section.text))
-                keys.push_back(section.text);
+    std::vector<std::string> keys = WithLayoutNames(std::begin(kCodeKeys), std::end(kCodeKeys));
     const std::vector<std::string> hover = HoverNames();
     EXPECT_GE(hover.size(), 30u) << "the board's buttons";
     keys.insert(keys.end(), hover.begin(), hover.end());
@@ -247,11 +248,7 @@ TEST_F(GuiContentTest, EveryKeyTheGameLooksUpFindsItsOwnEntry)
 
 TEST_F(GuiContentTest, TextsTheSkinLooksUpAgainStayAsTheyAre)
 {
-    std::vector<std::string> keys(std::begin(kDrawnAgain), std::end(kDrawnAgain));
-    for (const char* layout : kLayouts)
-        for (const LayoutSection& section : ReadLayout(LayoutPath(layout)))
-            if (!section.text.empty() && !IsGlyph(section.text))
-                keys.push_back(section.text);
+    const std::vector<std::string> keys = WithLayoutNames(std::begin(kDrawnAgain), std::end(kDrawnAgain));
     for (const std::string& key : keys) {
         const char* text = m_Table.Lookup(key.c_str());
         ASSERT_NE(text, nullptr) << key;
