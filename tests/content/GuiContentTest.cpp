@@ -18,6 +18,7 @@
 #include "engine/core/PointerList.h"
 #include "engine/render/GfxResource.h"
 #include "engine/render/Model.h"
+#include "engine/render/Shader.h"
 #include "engine/script/StringTable.h"
 #include "engine/script/ValueScript.h"
 #include "scene/objects/M3DOMScripter.h"
@@ -369,6 +370,46 @@ TEST_F(GuiContentTest, EachDigitScriptAddsOneDigitOfThreeAnimatedParts)
         }
     }
     EXPECT_EQ(m_Tree.LogText().find("ERROR"), std::string::npos) << m_Tree.LogText();
+}
+
+// The picture on a part: the texture of its material's first stage, or null.
+IDirect3DTexture8* Picture(MO* mo)
+{
+    CShader* shader = mo && mo->GetOCount() > 0 ? mo->GetO(0)->m_pShader : nullptr;
+    if (!shader || shader->GetPasses().GetCount() == 0)
+        return nullptr;
+    const CShaderPass& pass = shader->GetPasses().GetAt(shader->GetPasses().GetHeadPosition());
+    return pass.m_Stages.GetCount() ? pass.m_Stages.GetAt(pass.m_Stages.GetHeadPosition()).m_pTexture : nullptr;
+}
+
+TEST_F(GuiContentTest, EveryButtonOfTheBoardShowsItsOwnSymbolAndTheGravityPanelHasItsDial)
+{
+    M3DOMWorld* scene = m_Tree.Manager().GetSceneWorld();
+    std::map<IDirect3DTexture8*, std::string> shown;
+    // The desk's two faces show the same options button; every other button has a picture of its own.
+    std::set<std::string> seen;
+    for (const std::string& name : HoverNames()) {
+        if (name == "mo_element_count" || name.find("mo_tab") == 0 || name.find("mo_switch") == 0 ||
+            !seen.insert(name).second)
+            continue;
+        MO* button = scene->FindMO(name.c_str());
+        ASSERT_NE(button, nullptr) << name;
+        IDirect3DTexture8* picture = Picture(button);
+        EXPECT_NE(picture, nullptr) << name << " has no picture";
+        if (!picture)
+            continue;
+        auto it = shown.emplace(picture, name);
+        const bool sameDoor = name.find("mo_button_exit") == 0 && it.first->second.find("mo_button_exit") == 0;
+        EXPECT_TRUE(it.second || sameDoor) << name << " shows the picture of " << it.first->second;
+    }
+    EXPECT_GE(shown.size(), 20u) << "desk buttons, scroll buttons and context badges";
+    MO* panel = scene->FindMO("tmo_element_bars_oscillator");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->GetOCount(), 1) << "the gravity dial takes the experiment's gravity material";
+    EXPECT_NE(panel->GetO(0)->GetModel(), nullptr);
+    MO* certificate = scene->FindMO("mo_certificate");
+    ASSERT_NE(certificate, nullptr);
+    EXPECT_NE(Picture(certificate), nullptr) << "the certificate's parchment";
 }
 
 }  // namespace
