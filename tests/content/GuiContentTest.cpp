@@ -51,7 +51,8 @@ const char* const kCodeKeys[] = {
     "credits_title", "credits_game", "credits_graphics", "credits_tests", "credits_physics", "credits_platform",
     "credits_images", "credits_audio", "credits_lettering", "credits_thanks"};
 
-// Keys whose texts end up as window texts or captions that the skin looks up once more when it draws them.
+// Keys whose texts end up as window texts or captions that the skin looks up once more when it draws them
+// (a layout's names stay keys and are looked up once).
 const char* const kDrawnAgain[] = {"Own_solution",
                                    "Spoiler",
                                    "level_done_0",
@@ -249,7 +250,7 @@ TEST_F(GuiContentTest, EveryKeyTheGameLooksUpFindsItsOwnEntry)
 
 TEST_F(GuiContentTest, TextsTheSkinLooksUpAgainStayAsTheyAre)
 {
-    const std::vector<std::string> keys = WithLayoutNames(std::begin(kDrawnAgain), std::end(kDrawnAgain));
+    const std::vector<std::string> keys(std::begin(kDrawnAgain), std::end(kDrawnAgain));
     for (const std::string& key : keys) {
         const char* text = m_Table.Lookup(key.c_str());
         ASSERT_NE(text, nullptr) << key;
