@@ -1,4 +1,4 @@
-// The long-lived dialogs opened over the start screen of the game tree the build makes, with
+// Each of the nine long-lived dialogs opened over the start screen of the game tree the build makes, with
 // the shipped layouts, skin, font and texts, written by the run command's screenshot option and compared
 // with its reference picture.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ void ShowFirst(CNoltWnd& dialog)
 }
 
 const Shot kShots[] = {
+    {"dialog_options_page", [](WatchedApp& app) { app.m_DlgOptionMenu.Open(); }},
     {"dialog_credits_page", [](WatchedApp& app) { app.m_DlgCreditsMenu.Open(); }},
     {"dialog_choose_level", [](WatchedApp& app) { ShowFirst(app.m_DlgChooseLevel); }},
     {"dialog_lab_choose", [](WatchedApp& app) { ShowFirst(app.m_DlgLabChoose); }},
