@@ -136,6 +136,10 @@ CQORGame::~CQORGame()
 {
     if (s_pContactGame == this)
         s_pContactGame = nullptr;
+    // The board's elements give back what they hold beyond their own tree (the candles' heat cones)
+    // while the scene world they live in is still there.
+    if (m_pLevel && IsInitialised())
+        m_pLevel->Clear();
     DeleteOwned(m_pLevel);
     DeleteOwned(m_pLab);
     DeleteOwned(m_pMessageList);

@@ -139,7 +139,9 @@ void CQORLevel::CreateElementEffects(MO* root)
 // both sides so that nothing keeps pointing into it.
 void CQORLevel::RemoveAttachments(MO* element)
 {
-    if (CTag* heat = element->FindTagInSubtree(kCodeHeat, 0); heat && heat->firstSlot) {
+    // The heat cone goes even when the flame's entry is already gone: emptying the particle list
+    // forgets the entries but leaves the cones to their elements.
+    if (CTag* heat = element->FindTagInSubtree(kCodeHeat, 0)) {
         RemoveEntry(m_pHost, heat->firstSlot);
         if (heat->secondSlot) {
             RemoveForceFieldsOf(static_cast<CEffectCone*>(heat->secondSlot));
@@ -280,6 +282,8 @@ void EffectsCandle(CQORLevel& level, MO* e)
     CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
     if (!heat || heat->firstSlot)
         return;
+    // A flame forgotten with the particle list leaves its cone behind; the new flame brings its own.
+    DeleteCone(heat->secondSlot);
     Attach(heat, level.GetHost()->CreateCandleFlame(heat, 1), Burns(OwnerMO(heat)));
     if (M3DObject* o = e->GetO(1))
         o->MakeOwnShader();

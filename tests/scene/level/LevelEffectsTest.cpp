@@ -135,3 +135,25 @@ TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields
 }
 
 }  // namespace
+
+// Emptying the particle list forgets a candle's flame but leaves its heat cone on the point: a new flame
+// replaces the stale cone, and removing the candle frees the cone it holds (the sanitizer sees a leak).
+TEST_F(LevelEffectsTest, ACandleWhoseFlameWasForgottenLosesNoCone)
+{
+    MO* candle = Place("tmo_candle", 0, 0);
+    level.CreateElementEffects(level.m_pElementsRoot);
+    CTag* heat = candle->FindTagInSubtree(3, 0);
+    ASSERT_TRUE(heat && heat->firstSlot);
+    const auto forget = [&] {
+        heat->secondSlot = new CEffectCone();
+        heat->firstSlot = nullptr;
+        manager.GetParticleList()->RemoveAll();
+    };
+    forget();
+    level.CreateElementEffects(level.m_pElementsRoot);
+    EXPECT_NE(heat->firstSlot, nullptr) << "the candle has a new flame";
+    EXPECT_EQ(heat->secondSlot, nullptr) << "the stale cone is gone";
+    forget();
+    level.RemoveElement(level.m_pElementsRoot, candle);
+    EXPECT_EQ(ElementCount(), 0);
+}
