@@ -277,9 +277,13 @@ bool CLabBoard::Switch(const Experiment& e, const Action& a, std::string& error)
         error = labsource::Where(e, a.line, "'" + a.label + "' cannot be switched");
         return false;
     }
+    // A switch's lever and a valve's handle turn with the switching; other parts change their state.
+    MO* lever = element->GetChild(0);
     const float before = element->VALF;
+    const D3DXVECTOR3 leverBefore = lever ? lever->ROT + lever->ROTREL : D3DXVECTOR3(0, 0, 0);
     m_Session.Game()->SwitchElementOnOff(element);
-    if (element->VALF == before) {
+    const bool leverTurned = lever && lever->ROT + lever->ROTREL != leverBefore;
+    if (element->VALF == before && !leverTurned) {
         error = labsource::Where(e, a.line, "switching '" + a.label + "' changed nothing");
         return false;
     }
@@ -304,7 +308,7 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
     }
     for (int i = 0; i < 2; ++i) {
         Frame();
-        CursorAt(points[i]->position.x, points[i]->position.y);
+        CursorAt(points[i]->position.x + 0.01f, points[i]->position.y);
         Press(ends[i]);
         const bool laid = i == 0 ? game->m_pConnection && game->m_pConnection->m_pTagA == points[i]
                                  : points[0]->connected == points[1];
