@@ -17,6 +17,7 @@ namespace {
 constexpr float kLargestCoordinate = 100.0f;
 constexpr int kLargestTurn = 64;
 constexpr int kLargestFreeGoals = 99;
+constexpr int kLargestPointIndex = 32;
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -287,6 +288,13 @@ private:
             return Fail("'" + word + "' is no point: write <label>.<point>");
         out.label = word.substr(0, dot);
         out.point = word.substr(dot + 1);
+        out.index = 1;
+        const size_t colon = out.point.find(':');
+        if (colon != std::string::npos) {
+            if (!ReadInt(out.point.substr(colon + 1), 1, kLargestPointIndex, out.index))
+                return Fail("'" + word + "': the number after ':' counts the points of that name, from 1");
+            out.point.erase(colon);
+        }
         if (!IsLabel(out.point) || out.point.size() > 15)
             return Fail("'" + out.point + "' is no point name");
         return KnownLabel(out.label);
