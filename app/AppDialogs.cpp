@@ -15,6 +15,7 @@
 #include "app/DlgLevelProperty.h"
 #include "app/DlgMemoBox.h"
 #include "app/DlgMessageBox.h"
+#include "app/DlgOptionMenu.h"
 #include "app/DlgStartLevel.h"
 #include "app/EditSkinWood.h"
 #include "app/ListBoxLevelChoose.h"
@@ -80,6 +81,7 @@ CNoltClass* const* CQORApp::GetGUIClasses(int* count)
         CDlgFileOpen::GetThisClass(),     CNoltMemoField::GetThisClass(),    CMemo::GetThisClass(),
         CDlgCreditsMenu::GetThisClass(),  CDlgLabChoose::GetThisClass(),     CDlgChooseLevel::GetThisClass(),
         CDlgMemoBox::GetThisClass(),      CDlgLevelProperty::GetThisClass(), CDlgStartLevel::GetThisClass(),
+        CDlgOptionMenu::GetThisClass(),
     };
     if (count)
         *count = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);

@@ -148,6 +148,15 @@ void CQORApp::RestoreRenderStates()
     device->SetMaterial(&material);
     device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
     m_GfxGame.SetTextureLOD(TextureQuality);
+    ApplyTextureFilters();
+}
+
+// A filter setting outside 0 to 2 leaves the stages' filters as they are.
+void CQORApp::ApplyTextureFilters()
+{
+    IDirect3DDevice8* device = GetRenderer()->GetDevice();
+    if (!device)
+        return;
     for (DWORD stage = 0; stage < kTextureStages; ++stage) {
         if (TextureFilter <= 2) {
             const D3DTEXTUREFILTERTYPE minMag = TextureFilter == 2 ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;

@@ -20,8 +20,6 @@ const char* const kShaderPath = "scripts/shaders/shaders.shd";
 const char* const kSoundFXPath = "scripts/sound/soundfx.vsc";
 const double kFourToThree = 1.3333;
 const double kAspectTolerance = 0.01;
-const double kCDVolumeScale = 6.5535;
-const LONG kSilent = -10000;
 const int32_t kLastDialogId = 10;
 const uint32_t kMemoLineHeight = 20;
 
@@ -34,7 +32,7 @@ bool FileExists(const char* path)
 }  // namespace
 
 const CQORApp::DialogRow CQORApp::kDialogs[] = {
-    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgOptionMenu; }, &CNoltDlg::GetThisClass,
+    {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgOptionMenu; }, &CDlgOptionMenu::GetThisClass,
      "scripts/gui/optionmenu.vsc", "OptionMenu", 1},
     {[](CQORApp& app) -> CNoltDlg& { return app.m_DlgCreditsMenu; }, &CDlgCreditsMenu::GetThisClass,
      "scripts/gui/creditsmenu.vsc", "Credits", 3},
@@ -108,9 +106,12 @@ HRESULT CQORApp::GameInit()
     m_bGameFailed = !m_pGame->IsInitialised();
     if (m_bGameFailed)
         return E_FAIL;
+    // The program opens on the start screen.
+    m_pGame->ShowStartScreen();
+    m_pGame->m_dNextMenuClipTime = m_dGameTime;
     m_CDAudio.SetNotifyWindow(GetWindow());
     m_nCDStartVolume = m_CDAudio.GetVolume();
-    ApplySoundSettings();
+    m_DlgOptionMenu.ApplySoundSettings();
     m_GfxLoading.Clear();
     for (CGfxResource*& picture : m_apLoadingPictures)
         picture = nullptr;
@@ -263,16 +264,4 @@ void CQORApp::CreateDesktop()
         for (const DialogRow& row : kDialogs)
             if (row.desktopId == id)
                 m_Desktop.AddChild(&Dialog(row), id);
-}
-
-// Music themes are opened by the game's music; with the CD as the source, track 1 starts unless the CD
-// plays already.
-void CQORApp::ApplySoundSettings()
-{
-    m_SoundFX.Enable(SoundFX != 0 ? 1 : 0);
-    m_SoundFX.SetVolume(SoundFX != 0 ? SoundFXVol : kSilent);
-    const double cdVolume = (static_cast<double>(MusicCDVol) - kSilent) * kCDVolumeScale;
-    m_CDAudio.SetVolume(static_cast<DWORD>(static_cast<uint16_t>(cdVolume)));
-    if (Music == 4 && !m_CDAudio.IsPlaying())
-        m_CDAudio.Play(m_nCDTrack = 1, 0);
 }

@@ -29,6 +29,7 @@ public:
     void SetFontScale(float scaleX, float scaleY, float spacing);
     void SetLineHeight(uint32_t height) { m_nDesignLineHeight = height; }
     void SetEditable(bool editable) { m_bEditable = editable; }
+    bool IsEditable() const { return m_bEditable; }
 
     void SetText(const char* text);
     const char* GetText() const { return m_Text.c_str(); }

@@ -25,6 +25,7 @@
 #include "app/DlgLevelDone.h"
 #include "app/DlgLevelProperty.h"
 #include "app/DlgMemoBox.h"
+#include "app/DlgOptionMenu.h"
 #include "app/DlgStartLevel.h"
 #include "app/StepAccumulator.h"
 #include "app/WndDesktop.h"
@@ -106,6 +107,8 @@ public:
     HRESULT Render() override;
     // The application's fixed device states: camera, light, material, texture detail and filters.
     void RestoreRenderStates();
+    // The minification, magnification and mipmap filters of every texture stage by TextureFilter.
+    void ApplyTextureFilters();
 
     // Command-line options of the run: quit after that many frames (0 runs on) and write the picture of the
     // last one to the screenshot path (empty for none).
@@ -146,7 +149,7 @@ public:
     // The desktop window, parent of the dialogs.
     CWndDesktop m_Desktop;
     // The nine dialogs that live for the whole run, each laid out by its layout script.
-    CNoltDlg m_DlgOptionMenu;
+    CDlgOptionMenu m_DlgOptionMenu;
     CDlgCreditsMenu m_DlgCreditsMenu;
     CDlgMemoBox m_DlgMemoBox;
     CDlgLevelProperty m_DlgLevelProperty;
@@ -197,6 +200,8 @@ public:
     BYTE m_bPaused;
 
 private:
+    // Writes the loading screen's back buffer once when the run was asked for it.
+    void SaveLoadingShot();
     // A dialog with its class record, layout and desktop id, in the order of loading.
     struct DialogRow {
         CNoltDlg& (*dialog)(CQORApp& app);
@@ -217,9 +222,6 @@ private:
     void CreateCamera();
     HRESULT LoadDialogs();
     void CreateDesktop();
-    // The sound settings of start-up: effects on or off and their volume, the CD volume, the CD as the
-    // music source.
-    void ApplySoundSettings();
     void HandlePauseKey();
     void DrawShadowDarkening(IDirect3DDevice8* device);
     void DrawPauseBanner(IDirect3DDevice8* device);
@@ -241,6 +243,7 @@ private:
     int32_t m_nQuitAfterFrames;
     int32_t m_nFrameCount;
     CNoltString m_ScreenshotPath;
+    CNoltString m_LoadingShotPath;  // written once, by the first loading screen drawn
     char m_szLoaderKey[kLoaderKeySize + 1];
     bool m_bConfigRead;
     bool m_bLabsRead;

@@ -2,6 +2,7 @@
 #include "app/WndDesktop.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/DeferredDestroy.h"
 #include "app/FileChoice.h"
@@ -90,7 +91,10 @@ void CWndDesktop::OnFileChosen(CQORApp* app)
         // The file as it is named on disk, so that an extension in other letter case still opens.
         game->ImportExperiment(choice->GetChosenFile(), app->GetLoaderKey());
     }
-    std::snprintf(app->IEPath, sizeof app->IEPath, "%s", choice->GetShownFolder());
+    const char* folder = choice->GetShownFolder();
+    if (std::strlen(folder) >= sizeof app->IEPath)
+        app->GetLog()->Log(2, "CWndDesktop - the folder %s is cut to %zu characters", folder, sizeof app->IEPath - 1);
+    std::snprintf(app->IEPath, sizeof app->IEPath, "%s", folder);
 }
 
 void CWndDesktop::OnYes(CQORApp* app)

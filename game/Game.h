@@ -30,6 +30,7 @@
 //                     physics half-steps) and Update (bar furniture, flaps, key commands, mouse latches)
 //   GameCommands.cpp  OnButton and the commands of the 3D buttons, StartStopSimulation, SwitchEditorGame,
 //                     ScrollElementBar, BackgroundIndex
+//   GameDialogs.cpp   the application's dialogs that notes and buttons open
 //   GameLevelFlow.cpp InitLevel, the start screen and its notes, StartGameAtLevel, InitNextLevel, the
 //                     rename and save-as boxes, DoPendingAction and OnQuestionAnswer
 //   GameLevelHost.*   CGameLevelHost, the level's host, a member that answers for the game and the application
@@ -575,7 +576,13 @@ private:
     void EnterEditorMode(MO* lever);
     void EndCurrentInteraction();
     void SelectBarTab(int32_t index);
-    void OpenDialogHook(const char* which);
+    // GameDialogs.cpp
+    void OpenOptionsDialog();
+    void OpenCreditsDialog();
+    void OpenInstructions();
+    void OpenLevelProperties();
+    void OpenStartLevelDialog();
+    void OpenLabChoice();
     // GameLevelFlow.cpp
     void SetCamera(const D3DXVECTOR3& eye);
     void LeaveScene();

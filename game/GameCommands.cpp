@@ -111,10 +111,10 @@ void CQORGame::RunEditorButton(MO* button)
         m_pLevel->AddSelectionToLevel();
         AskSaveAs(0);
     } else if (Is(button, "mo_button_options")) {
-        OpenDialogHook("options");
+        OpenOptionsDialog();
     } else if (Is(button, "mo_button_level_properties")) {
         EndCurrentInteraction();
-        OpenDialogHook("level properties");
+        OpenLevelProperties();
         m_pLevel->m_bModified = 1;
     } else if (Is(button, "mo_button_exit")) {
         AskExit();
@@ -134,9 +134,9 @@ void CQORGame::RunGameButton(MO* button)
         m_pLevel->HideGoalZones();
         ShowMessage(Text("experiment_reset"), 0);
     } else if (Is(button, "mo_button_options")) {
-        OpenDialogHook("options");
+        OpenOptionsDialog();
     } else if (Is(button, "mo_button_instructions")) {
-        OpenDialogHook("instructions");
+        OpenInstructions();
     } else if (Is(button, "mo_button_exit_game")) {
         AskExit();
     }
@@ -416,10 +416,8 @@ void CQORGame::ReopenLevelDone()
     dialog->FocusFirstChild();
 }
 
-// The current interaction ends as a cancelled carry. Seams to parts other files build: the bar tabs of the
-// boards and the dialogs of the application.
+// The current interaction ends as a cancelled carry. Seam to a part another file builds: the bar tabs of
+// the boards.
 void CQORGame::EndCurrentInteraction() { CancelCarry(); }
 
 void CQORGame::SelectBarTab(int32_t index) { m_nSelectedTab = index; }
-
-void CQORGame::OpenDialogHook(const char* which) { Log(2, "\tThe %s dialog is not available yet", which); }

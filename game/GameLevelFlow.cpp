@@ -34,7 +34,6 @@ const int32_t kInputSave = 0;
 const int32_t kInputRename = 2;
 const int32_t kExperimentDialogID = 5;
 const int32_t kExperimentListID = 3;
-const int32_t kLabChoiceDialog = 4;
 // The characters of experiment names (Windows-1252: the umlauts are single bytes), the last a space.
 const char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC ";
 
@@ -83,7 +82,7 @@ void CQORGame::InitLevel(int32_t index)
     crt_srand(static_cast<unsigned int>(std::time(nullptr)));
     if (!m_bSkipLevelIntro) {
         PlayLevelStartVoice();
-        OpenDialogHook("instructions");
+        OpenInstructions();
     }
     m_bSkipLevelIntro = 0;
     m_pLevel->m_bRunning = 0;
@@ -157,20 +156,18 @@ void CQORGame::OnStartScreenNote(MO* note)
         m_bNewGame = 1;
         StartGameAtLevel(0);
     } else if (std::strcmp(name, "mo_startscreen_note_start_level") == 0) {
-        m_bNewGame = 0;
-        OpenDialogHook("start level");
+        OpenStartLevelDialog();
     } else if (std::strcmp(name, "mo_startscreen_note_continue") == 0 && count > 0) {
         m_bNewGame = 0;
         StartGameAtLevel(ContinueIndex());
     } else if (std::strcmp(name, "mo_startscreen_note_choose_lab") == 0) {
-        OpenDialogHook("lab choice");
-        m_nOpenDialog = kLabChoiceDialog;
+        OpenLabChoice();
     } else if (std::strcmp(name, "mo_startscreen_note_editor") == 0) {
         EnterEditor();
     } else if (std::strcmp(name, "mo_startscreen_note_options") == 0) {
-        OpenDialogHook("options");
+        OpenOptionsDialog();
     } else if (std::strcmp(name, "mo_startscreen_note_quit") == 0) {
-        OpenDialogHook("credits");
+        OpenCreditsDialog();
     }
 }
 

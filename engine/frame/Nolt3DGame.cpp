@@ -89,6 +89,19 @@ void CNolt3DGame::ApplyGUIScale()
     m_RootWnd.SetScale(m_fGUIScaleX, m_fGUIScaleY);
 }
 
+// Read in the order the settings file lists them: a key read for the first time is appended.
+CDisplaySettings CNolt3DGame::GetDisplaySettings()
+{
+    CDisplaySettings display;
+    display.nWidth = Setting(m_3DSettings, "Width", 640.0f);
+    display.nHeight = Setting(m_3DSettings, "Height", 480.0f);
+    display.bFullScreen = Setting(m_3DSettings, "Fullscreen", 0.0f) != 0 ? TRUE : FALSE;
+    display.bVSync = Setting(m_3DSettings, "VSync", 0.0f) != 0 ? TRUE : FALSE;
+    display.nMultiSample = static_cast<D3DMULTISAMPLE_TYPE>(Setting(m_3DSettings, "MultiSampleType", 0.0f));
+    display.nBitsPerPixel = static_cast<uint8_t>(Setting(m_3DSettings, "BPP", 32.0f));
+    return display;
+}
+
 HRESULT CNolt3DGame::Init3D()
 {
     NoltLog(&m_Log, LogLevel::kProgress, "CNolt3DGame::Init - Start");
@@ -107,12 +120,10 @@ HRESULT CNolt3DGame::Init3D()
     const uint32_t prc2t1 = Count(m_3DSettings, "PRC2T1Count", 8192.0f);
     const uint32_t pct2 = Count(m_3DSettings, "PCT2Count", 2048.0f);
     const uint32_t pnt1 = Count(m_3DSettings, "PNT1Count", 8192.0f);
-    const int32_t vsync = Setting(m_3DSettings, "VSync", 0.0f);
-    const int32_t multiSample = Setting(m_3DSettings, "MultiSampleType", 0.0f);
-    const int32_t bpp = Setting(m_3DSettings, "BPP", 32.0f);
-    if (m_Renderer.Create(m_hWnd, width, height, static_cast<uint8_t>(bpp), fullScreen != 0,
-                          static_cast<D3DMULTISAMPLE_TYPE>(multiSample), vsync != 0, pnt1, pct2, prc2t1, &m_Log,
-                          vertexShader != 0, lockable != 0) != 0)
+    const CDisplaySettings display = GetDisplaySettings();
+    if (m_Renderer.Create(m_hWnd, display.nWidth, display.nHeight, display.nBitsPerPixel, display.bFullScreen,
+                          display.nMultiSample, display.bVSync, pnt1, pct2, prc2t1, &m_Log, vertexShader != 0,
+                          lockable != 0) != 0)
         return E_FAIL;
     ApplyGUIScale();
     m_bDeviceObjects = 1;

@@ -12,6 +12,16 @@
 #include "engine/render/Nolt3D.h"
 #include "engine/script/ValueScript.h"
 
+// The display settings the 3D frame runs with, as its settings script holds them.
+struct CDisplaySettings {
+    int32_t nWidth;
+    int32_t nHeight;
+    uint8_t nBitsPerPixel;
+    BOOL bFullScreen;
+    D3DMULTISAMPLE_TYPE nMultiSample;
+    BOOL bVSync;
+};
+
 class CNolt3DGame : public CNoltGame {
 public:
     CNolt3DGame();
@@ -40,6 +50,8 @@ public:
 
     Nolt3D* GetRenderer() { return &m_Renderer; }
     CValueScript* Get3DSettings() { return &m_3DSettings; }
+    // The current display settings, with the defaults of the start-up for keys the script lacks.
+    CDisplaySettings GetDisplaySettings();
     int32_t AreDeviceObjectsValid() const { return m_bDeviceObjects; }
 
 protected:

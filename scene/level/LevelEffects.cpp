@@ -139,10 +139,10 @@ void CQORLevel::CreateElementEffects(MO* root)
 // both sides so that nothing keeps pointing into it.
 void CQORLevel::RemoveAttachments(MO* element)
 {
-    // The heat cone goes even when the flame's entry is already gone: emptying the particle list
-    // forgets the entries but leaves the cones to their elements.
     if (CTag* heat = element->FindTagInSubtree(kCodeHeat, 0)) {
-        RemoveEntry(m_pHost, heat->firstSlot);
+        if (heat->firstSlot)
+            RemoveEntry(m_pHost, heat->firstSlot);
+        // The heat cone goes even when the flame's entry was already forgotten (a cleared particle list).
         if (heat->secondSlot) {
             RemoveForceFieldsOf(static_cast<CEffectCone*>(heat->secondSlot));
             DeleteCone(heat->secondSlot);

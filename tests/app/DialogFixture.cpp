@@ -99,6 +99,7 @@ void DialogTest::SetUp()
         strings += std::string(entry.first) + "\n{\n" + entry.second + "\n}\n\n";
     Write("scripts/strings/main.txt", strings);
 
+    BeforeStartUp();
     CQORApp& app = App();
     SetScriptKey("ab123456");
     ASSERT_EQ(app.CNolt3DGame::Init(CQORApp::kIconResource), 0);
@@ -112,6 +113,12 @@ void DialogTest::SetUp()
     ASSERT_EQ(desktop.GetLastChildID(), 10);
     CNoltWnd::SetFocusWindow(&desktop);
     platform::testing::ResetInputState();
+}
+
+void DialogTest::UseBuilt(const std::string& file)
+{
+    std::filesystem::copy_file(std::string(kBuiltTree) + "/" + file, file,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 void DialogTest::TearDown()

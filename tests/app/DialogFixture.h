@@ -39,6 +39,11 @@ class DialogTest : public game_tree::GameTreeTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs after the small tree is written and before the application starts up, for a test that puts
+    // the built game's own layouts or texts in place.
+    virtual void BeforeStartUp() {}
+    // Puts the built game's file in place of the small tree's.
+    static void UseBuilt(const std::string& file);
 
     CQORApp& Started() { return App(); }
     CWndDesktop& Desktop() { return App().m_Desktop; }

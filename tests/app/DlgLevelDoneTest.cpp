@@ -59,6 +59,9 @@ TEST_F(LevelDoneTest, NextHidesTheDialogAndGoesOnToTheNextExperiment)
     ClickOn(Child(CDlgLevelDone::kNextID));
     EXPECT_FALSE(m_Dialog.IsVisible());
     EXPECT_EQ(Game().m_nLevelID, 1);
+    // The next experiment opens with its instructions.
+    EXPECT_TRUE(Started().m_DlgMemoBox.IsVisible());
+    Started().m_DlgMemoBox.Hide();
 }
 
 TEST_F(LevelDoneTest, RunAgainStartsANewRunFromTheStartOfTheClock)

@@ -1,6 +1,7 @@
 // The desktop window: the focus back on mouse motion, the answers to its own question in a lab game and
 // in the editor, answers meant for others, and the file dialog's choice.
 #include <cstring>
+#include <string>
 
 #include "DialogFixture.h"
 #include "app/FileChoice.h"
@@ -17,7 +18,8 @@ class ChosenFile : public CNoltWnd, public CFileChoice {
 public:
     const char* GetChosenPath() const override { return "nowhere/missing"; }
     const char* GetChosenFile() const override { return "nowhere/missing.KVE"; }
-    const char* GetShownFolder() const override { return "nowhere"; }
+    const char* GetShownFolder() const override { return folder.c_str(); }
+    std::string folder = "nowhere";
 };
 
 class DesktopTest : public DialogTest {
@@ -77,6 +79,10 @@ TEST_F(DesktopTest, TheFileDialogsChoiceImportsAndRemembersItsFolder)
     Game().m_bFileDialogImport = 0;
     Desktop().OnNotify(CWndDesktop::kFileDialogID, 1);
     EXPECT_STREQ(Started().IEPath, "nowhere");
+    // A folder longer than the setting holds is cut to it.
+    dialog.folder = std::string(CQORApp::kIEPathSize + 100, 'f');
+    Desktop().OnNotify(CWndDesktop::kFileDialogID, 1);
+    EXPECT_EQ(std::string(Started().IEPath), std::string(CQORApp::kIEPathSize - 1, 'f'));
     Desktop().RemoveChildNode(Desktop().GetChildren().Find(&dialog));
 }
 

@@ -272,8 +272,9 @@ private:
     {
         BarEntry entry;
         entry.line = m_nLine;
-        if (w.size() != 3 || !IsTemplateName(w[1]))
-            return Fail("write 'bar <template> <count>'");
+        if (w.size() < 3 || w.size() > 4 || !IsTemplateName(w[1]) || (w.size() == 4 && w[3] != "switched"))
+            return Fail("write 'bar <template> <count> [switched]'");
+        entry.switched = w.size() == 4;
         if (!ReadInt(w[2], 1, kMaxBarCount, entry.count))
             return Fail("the count is 1 to 99");
         entry.templateName = w[1];

@@ -52,6 +52,7 @@ struct Action {
 struct BarEntry {
     std::string templateName;
     int count = 0;
+    bool switched = false;  // the pieces lie in the bar switched once (a candle lit, a lamp on)
     int line = 0;
 };
 

@@ -341,21 +341,28 @@ bool CLabBoard::PlacePart(const Experiment& e, const Action& a, std::string& err
     return true;
 }
 
+// The player takes the part up and gives the switch command of its context menu.
 bool CLabBoard::Switch(const Experiment& e, const Action& a, std::string& error)
 {
+    CQORGame* game = m_Session.Game();
     MO* element = Labelled(a.label);
     if (!element || !(element->VALB & kMaySwitch)) {
         error = labsource::Where(e, a.line, "'" + a.label + "' cannot be switched");
         return false;
     }
-    // A switch's lever and a valve's handle turn with the switching; other parts change their state.
-    MO* lever = element->GetChild(0);
+    if (element->FIXED) {
+        error = labsource::Where(e, a.line, "'" + a.label + "' is locked: the player cannot take it up");
+        return false;
+    }
     const float before = element->VALF;
-    const D3DXVECTOR3 leverBefore = lever ? lever->ROT + lever->ROTREL : D3DXVECTOR3(0, 0, 0);
-    m_Session.Game()->SwitchElementOnOff(element);
-    const bool leverTurned = lever && lever->ROT + lever->ROTREL != leverBefore;
-    if (element->VALF == before && !leverTurned) {
-        error = labsource::Where(e, a.line, "switching '" + a.label + "' changed nothing");
+    EndCarry();
+    game->PickUp(element);
+    game->ApplyToSelection(3, 1);
+    EndCarry();
+    if (element->VALF == before) {
+        error = labsource::Where(e, a.line,
+                                 "the game does not switch '" + a.label +
+                                     "' for the player here (in a lab game only the editor switches parts)");
         return false;
     }
     return true;

@@ -134,26 +134,33 @@ TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields
     EXPECT_EQ(ParticleCount(manager), particles - 2);
 }
 
-}  // namespace
+// Starting a game or the editor clears the particle list, which forgets the flames on the board; the heat
+// cone of a candle must still go with the candle (the leak checker sees it otherwise).
+TEST_F(LevelEffectsTest, ACandlesConeGoesWithItAfterItsFlameWasForgotten)
+{
+    MO* candle = Place("tmo_candle", 1, 0);
+    CTag* heat = candle->FindTagInSubtree(3, 0);
+    ASSERT_NE(heat, nullptr);
+    if (!heat->secondSlot)
+        heat->secondSlot = new CEffectCone();
+    heat->firstSlot = nullptr;
+    level.RemoveElement(level.m_pElementsRoot, candle);
+    EXPECT_EQ(ElementCount(), 0);
+}
 
-// Emptying the particle list forgets a candle's flame but leaves its heat cone on the point: a new flame
-// replaces the stale cone, and removing the candle frees the cone it holds (the sanitizer sees a leak).
-TEST_F(LevelEffectsTest, ACandleWhoseFlameWasForgottenLosesNoCone)
+// A new flame made for a candle whose flame was forgotten replaces the stale cone left on its point.
+TEST_F(LevelEffectsTest, ACandleGivenANewFlameDropsItsStaleCone)
 {
     MO* candle = Place("tmo_candle", 0, 0);
     level.CreateElementEffects(level.m_pElementsRoot);
     CTag* heat = candle->FindTagInSubtree(3, 0);
     ASSERT_TRUE(heat && heat->firstSlot);
-    const auto forget = [&] {
-        heat->secondSlot = new CEffectCone();
-        heat->firstSlot = nullptr;
-        manager.GetParticleList()->RemoveAll();
-    };
-    forget();
+    heat->secondSlot = new CEffectCone();
+    heat->firstSlot = nullptr;
+    manager.GetParticleList()->RemoveAll();
     level.CreateElementEffects(level.m_pElementsRoot);
     EXPECT_NE(heat->firstSlot, nullptr) << "the candle has a new flame";
-    EXPECT_EQ(heat->secondSlot, nullptr) << "the stale cone is gone";
-    forget();
-    level.RemoveElement(level.m_pElementsRoot, candle);
-    EXPECT_EQ(ElementCount(), 0);
+    EXPECT_EQ(heat->secondSlot, nullptr) << "the stale cone is gone (the sanitizer sees a leak otherwise)";
 }
+
+}  // namespace
