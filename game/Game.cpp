@@ -136,9 +136,9 @@ CQORGame::~CQORGame()
 {
     if (s_pContactGame == this)
         s_pContactGame = nullptr;
-    // The board's elements give back what they hold beyond their own tree (the candles' heat cones)
-    // while the scene world they live in is still there.
-    if (m_pLevel && IsInitialised())
+    // The elements' effects own what the scene does not (the candles' heat cones, the lamps' light cones):
+    // the board is cleared while the level and its host are whole.
+    if (m_pLevel)
         m_pLevel->Clear();
     DeleteOwned(m_pLevel);
     DeleteOwned(m_pLab);
