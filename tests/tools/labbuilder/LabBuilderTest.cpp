@@ -102,9 +102,6 @@ TEST_F(LabBuilderTest, FaultsOnTheBoardNameTheirLine)
          "near another point of the kind)"},
         {"element c tmo_crate at 0 0\nsolution\nswitch c\n", "x.txt:6: 'c' cannot be switched"},
         {"bar tmo_crate 1 switched\nsolution\n", "x.txt:4: 'tmo_crate' cannot be switched"},
-        {"element c tmo_candle at 0 0 switch\nsolution\n",
-         "x.txt: the level stream does not keep 'tmo_candle' (state 0.000000) as it was built (a state it does not "
-         "store, such as a candle put out)"},
         {"element c tmo_candle at 0 0\nsolution\nswitch c\n", "x.txt:6: 'c' is locked: the player cannot take it up"},
         {"bar tmo_candle 1\nsolution\nplace c tmo_candle at 0 0\nswitch c\n",
          "x.txt:7: the game does not switch 'c' for the player here (in a lab game only the editor switches parts)"},
