@@ -144,9 +144,10 @@ bool Report(labkit::CLabSession& session, labkit::CLabRunner& runner, int index,
         runner.Stop();
     }
     const double total = s.physics + s.rules + s.rest;
-    std::printf("%-28s %3d elements: %6.1f simulated s per wall s; physics %4.1f %%, rules %4.1f %%, rest %4.1f %%\n",
-                source.name.c_str(), elements, factor, 100.0 * s.physics / total, 100.0 * s.rules / total,
-                100.0 * s.rest / total);
+    std::printf("%-20s %3d elements: %6.1f simulated s per wall s (%.3f ms a step); physics %4.1f %%, rules %4.1f %%, "
+                "rest %4.1f %%\n",
+                source.name.c_str(), elements, factor, 1000.0 * labkit::CLabSession::kStep / factor,
+                100.0 * s.physics / total, 100.0 * s.rules / total, 100.0 * s.rest / total);
     return true;
 }
 

@@ -69,9 +69,10 @@ bool ReadInt(const std::string& word, int low, int high, int& out)
     return true;
 }
 
-bool IsLabel(const std::string& word)
+// Letters, digits and "_", at most that long.
+bool IsWord(const std::string& word, size_t longest)
 {
-    if (word.empty() || word.size() > 40)
+    if (word.empty() || word.size() > longest)
         return false;
     for (char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
@@ -79,15 +80,9 @@ bool IsLabel(const std::string& word)
     return true;
 }
 
-bool IsTemplateName(const std::string& word)
-{
-    if (word.empty() || word.size() > 60)
-        return false;
-    for (char c : word)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
-}
+bool IsLabel(const std::string& word) { return IsWord(word, 40); }
+
+bool IsTemplateName(const std::string& word) { return IsWord(word, 60); }
 
 // The reader of one file: the statements in order, the labels defined so far.
 class Reader {

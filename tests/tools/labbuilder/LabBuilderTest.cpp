@@ -47,7 +47,8 @@ TEST_F(LabBuilderTest, BuiltExperimentLoadsWithItsHeadSceneAndBar)
     Experiment e;
     labkit::CLabRunner runner(*s_pSession);
     ASSERT_EQ(Stage("gravity moon\nelement floor tmo_girder at 0 -1\nelement ball tmo_ball_tennis at 0 -0.84\n"
-                    "element zone tmo_zone at 1 1\ntarget ball zone\nbar tmo_crate 2\nbar tmo_rope_dummy 1\n"
+                    "element zone tmo_zone at 1 1\ntarget ball zone\nelement candle tmo_candle at -1 1 switch\n"
+                    "bar tmo_crate 2\nbar tmo_rope_dummy 1\n"
                     "bar tmo_power_gravity 1 switched\n"
                     "solution\n",
                     e, runner),
@@ -60,6 +61,8 @@ TEST_F(LabBuilderTest, BuiltExperimentLoadsWithItsHeadSceneAndBar)
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->m_pLinkedMO, runner.Board().Labelled("zone"));
     EXPECT_EQ(ball->FIXED, 1);
+    // The candle switched in the scene comes back put out.
+    EXPECT_EQ(runner.Board().Labelled("candle")->VALF, 0.0f);
     MO* bar = level->m_pBarRoot;
     ASSERT_NE(bar->FindByName("tmo_crate", 0), nullptr);
     EXPECT_EQ(bar->FindByName("tmo_crate", 0)->COUNT, 2);
