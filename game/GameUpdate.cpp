@@ -437,7 +437,9 @@ void CQORGame::CloseLevelBarFlap()
     }
     flap->ROT.y = 0;
     flap->m_vAngularVelocity.y = 0;
-    if (!m_bGameMode && !m_pLevel->m_bRunning && m_pElementCounter)
+    // The game-mode flag stays 0 on the start screen after the editor and at the first start: the part
+    // counter belongs to the editor only.
+    if (!m_bGameMode && !m_bStartScreen && !m_pLevel->m_bRunning && m_pElementCounter)
         m_pElementCounter->SetShown(1);
 }
 

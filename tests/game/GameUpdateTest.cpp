@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/QORApp.h"
+#include "game/FlipCounter.h"
 #include "game/GameBoard.h"
 
 namespace {
@@ -64,6 +65,20 @@ TEST_F(GameUpdateTest, EveryKeyActsOncePerPressWhateverElseIsHeld)
         if (level->m_bRunning)
             game->StartStopSimulation();
     }
+}
+
+TEST_F(GameUpdateTest, ThePartCounterShowsInTheEditorButNotOverTheStartScreen)
+{
+    ASSERT_NE(game->m_pElementCounter, nullptr);
+    for (BYTE startScreen : {1, 0}) {
+        SCOPED_TRACE(startScreen ? "start screen" : "editor");
+        game->m_bGameMode = 0;
+        game->m_bStartScreen = startScreen;
+        game->m_pElementCounter->SetShown(0);
+        Frame({});
+        EXPECT_EQ(game->m_pElementCounter->IsShown(), startScreen ? 0 : 1);
+    }
+    game->m_bStartScreen = 0;
 }
 
 TEST_F(GameUpdateTest, KeysDoNothingWhileADialogHasTheFocus)
