@@ -189,7 +189,7 @@ const std::vector<KindCheck>& Kinds()
          {ChildNamed(0, "tmo_windmill_wings"), ChildNamed(1, "tmo_windmill_wheel"), PointOn(1, "Wheel"),
           TypedPoints(4, 1)}},
         {"tmo_wind_bellows", 59, {FramesOf(0, 2), ChildNamed(0, "tmo_wind_bellows_lever"), TypedPoints(4, 1)}},
-        {"tmo_wind_flag", 60, {Point("Flag"), TypedPoints(4, 1), ChildAny(0), Hoist(), ChildAny(1)}},
+        {"tmo_belt_flag", 60, {Point("Flag"), TypedPoints(4, 1), ChildAny(0), Hoist(), ChildAny(1)}},
         {"tmo_wind_blower", 61, {ChildAny(0), TypedPoints(4, 2), TypedPoints(254, 1), SoundFx("SOUND_FX_HOOVER")}},
         {"tmo_wind_zeppelin",
          62,

@@ -129,17 +129,9 @@ TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
     std::filesystem::current_path(previous);
     std::istringstream lines(test_files::Read(log));
     std::string line;
-    // What the second half of the element content brings: the flag of the bars (kind 60).
-    const char* const kLater[] = {"'tmo_belt_flag'"};
-    while (std::getline(lines, line)) {
-        if (line.find("missing") == std::string::npos && line.find("lacks") == std::string::npos)
-            continue;
-        bool later = false;
-        for (const char* name : kLater)
-            later = later || line.find(name) != std::string::npos;
-        if (!later)
+    while (std::getline(lines, line))
+        if (line.find("missing") != std::string::npos || line.find("lacks") != std::string::npos)
             ADD_FAILURE() << line;
-    }
 }
 
 TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)

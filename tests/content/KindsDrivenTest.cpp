@@ -279,7 +279,7 @@ TEST_F(KindsDrivenTest, ABlowerDrivesAWindmillThatRaisesAFlagIntoTheBlowersWind)
     MO* battery = Place("tmo_power_battery", 0.0f);
     MO* blower = Place("tmo_wind_blower", 0.0f);
     MO* mill = Place("tmo_windmill", -1.0f);
-    MO* flag = Place("tmo_wind_flag", 1.0f);
+    MO* flag = Place("tmo_belt_flag", 1.0f);
     ASSERT_TRUE(battery && blower && mill && flag);
     mill->SetScale(-1, 1, 1, 1);
     mill->m_bUnscaledOffset = 1;
