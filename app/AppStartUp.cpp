@@ -106,6 +106,9 @@ HRESULT CQORApp::GameInit()
     m_bGameFailed = !m_pGame->IsInitialised();
     if (m_bGameFailed)
         return E_FAIL;
+    // The program opens on the start screen.
+    m_pGame->ShowStartScreen();
+    m_pGame->m_dNextMenuClipTime = m_dGameTime;
     m_CDAudio.SetNotifyWindow(GetWindow());
     m_nCDStartVolume = m_CDAudio.GetVolume();
     m_DlgOptionMenu.ApplySoundSettings();

@@ -1,6 +1,9 @@
 // CQORApp: the loading screen of the start-up, a picture with three turning gears below it, and the
 // Direct3D texture of a picture resource.
 #include "app/QORApp.h"
+
+#include <d3d8/screenshot.h>
+
 #include "engine/render/TextureHandle.h"
 
 namespace {
@@ -64,8 +67,20 @@ void CQORApp::DrawLoadingScreen()
         }
         device->SetTexture(0, nullptr);
         device->EndScene();
+        SaveLoadingShot();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     m_fBigGearAngle += kBigGearStep;
     m_fSmallGearAngle -= kSmallGearStep;
+}
+
+void CQORApp::SaveLoadingShot()
+{
+    if (m_LoadingShotPath.GetLength() == 0)
+        return;
+    if (D3D8SaveBackBuffer(GetRenderer()->GetDevice(), m_LoadingShotPath.GetBuffer()))
+        Log(1, "Loading screenshot written to %s", m_LoadingShotPath.GetBuffer());
+    else
+        Log(3, "Loading screenshot %s could not be written", m_LoadingShotPath.GetBuffer());
+    m_LoadingShotPath = "";
 }

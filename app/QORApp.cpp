@@ -19,6 +19,7 @@ namespace {
 
 const char* const kFramesOption = "--frames";
 const char* const kScreenshotOption = "--screenshot";
+const char* const kLoadingShotOption = "--loading-screenshot";
 
 // The words of a command line; a word in double quotes may hold blanks.
 std::vector<std::string> Words(const char* line)
@@ -99,7 +100,8 @@ void CQORApp::Log(int level, const char* format, ...)
     va_end(args);
 }
 
-// "--frames N" ends the run after N frames, "--screenshot FILE" writes the last frame as a PNG picture.
+// "--frames N" ends the run after N frames, "--screenshot FILE" writes the last frame as a PNG picture,
+// "--loading-screenshot FILE" the first picture of the loading screen.
 void CQORApp::ReadOptions(const char* commandLine)
 {
     const std::vector<std::string> words = Words(commandLine);
@@ -108,6 +110,8 @@ void CQORApp::ReadOptions(const char* commandLine)
             m_nQuitAfterFrames = std::max(0, std::atoi(words[++i].c_str()));
         else if (words[i] == kScreenshotOption)
             m_ScreenshotPath = words[++i].c_str();
+        else if (words[i] == kLoadingShotOption)
+            m_LoadingShotPath = words[++i].c_str();
     }
     if (m_ScreenshotPath.GetLength() > 0 && m_nQuitAfterFrames == 0)
         m_nQuitAfterFrames = 1;

@@ -200,6 +200,8 @@ public:
     BYTE m_bPaused;
 
 private:
+    // Writes the loading screen's back buffer once when the run was asked for it.
+    void SaveLoadingShot();
     // A dialog with its class record, layout and desktop id, in the order of loading.
     struct DialogRow {
         CNoltDlg& (*dialog)(CQORApp& app);
@@ -241,6 +243,7 @@ private:
     int32_t m_nQuitAfterFrames;
     int32_t m_nFrameCount;
     CNoltString m_ScreenshotPath;
+    CNoltString m_LoadingShotPath;  // written once, by the first loading screen drawn
     char m_szLoaderKey[kLoaderKeySize + 1];
     bool m_bConfigRead;
     bool m_bLabsRead;

@@ -212,12 +212,20 @@ void CQORGame::OnMouseUp(int32_t)
     m_pHeldElement = nullptr;
 }
 
-// The notes of the start screen belong to the level flow, which handles them on its own press.
+// A release over a note of the start screen carries out the note; with the lab choice open the release
+// only closes the choice.
 void CQORGame::OnButtonReleased(int32_t)
 {
-    if (DesktopHasFocus() && m_nOpenDialog == 4) {
-        m_nOpenDialog = 0;
-    } else if (!m_pHeldElement) {
+    if (DesktopHasFocus()) {
+        if (m_nOpenDialog == 4) {
+            m_nOpenDialog = 0;
+            m_pMatSelection = m_pMatSelectionValid;
+            return;
+        }
+        if (m_bStartScreen && m_nOpenDialog == 0 && m_pHoveredMO)
+            OnStartScreenNote(m_pHoveredMO);
+    }
+    if (!m_pHeldElement) {
         if (m_nReleaseX != m_nRectStartX && m_nReleaseY != m_nRectStartY)
             SelectInRect();
     } else if (!m_pDragBarEntry) {

@@ -104,9 +104,9 @@ TEST_F(RealGameTreeTest, ADeviceLostDuringAFrameIsResetAndDrawingResumes)
     const std::vector<uint32_t> pixels = ReadImage(shot, &width, &height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
-    // The backdrop in the bottom left corner, far from the gears.
+    // The brick wall of the start screen in the bottom left corner, red rather than blue.
     const uint32_t corner = pixels[static_cast<size_t>(700) * width + 40];
-    EXPECT_GT(Channel(corner, 0), Channel(corner, 2) + 40) << std::hex << corner;
+    EXPECT_GT(Channel(corner, 2), Channel(corner, 0) + 40) << std::hex << corner;
 }
 
 }  // namespace

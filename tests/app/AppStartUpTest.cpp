@@ -18,8 +18,8 @@ using real_tree::RealGameTreeTest;
 // on every run.
 TEST_F(RealGameTreeTest, StartUpReachesTheStartScreenAsTheReferencePictureShowsIt)
 {
-    const std::string shot = Path("first_frames.png");
-    ASSERT_EQ(Run(("--frames 2 --screenshot " + shot).c_str()), 0);
+    const std::string shot = Path("first_frames.png"), loading = Path("loading.png");
+    ASSERT_EQ(Run(("--frames 2 --screenshot " + shot + " --loading-screenshot " + loading).c_str()), 0);
     EXPECT_TRUE(App().IsStartedUp());
     EXPECT_EQ(App().GetFrameCount(), 2);
     const std::string log = Log();
@@ -41,6 +41,9 @@ TEST_F(RealGameTreeTest, StartUpReachesTheStartScreenAsTheReferencePictureShowsI
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = ReadImage(shot, &width, &height);
     ExpectMatchesReference(pixels, width, height, "app_start_screen", 12);
+    // The first loading screen: its picture and the three gears at their start.
+    const std::vector<uint32_t> first = ReadImage(loading, &width, &height);
+    ExpectMatchesReference(first, width, height, "app_loading_screen", 12);
 }
 
 using game_tree::GameTreeTest;

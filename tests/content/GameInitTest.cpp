@@ -1,9 +1,9 @@
 // The game's start-up on the shipped game tree: the element script loads and every named scene object
-// and template the game looks up at Init is found, but those the second half of the element content
-// brings (the flag of the bars and the start screen; the start-screen and counter-digit scripts are not
-// shipped yet and only log that they could not be read).
+// and template the game looks up at Init is found, but the flag of the bars, which the second half of the
+// element content brings; the start screen has every object the game moves and clicks, as it needs it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,8 +13,91 @@
 #include "TestFiles.h"
 #include "app/QORApp.h"
 #include "game/Game.h"
+#include "scene/objects/M3DObject.h"
+#include "scene/objects/MO.h"
 
 namespace {
+
+// The graphics as the application's start-up loads them, on a renderer of a hidden window, and the
+// game's Init.
+void InitGame(CQORApp& app, HiddenWindow& window, const std::string& log)
+{
+    app.GetLog()->Open(log.c_str());
+    ASSERT_EQ(app.GetRenderer()->Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256, nullptr,
+                                        FALSE, FALSE),
+              S_OK);
+    app.m_GfxGame.Init(app.GetRenderer());
+    ASSERT_EQ(app.m_GfxGame.LoadScript("scripts/gfx/gfx.vsc", nullptr), S_OK);
+    app.m_ShaderLoader.SetRenderer(app.GetRenderer());
+    ASSERT_EQ(app.m_ShaderLoader.Load("scripts/shaders/shaders.shd", &app.m_GfxGame), S_OK);
+    app.SetLoaderKey(NOLT_LOADER_KEY);
+    app.m_pGame->InitEffects();
+    app.m_pGame->Init();
+}
+
+// What the start screen's object must be for the game: the text says what fails.
+struct StartScreenRow {
+    const char* name;
+    const char* (*check)(MO* mo);
+};
+
+// The first 3D object, which the game swings, turns or picks.
+const char* NoObject(MO* mo) { return mo->GetOCount() > 0 ? nullptr : "has no 3D object"; }
+
+const char* Pickable(MO* mo)
+{
+    M3DObject* o = mo->GetO(0);
+    return o && o->HIT && o->GetModel() ? nullptr : "owns no 3D object the picking can hit";
+}
+
+const StartScreenRow kStartScreen[] = {
+    {"mo_startmenu_gears",
+     [](MO* mo) -> const char* {
+         if (mo->GetChildCount() < 2)
+             return "has fewer than two gears";
+         for (int i = 0; i < 2; ++i)
+             if (std::strcmp(mo->GetChild(i)->NAME, "mo_gear") != 0 || Pickable(mo->GetChild(i)))
+                 return "has a gear that is not a pickable 'mo_gear'";
+         return mo->VALN ? nullptr : "does not turn at the start";
+     }},
+    {"mo_pipe_ventil_lever_menu",
+     [](MO* mo) -> const char* {
+         if (const char* fault = Pickable(mo))
+             return fault;
+         return mo->ROT.z >= 3.1415f && mo->ROT.z <= 4.7125f ? nullptr : "stands outside its turn";
+     }},
+    {"mo_pipe_distributor_steam", NoObject},
+    {"tmo_startscreen_menu_main",
+     [](MO* mo) -> const char* {
+         if (mo->GetChildCount() == 0)
+             return "has no signs";
+         for (int i = 0; i < mo->GetChildCount(); ++i)
+             if (Pickable(mo->GetChild(i)))
+                 return "has a sign without a 3D object to swing";
+         return nullptr;
+     }},
+    {"mo_startscreen_zeppelin",
+     [](MO* mo) -> const char* {
+         if (const char* fault = NoObject(mo))
+             return fault;
+         if (mo->GetChildCount() < 1 || NoObject(mo->GetChild(0)))
+             return "has no propeller";
+         return mo->VELOCITY > 0 ? nullptr : "cannot fly";
+     }},
+    {"mo_startmenu_bt",
+     [](MO* mo) -> const char* {
+         if (const char* fault = Pickable(mo))
+             return fault;
+         return mo->FindTagInSubtree(3, 0) ? nullptr : "has no heat point for its flame";
+     }},
+    {"mo_startscreen_note_new_game", Pickable},
+    {"mo_startscreen_note_start_level", Pickable},
+    {"mo_startscreen_note_continue", Pickable},
+    {"mo_startscreen_note_choose_lab", Pickable},
+    {"mo_startscreen_note_editor", Pickable},
+    {"mo_startscreen_note_options", Pickable},
+    {"mo_startscreen_note_quit", Pickable},
+};
 
 TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
 {
@@ -24,18 +107,8 @@ TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
     {
         HiddenWindow window(64, 64);
         CQORApp app;
-        app.GetLog()->Open(log.c_str());
-        // The graphics as the application's start-up loads them, on a renderer of a hidden window.
-        ASSERT_EQ(app.GetRenderer()->Create(window, 64, 64, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 4096, 4096, 256,
-                                            nullptr, FALSE, FALSE),
-                  S_OK);
-        app.m_GfxGame.Init(app.GetRenderer());
-        ASSERT_EQ(app.m_GfxGame.LoadScript("scripts/gfx/gfx.vsc", nullptr), S_OK);
-        app.m_ShaderLoader.SetRenderer(app.GetRenderer());
-        ASSERT_EQ(app.m_ShaderLoader.Load("scripts/shaders/shaders.shd", &app.m_GfxGame), S_OK);
-        app.SetLoaderKey(NOLT_LOADER_KEY);
-        app.m_pGame->InitEffects();
-        app.m_pGame->Init();
+        InitGame(app, window, log);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_TRUE(app.m_pGame->IsInitialised());
         app.m_GfxGame.Clear();
         app.GetRenderer()->ReleaseDeviceObjects();
@@ -43,9 +116,8 @@ TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
     std::filesystem::current_path(previous);
     std::istringstream lines(test_files::Read(log));
     std::string line;
-    // What the second half of the element content brings: the start screen below "mo_menu" (its own
-    // scripts) and the flag of the bars (kind 60).
-    const char* const kLater[] = {"'mo_menu'", "'tmo_belt_flag'"};
+    // What the second half of the element content brings: the flag of the bars (kind 60).
+    const char* const kLater[] = {"'tmo_belt_flag'"};
     while (std::getline(lines, line)) {
         if (line.find("missing") == std::string::npos && line.find("lacks") == std::string::npos)
             continue;
@@ -55,6 +127,34 @@ TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
         if (!later)
             ADD_FAILURE() << line;
     }
+}
+
+TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::string log = (previous / "game_init_start_screen.log").string();
+    std::filesystem::current_path(NOLT_GAME_TREE);
+    {
+        HiddenWindow window(64, 64);
+        CQORApp app;
+        InitGame(app, window, log);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        MO* menu = app.m_pGame->m_pMenuRoot;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(app.m_pGame->m_bStartScreen);
+        for (const StartScreenRow& row : kStartScreen) {
+            MO* mo = menu->FindByName(row.name, 0);
+            if (!mo) {
+                ADD_FAILURE() << row.name << " is missing below mo_menu";
+                continue;
+            }
+            if (const char* fault = row.check(mo))
+                ADD_FAILURE() << row.name << " " << fault;
+        }
+        app.m_GfxGame.Clear();
+        app.GetRenderer()->ReleaseDeviceObjects();
+    }
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace

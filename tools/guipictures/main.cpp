@@ -1,61 +1,18 @@
 // guipictures FONT.ttf OUTDIR: paints the loading screen's loading.png (its picture, 512 x 512), gear_big.png
 // (128 x 128) and gear_small.png (64 x 64, drawn additively, so on black) into OUTDIR.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
+// guipictures --start BOARDFONT.ttf HANDFONT.ttf OUTDIR: paints the start screen's lettered pictures.
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
+#include "StartPictures.h"
+#include "TextMask.h"
 
 namespace {
 
 const float kPi = 3.14159265f;
-
-// A text as one coverage mask, its glyphs on one baseline.
-struct TextMask {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> mask;
-};
-
-bool RenderText(const char* fontFile, int pixelSize, const std::string& text, TextMask* out)
-{
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, fontFile, 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
-        if (lib)
-            FT_Done_FreeType(lib);
-        return false;
-    }
-    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-    out->height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
-    for (char c : text)
-        if (!FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT))
-            out->width += static_cast<int>(face->glyph->advance.x >> 6);
-    out->mask.assign(static_cast<size_t>(out->width) * out->height, 0);
-    int pen = 0;
-    for (char c : text) {
-        if (FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_RENDER))
-            continue;
-        const FT_GlyphSlot g = face->glyph;
-        for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-            for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                const int x = pen + g->bitmap_left + static_cast<int>(col);
-                const int y = ascent - g->bitmap_top + static_cast<int>(row);
-                if (x >= 0 && y >= 0 && x < out->width && y < out->height)
-                    out->mask[static_cast<size_t>(y) * out->width + x] = g->bitmap.buffer[row * g->bitmap.pitch + col];
-            }
-        }
-        pen += static_cast<int>(g->advance.x >> 6);
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    return true;
-}
 
 // A gear of the given tooth count centred at (cx, cy): outer and root radius, and a round hole.
 bool InGear(float x, float y, float cx, float cy, float outer, float root, float hole, int teeth)
@@ -139,8 +96,11 @@ void PaintLoadingPicture(Canvas& canvas, const char* font)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--start")
+        return PaintStartPictures(argv[2], argv[3], argv[4]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: guipictures FONT.ttf OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: guipictures FONT.ttf OUTDIR | guipictures --start BOARDFONT.ttf HANDFONT.ttf OUTDIR\n");
         return 2;
     }
     const std::string dir = argv[2];
