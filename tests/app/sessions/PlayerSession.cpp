@@ -9,6 +9,7 @@
 #include "DeviceFixture.h"
 #include "NoltKeys.h"
 #include "app/DlgCreditsMenu.h"
+#include "engine/gui/NoltListBox.h"
 #include "engine/gui/NoltWnd.h"
 #include "engine/render/Nolt3D.h"
 #include "game/Game.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Frames a program may take to end after its quit.
 const int kClosingFrames = 100;
+// Frames between two clicks of a player: longer than the double-click time of the input (0.33 s).
+const int kClickGap = 20;
 // Frames a drag takes from the press to the release, moving a part of the way each frame.
 const int kDragFrames = 8;
 
@@ -116,15 +119,31 @@ void PlayerSession::Click(Target target, int button)
 {
     MoveTo(target);
     Wait(1);
-    Then([button](WatchedApp&) {
-        platform::testing::InjectMouseButton(button, true);
-        return true;
-    });
-    Then([button](WatchedApp&) {
-        platform::testing::InjectMouseButton(button, false);
-        return true;
-    });
+    Press(button, 1);
+    // A player's next click comes later than a double-click would.
+    Wait(kClickGap);
+}
+
+void PlayerSession::DoubleClick(Target target)
+{
+    MoveTo(target);
     Wait(1);
+    Press(0, 2);
+    Wait(kClickGap);
+}
+
+void PlayerSession::Press(int button, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        Then([button](WatchedApp&) {
+            platform::testing::InjectMouseButton(button, true);
+            return true;
+        });
+        Then([button](WatchedApp&) {
+            platform::testing::InjectMouseButton(button, false);
+            return true;
+        });
+    }
 }
 
 void PlayerSession::Drag(Target from, Target to)
@@ -154,7 +173,7 @@ void PlayerSession::Drag(Target from, Target to)
         platform::testing::InjectMouseButton(0, false);
         return true;
     });
-    Wait(1);
+    Wait(kClickGap);
 }
 
 void PlayerSession::Key(BYTE dik)
@@ -368,6 +387,35 @@ Target PlayerSession::Child(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_
             return parent && parent->IsVisible() ? parent->GetChildByID(id) : nullptr;
         },
         fx, fy);
+}
+
+Target PlayerSession::ListRow(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_t id, const std::string& part)
+{
+    auto kept = std::make_shared<std::string>(part);
+    return [dialog, id, kept](WatchedApp& app, POINT* at) { return ListRow(dialog, id, kept.get())(app, at); };
+}
+
+Target PlayerSession::ListRow(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_t id, const std::string* part)
+{
+    return [=](WatchedApp& app, POINT* at) {
+        CNoltWnd* parent = dialog(app);
+        auto* list = parent && parent->IsVisible() ? dynamic_cast<CNoltListBox*>(parent->GetChildByID(id)) : nullptr;
+        if (!list)
+            return false;
+        int32_t index = 0;
+        for (POSITION pos = list->GetItems().GetHeadPosition(); pos; ++index) {
+            const CListBoxItem& item = list->GetItems().GetNext(pos);
+            if (std::string(item.text.GetBuffer()).find(*part) == std::string::npos)
+                continue;
+            const int32_t row = index - static_cast<int32_t>(list->GetFirstVisible());
+            if (row < 0 || row >= list->GetRowCount())
+                return false;
+            const RECT& r = list->GetScreenRect();
+            *at = POINT{(r.left + r.right) / 2, r.top + row * list->GetItemHeight() + list->GetItemHeight() / 2};
+            return true;
+        }
+        return false;
+    };
 }
 
 Target PlayerSession::Pixel(int x, int y)

@@ -37,6 +37,11 @@ public:
     // A point of child ID of a shown dialog.
     static Target Child(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_t id, float fx = 0.5f, float fy = 0.5f);
     static Target Pixel(int x, int y);
+    // The row of a shown dialog's list box (child ID) whose text holds the part; false while the row is not
+    // in view.
+    static Target ListRow(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_t id, const std::string& part);
+    // The same with the part known only when the step acts (read through the pointer then).
+    static Target ListRow(std::function<CNoltWnd*(WatchedApp&)> dialog, int32_t id, const std::string* part);
 
     // ---- reading the scene ----
     // A scene object by name under the start screen's or the game's root; null when neither holds it.
@@ -70,6 +75,8 @@ protected:
     void MoveTo(Target target);
     // Moves there, presses and releases the button in the frames after.
     void Click(Target target, int button = 0);
+    // Two clicks of the left button within the double-click time.
+    void DoubleClick(Target target);
     // Presses the left button at one target, moves to the other in steps and releases it there.
     void Drag(Target from, Target to);
     void Key(BYTE dik);
@@ -95,6 +102,8 @@ protected:
     int Frames() const { return m_nFrame; }
 
 private:
+    // Presses and releases the button that many times, one frame each.
+    void Press(int button, int times);
     void RunFrame(WatchedApp& app);
     void WriteShot(WatchedApp& app, const std::string& name, const RECT* area, int tolerance);
 
