@@ -15,6 +15,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  xvfb xdotool
 )
 
 missing=()

@@ -136,6 +136,10 @@ CQORGame::~CQORGame()
 {
     if (s_pContactGame == this)
         s_pContactGame = nullptr;
+    // The elements' effects own what the scene does not (the candles' heat cones, the lamps' light cones):
+    // the board is cleared while the level and its host are whole.
+    if (m_pLevel)
+        m_pLevel->Clear();
     DeleteOwned(m_pLevel);
     DeleteOwned(m_pLab);
     DeleteOwned(m_pMessageList);

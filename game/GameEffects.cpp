@@ -350,10 +350,10 @@ M3DOMParticleEntry* CQORGame::CreateRocketExplosion(CTag* point)
     return entry;
 }
 
+// The smoke is made first: the list draws in order, so the fire is drawn over its smoke.
 M3DOMParticleEntry* CQORGame::CreateExplosion(CTag* point)
 {
-    M3DOMParticleEntry* entry = MakeAtPoint(kExplosion, RandomSeed(100), point, nullptr, 1, nullptr);
-    if (!entry)
+    if (!point || !Manager())
         return nullptr;
     M3DOMParticleEntry* smoke = MakeEffect(kSmoke, RandomSeed(100), point->position, nullptr, 1);
     if (CParticleSystem* system = SystemOf(smoke)) {
@@ -361,6 +361,7 @@ M3DOMParticleEntry* CQORGame::CreateExplosion(CTag* point)
         system->Update(&step);
         system->SetEmitting(0);
     }
+    M3DOMParticleEntry* entry = MakeAtPoint(kExplosion, RandomSeed(100), point, nullptr, 1, nullptr);
     point->secondSlot = smoke;
     return entry;
 }

@@ -352,6 +352,8 @@ void PhysicsPushButton(CQORLevel& level, MO* e)
     float low = 0.0f, high = 0.0f;
     Stops(lever, 0.0f, kButtonStop, &low, &high);
     HingeAt(level, e, lever, e->m_pPhysicsBody, e, "Mechanic01", 0.001f, true, low, high);
+    // The plate is built down on its stop: it is no press until the spring has lifted it.
+    lever->VALN = 2;
 }
 
 void PhysicsTrapDoor(CQORLevel& level, MO* e)

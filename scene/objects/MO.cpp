@@ -644,8 +644,9 @@ void MO::Write(std::string& text, int indent)
     for (const MOIntKeyword& k : kMOIntKeywords) {
         if (this->*k.field != k.unwritten)
             Line(text, in, "%s %d", k.keyword, this->*k.field);
-        // The float value stands after BKS in a written scene.
-        if (k.field == &MO::BKS && VALF != 0)
+        // The float value stands after BKS in a written scene. An element's top writes it even when it is
+        // 0: its restore starts from the template, whose value (a lit candle) would otherwise come back.
+        if (k.field == &MO::BKS && (VALF != 0 || BKS == 1))
             Line(text, in, "VALF %f", VALF);
     }
     if (VALB != 0)

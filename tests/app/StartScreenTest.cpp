@@ -1,5 +1,6 @@
 // The start screen of the shipped game tree in a running program: the mouse is moved over each note
-// through the window, the game's picking finds the note, and a click carries out what the note says.
+// through the window, the game's picking finds the note, and a click carries out what the note says; the
+// valve, the burner and the gears answer their clicks the same way.
 #include <dinput.h>
 
 #include <cmath>
@@ -135,5 +136,49 @@ std::string CaseName(const ::testing::TestParamInfo<NoteCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, StartScreenNoteTest, ::testing::ValuesIn(kNotes), CaseName);
+
+// Clicks, one after another, on what the named object shows first: the press comes two frames after the
+// move, the release two frames after the press.
+struct Click {
+    const char* name;
+    int frame;  // of the move
+};
+
+TEST_F(RealGameTreeTest, TheValveTheBurnerAndTheGearsAnswerTheirClicks)
+{
+    const Click kClicks[] = {{"mo_pipe_ventil_lever_menu", 2}, {"mo_startmenu_bt", 30}, {"mo_gear", 40}};
+    float leverAfter = 0;
+    int valveAfter = -1, burnerAfter = -1, gearsAfter = -1;
+    App().m_OnFrame = [&](real_tree::WatchedApp& app, int frame, double) {
+        Advance(0.02);
+        MO* menu = app.m_pGame->m_pMenuRoot;
+        for (const Click& click : kClicks) {
+            if (frame == click.frame) {
+                const POINT at = ScreenPoint(app, menu->FindByName(click.name, 0)->GetO(0)->m_vWorldPos);
+                platform::testing::InjectMouseMoveTo(at.x, at.y);
+            } else if (frame == click.frame + 2) {
+                EXPECT_STREQ(app.m_pGame->m_pHoveredMO ? app.m_pGame->m_pHoveredMO->NAME : "nothing", click.name);
+                platform::testing::InjectMouseButton(0, true);
+            } else if (frame == click.frame + 4) {
+                platform::testing::InjectMouseButton(0, false);
+            }
+        }
+        if (frame == 28) {
+            MO* lever = menu->FindByName("mo_pipe_ventil_lever_menu", 0);
+            leverAfter = lever->ROT.z;
+            valveAfter = lever->VALN;
+        } else if (frame == 38) {
+            burnerAfter = menu->FindByName("mo_startmenu_bt", 0)->VALN;
+        } else if (frame == 48) {
+            gearsAfter = menu->FindByName("mo_startmenu_gears", 0)->VALN;
+        }
+    };
+    ASSERT_EQ(Run("--frames 50"), 0);
+    // The lever turned down from along the pipe and shut the steam; the flame went out; the gears stop.
+    EXPECT_FLOAT_EQ(leverAfter, 4.712389f);
+    EXPECT_EQ(valveAfter, 0);
+    EXPECT_EQ(burnerAfter, 0);
+    EXPECT_EQ(gearsAfter, 0);
+}
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <crtrand.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,12 @@
 #include "app/QORApp.h"
 #include "engine/core/Vec3Array.h"
 #include "engine/gui/NoltWnd.h"
+#include "engine/render/BlendStates.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Nolt3D.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SplinePath.h"
+#include "engine/render/TextureHandle.h"
 #include "engine/script/Lab.h"
 #include "game/Game.h"
 #include "game/HoverHint.h"
@@ -141,7 +146,7 @@ protected:
     }
     // The frame in the application's pass order: the scene, the lines, their shadows darkened, the
     // overlay, the late pass and the hint.
-    std::vector<uint32_t> Frame()
+    std::vector<uint32_t> Frame(const std::function<void()>& late = nullptr)
     {
         Nolt3D* renderer = app->GetRenderer();
         IDirect3DDevice8* device = renderer->GetDevice();
@@ -157,13 +162,15 @@ protected:
         game->RenderOverlay();
         world->GetObjectList()->Render(app->m_dGameTime, 10);
         game->RenderHoverHint();
+        if (late)
+            late();
         device->EndScene();
         int width = 0, height = 0;
         std::vector<uint32_t> pixels = platform::testing::ReadBackBuffer(device, &width, &height);
         if (!m_bWarm) {
             // The first frame after the console is shown still has the objects the overlay alone draws.
             m_bWarm = true;
-            return Frame();
+            return Frame(late);
         }
         EXPECT_EQ(width, kWidth);
         EXPECT_EQ(height, kHeight);
@@ -216,8 +223,9 @@ protected:
     M3DOManager* manager = nullptr;
     M3DOMWorld* world = nullptr;
 
+    std::filesystem::path m_Previous;  // where the test was started: the build's test folder
+
 private:
-    std::filesystem::path m_Previous;
     std::string m_Log;
     std::vector<MO*> m_Fuzes;
     bool m_bWarm = false;
@@ -308,6 +316,157 @@ TEST_F(GameDrawingShotTest, ARunShowsConnectorsWithShadowsABurningFuzeAndParticl
     std::vector<uint32_t> pixels = Frame();
     ExpectMatchesReference(pixels, kWidth, kHeight, "game_run", kTolerance);
     level->m_bRunning = 0;
+}
+
+// The effects of a run side by side at the game's distance, each on the element that makes it in a labelled
+// cell, written to "effects.png" for a developer to look at; a check that each one shows at all.
+TEST_F(GameDrawingShotTest, TheEffectsOfARunSideBySide)
+{
+    game->m_bGameMode = 1;
+    level->m_bRunning = 1;
+    app->m_dStepTime = 0.01;
+    struct Cell {
+        const char* label;
+        const char* element;
+        D3DXVECTOR3 at = D3DXVECTOR3(0, 0, 0);
+        MO* placed = nullptr;
+    };
+    std::vector<Cell> cells = {{"candle", "tmo_candle"},
+                               {"blowtorch", "tmo_heat_blowtorch"},
+                               {"boiler", "tmo_boiler"},
+                               {"gas", "tmo_heat_flask"},
+                               {"blower", "tmo_wind_blower"},
+                               {"spark gap", "tmo_power_spark_gap"},
+                               {"fuze", nullptr},
+                               {"explosion", "tmo_heat_bomb_1"},
+                               {"balloon", "tmo_balloon"},
+                               {"bricks", "tmo_wall"},
+                               {"switch", "tmo_power_switch"},
+                               {"rocket", "tmo_heat_rocket"},
+                               {"cannon", "tmo_heat_cannon"},
+                               {"rocket burst", nullptr}};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        Cell& c = cells[i];
+        c.at = D3DXVECTOR3(-3.9f + 1.3f * static_cast<float>(i % 7), i < 7 ? 0.9f : -1.2f, 0);
+        c.placed = c.element ? Place(c.element, c.at.x, c.at.y) : nullptr;
+    }
+    world->Update();
+    level->CreateElementEffects(level->m_pElementsRoot);
+    auto system = [](M3DOMParticleEntry* e) {
+        return e ? (e->cone ? static_cast<CParticleSystem*>(e->cone) : e->box) : nullptr;
+    };
+    auto point = [&](int i, const char* name) {
+        CTag* t = cells[static_cast<size_t>(i)].placed->FindTagByName(name);
+        EXPECT_NE(t, nullptr) << name;
+        return t;
+    };
+    // The running effects, at the rates the rules give them at full power or heat.
+    for (int i : {0, 1})
+        if (CParticleSystem* flame = system(static_cast<M3DOMParticleEntry*>(point(i, "Heat")->firstSlot)))
+            flame->SetEmitting(1);
+    CTag* pipe = point(2, "Pipe");
+    if (CParticleSystem* jet = system(game->CreateSteamJet(cells[2].placed, pipe->position, pipe->direction, 0)
+                                          ? cells[2].placed->GetParticleRecord(0)->entry
+                                          : nullptr)) {
+        jet->SetEmitRate(45.0f);
+        jet->SetSpeed(0.9f);
+    }
+    if (CParticleSystem* gas = system(static_cast<M3DOMParticleEntry*>(point(3, "Gas")->firstSlot))) {
+        gas->SetEmitRate(10.0f);
+        gas->SetSpeed(0.8f);
+    }
+    CTag* wind = point(4, "Wind01");
+    if (CParticleSystem* blow = system(static_cast<M3DOMParticleEntry*>(wind->firstSlot))) {
+        static_cast<CParticleEmitterBox*>(blow)->SetDirection(wind->direction);
+        static_cast<CParticleEmitterBox*>(blow)->SetYaw(0.4f);
+        blow->SetEmitRate(100.0f);
+        blow->SetSpeed(20.0f / 6.0f);
+        blow->SetEmitting(1);
+    }
+    CTag* power = cells[5].placed->FindTagInSubtree(254, 0);
+    ASSERT_NE(power, nullptr);
+    power->connectorValue = 10.0f;
+    if (CParticleSystem* sparks = system(game->CreateFuzeSparks(cells[6].at)))
+        sparks->SetEmitting(1);
+    if (CParticleSystem* exhaust = system(game->CreateRocketExhaust(point(11, "Engine"))))
+        exhaust->SetEmitting(1);
+    M3DOMParticleList* particles = manager->GetParticleList();
+    auto advance = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            app->m_dGameTime += 0.01;
+            app->m_dMainTime += 0.01;
+            particles->Update(0.01);
+        }
+    };
+    advance(100);
+    // The bursts, seen a moment after they were set off: the explosion's fire and the balloon's shreds are
+    // left emitting, the bricks' and the contact's sparks emit for one step as the rules leave them; what
+    // burst is no longer shown.
+    ASSERT_NE(game->CreateExplosion(point(7, "Explode")), nullptr);
+    ASSERT_NE(game->CreateBalloonBurst(point(8, "Explode")), nullptr);
+    for (int i : {7, 8})
+        cells[static_cast<size_t>(i)].placed->GetO(0)->VISIBLE = 0;
+    std::vector<M3DOMParticleEntry*> bursts;
+    MO* wall = cells[9].placed;
+    for (int i = 0; i < wall->GetChildCount(); i += 2) {
+        bursts.push_back(game->CreateBrickBurst(wall->GetChild(i)));
+        wall->GetChild(i)->SetVisible(0);
+    }
+    auto once = [&](std::vector<M3DOMParticleEntry*> set) {
+        advance(1);
+        for (M3DOMParticleEntry* e : set) {
+            ASSERT_NE(system(e), nullptr);
+            system(e)->SetEmitting(0);
+        }
+    };
+    if (CTag* smoke = cells[12].placed->GetChild(0)->FindTagByName("Smoke"))
+        bursts.push_back(game->CreateCannonSmoke(smoke));
+    once(bursts);
+    advance(14);
+    once({game->CreateContactSparks(point(10, "Spark01"))});
+    CTag sky{};
+    sky.position = cells[13].at + D3DXVECTOR3(0, 0.4f, 0);
+    ASSERT_NE(game->CreateRocketExplosion(&sky), nullptr);  // a burst flying apart fast: seen early
+    advance(5);
+    app->m_dMainTime = std::floor(app->m_dMainTime) + 0.6;  // the lightning halfway up its climb
+    std::vector<uint32_t> pixels = Frame([&] {
+        Nolt3D* renderer = app->GetRenderer();
+        IDirect3DDevice8* device = renderer->GetDevice();
+        CTextureHandle* texture = app->m_pMenuFontTexture->GetTexture();
+        CBitmapFont* font = app->m_pMenuFont->GetFont();
+        ASSERT_TRUE(texture && font);
+        device->SetTexture(0, texture->GetTexture());
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        SetAlphaBlendStates(device);
+        const float scale = 0.004f;
+        for (const Cell& c : cells) {
+            const uint32_t n = static_cast<uint32_t>(std::strlen(c.label));
+            const float w = renderer->GetTextWidth(c.label, n, font, scale, 0);
+            renderer->DrawText3D(c.at + D3DXVECTOR3(-w / 2, -0.55f, 0), app->m_pCamera, c.label, n, font,
+                                 texture->GetWidth(), texture->GetHeight(), 0xFFC0C0C0, scale, scale, 0);
+        }
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device->SetTexture(0, nullptr);
+    });
+    WriteImage((m_Previous / "effects.png").string(), kWidth, kHeight, pixels);
+    // Each cell shows something bright above its label.
+    for (const Cell& c : cells) {
+        const int cx = static_cast<int>((c.at.x + 4.6f) / 9.2f * kWidth);
+        const int cy = static_cast<int>((3.45f - c.at.y) / 6.9f * kHeight);
+        int lit = 0;
+        for (int y = std::max(0, cy - 100); y < std::min(kHeight, cy + 20); ++y)
+            for (int x = std::max(0, cx - 40); x < std::min(kWidth, cx + 40); ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y * kWidth + x)];
+                lit += std::max({Channel(p, 0), Channel(p, 1), Channel(p, 2)}) > 0x90 ? 1 : 0;
+            }
+        EXPECT_GT(lit, 20) << c.label << " shows";
+    }
+    level->m_bRunning = 0;
+    // The elements go with what their effects hold (cones of candles and blowers).
+    level->RemoveElements(level->m_pElementsRoot);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game's start-up on the shipped game tree: the element script loads and every named scene object
 // and template the game looks up at Init is found, but the flag of the bars, which the second half of the
-// element content brings; the start screen has every object the game moves and clicks, as it needs it.
+// element content brings; the start screen has every object the game moves and clicks, as it needs it,
+// each drawn with its model and material.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,6 +49,18 @@ const char* Pickable(MO* mo)
 {
     M3DObject* o = mo->GetO(0);
     return o && o->HIT && o->GetModel() ? nullptr : "owns no 3D object the picking can hit";
+}
+
+// Every 3D object of the subtree has its model and its material.
+void ExpectDrawable(MO* mo)
+{
+    for (int i = 0; i < mo->GetOCount(); ++i) {
+        M3DObject* o = mo->GetO(i);
+        EXPECT_NE(o->GetModel(), nullptr) << mo->NAME << " / " << o->m_szName << " has no model";
+        EXPECT_NE(o->m_pShader, nullptr) << mo->NAME << " / " << o->m_szName << " has no material";
+    }
+    for (int i = 0; i < mo->GetChildCount(); ++i)
+        ExpectDrawable(mo->GetChild(i));
 }
 
 const StartScreenRow kStartScreen[] = {
@@ -151,6 +164,7 @@ TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)
             if (const char* fault = row.check(mo))
                 ADD_FAILURE() << row.name << " " << fault;
         }
+        ExpectDrawable(menu);
         app.m_GfxGame.Clear();
         app.GetRenderer()->ReleaseDeviceObjects();
     }

@@ -1,7 +1,7 @@
 // A board of the shipped game: the application initialised over the real game tree, elements placed
 // from the real templates onto the level, a run started as the player starts it (the level's StartStop,
 // which restores the board from its snapshot and builds the game's physics world) and stepped as the
-// game steps it: the element rules, two physics half-steps, then the after-physics rules.
+// game steps it: the scene update, the element rules, two physics half-steps, then the after-physics rules.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,10 +16,12 @@
 #include "app/QORApp.h"
 #include "game/Game.h"
 #include "scene/level/Level.h"
+#include "scene/objects/M3DOMParticleList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
+#include "scene/physics/ClothList.h"
 #include "scene/physics/ConnectorList.h"
 #include "scene/physics/PhysicsBody.h"
 #include "scene/physics/PhysicsWorld.h"
@@ -127,14 +129,20 @@ protected:
         ASSERT_NE(game->m_pPhysicsWorld->AddBody(plane->GetModel(), nullptr, 1, &at, -1, 0), nullptr);
     }
 
-    // Steps of the run as the game makes them.
+    // Steps of the run as the game makes them: the scene update that places the 3D objects where the rules
+    // test rays against them, the particles (the fuze's flames, the flask's gas), the element rules, the
+    // connectors and cloths, two physics half-steps and the after-physics rules.
     void Run(int steps)
     {
         for (int i = 0; i < steps; ++i) {
             app->m_dMainTime += kStep;
+            world->Update();
+            manager->GetParticleList()->Update(kStep);
             level->UpdateElements();
             if (game->m_pConnectorList)
                 game->m_pConnectorList->Step(kStep, level->m_bRunning);
+            if (game->m_pClothList)
+                game->m_pClothList->Step(kStep);
             game->m_pPhysicsWorld->Step(kStep / 2);
             game->m_pPhysicsWorld->Step(kStep / 2);
             level->UpdateElementsAfterPhysics();

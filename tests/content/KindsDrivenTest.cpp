@@ -1,4 +1,4 @@
-// Kinds of the steam, power and light bars made from the shipped templates of the game tree, linked at
+// Kinds of the steam, power, light and wind bars made from the shipped templates of the game tree, linked at
 // their own connection points and left to the level's step rules: what drives each one makes it do what
 // its rule says.
 #include <gtest/gtest.h>
@@ -269,6 +269,85 @@ TEST_F(KindsDrivenTest, ABatteryRunsABlowerWhoseWindTurnsAWindmill)
     ASSERT_NE(wings, nullptr);
     EXPECT_GT(std::fabs(wings->m_vAngularVelocity.x), 0.3f) << "the wind turns the windmill";
     EXPECT_EQ(mill->m_bEventGoalReached, 1);
+}
+
+// A battery runs a blower that blows from both its ends: behind it a windmill (flipped, so that its wings
+// turn the way that winds the hoist up) drives the flag's crank by a belt and raises the flag to the top
+// of its mast; in front the blower's stream blows the raised flag's cloth, and the flag reports its goal.
+TEST_F(KindsDrivenTest, ABlowerDrivesAWindmillThatRaisesAFlagIntoTheBlowersWind)
+{
+    MO* battery = Place("tmo_power_battery", 0.0f);
+    MO* blower = Place("tmo_wind_blower", 0.0f);
+    MO* mill = Place("tmo_windmill", -1.0f);
+    MO* flag = Place("tmo_wind_flag", 1.0f);
+    ASSERT_TRUE(battery && blower && mill && flag);
+    mill->SetScale(-1, 1, 1, 1);
+    mill->m_bUnscaledOffset = 1;
+    world->Refresh(nullptr);
+    CTag* front = Point(blower, "Wind01");
+    CTag* back = Point(blower, "Wind02");
+    CTag* vane = Point(mill, "Wind");
+    CTag* probe = flag->FindTagInSubtree(4, 0);
+    CTag* cloth = Point(flag, "Flag");
+    ASSERT_TRUE(front && back && vane && probe && cloth && flag->GetChildCount() == 2);
+    MovePointTo(mill, vane, back->position + 0.5f * back->direction);
+    MovePointTo(flag, probe, front->position + 0.3f * front->direction);
+    Link(Point(battery, "Power"), Point(blower, "Power"));
+    CTag* wheel = mill->FindTagInSubtree(255, 0);
+    CTag* crank = flag->GetChild(1)->FindTagInSubtree(255, 0);
+    ASSERT_TRUE(wheel && crank);
+    Link(wheel, crank);
+    MO* hoistA = flag->GetChild(0)->GetChild(0);
+    MO* hoistB = hoistA ? hoistA->GetChild(0) : nullptr;
+    ASSERT_TRUE(hoistA && hoistB);
+    level->CreateElementEffects(level->m_pElementsRoot);
+    const float lowered = cloth->position.y;
+    Run(300);
+    EXPECT_GT(flag->GetChild(1)->m_vAngularVelocity.z, 1.0f) << "the belt turns the crank";
+    EXPECT_FLOAT_EQ(hoistA->POSREL.y, 0.38f) << "the hoist is up";
+    EXPECT_FLOAT_EQ(hoistB->POSREL.y, 0.38f);
+    EXPECT_NEAR(cloth->position.y - lowered, 0.38f, 0.01f) << "the cloth point went up with the hoist";
+    EXPECT_EQ(flag->m_bEventGoalReached, 1) << "raised and blown";
+}
+
+// A lit candle standing on the heated spinner's plate heats its spiral; heated hot while a motor's belt
+// spins it, the spinner glows its full glow and reports its goal; heated standing still, its glow dims
+// and it reports nothing.
+TEST_F(KindsDrivenTest, AHeatedSpinnerSpunByABeltReportsItsGoalWhenHot)
+{
+    for (const bool spun : {false, true}) {
+        SCOPED_TRACE(spun ? "spun" : "still");
+        const float x = spun ? 3.0f : 0.0f;
+        MO* spinner = Place("tmo_heat_spinner", x);
+        MO* candle = Place("tmo_candle", x);
+        MO* battery = Place("tmo_power_battery", x - 1.5f);
+        MO* motor = Place("tmo_power_motor", x - 0.8f);
+        ASSERT_TRUE(spinner && candle && battery && motor && spinner->GetChildCount() == 2);
+        // The candle's dish on the plate, under the spiral.
+        candle->POS.y = -0.075f;
+        candle->m_vPosTarget = candle->POS;
+        world->Refresh(nullptr);
+        CTag* spiral = Point(spinner->GetChild(1), "Heat");
+        CTag* flame = Point(candle, "Heat");
+        ASSERT_TRUE(spiral && flame);
+        EXPECT_NEAR(spiral->position.x, flame->position.x, 0.001f);
+        EXPECT_GT(spiral->position.y - flame->position.y, 0.08f) << "the flame burns under the spiral";
+        Link(Point(battery, "Power"), Point(motor, "Power"));
+        if (spun)
+            Link(Point(motor, "Wheel"), Point(spinner, "Wheel"));
+        // Each spinner glows in its own copy of the spiral's material, as the run start gives it.
+        spinner->GetChild(1)->GetO(0)->MakeOwnShader();
+    }
+    level->CreateElementEffects(level->m_pElementsRoot);
+    Run(1500);
+    for (const bool spun : {false, true}) {
+        SCOPED_TRACE(spun ? "spun" : "still");
+        MO* spinner = level->m_pElementsRoot->GetChild(spun ? 4 : 0);
+        ASSERT_STREQ(spinner->NAME, "tmo_heat_spinner");
+        EXPECT_GE(Point(spinner, "Heat")->connectorValue, 10.0f) << "the candle heated the spiral";
+        EXPECT_EQ(std::fabs(spinner->GetChild(1)->m_vAngularVelocity.x) > 1.0f, spun) << "the belt spins it";
+        EXPECT_EQ(spinner->m_bEventGoalReached, spun ? 1 : 0);
+    }
 }
 
 }  // namespace

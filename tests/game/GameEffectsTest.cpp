@@ -104,7 +104,10 @@ TEST_F(EffectsTest, EveryFactoryMakesItsEmitterAsTheTableSays)
         const int before = Particles().GetCount();
         M3DOMParticleEntry* entry = row.make(Game(), &tag);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(Particles().GetAt(before), entry);
+        bool listed = false;
+        for (int i = before; i < Particles().GetCount(); ++i)
+            listed = listed || Particles().GetAt(i) == entry;
+        EXPECT_TRUE(listed) << "the new emitter is in the scene's particle list";
         EXPECT_EQ(entry->cone != nullptr, row.cone);
         EXPECT_EQ(entry->texture, Game().GetEffectParts().m_apTextures[row.texture]);
         EXPECT_EQ(entry->flag, row.blending);
@@ -119,6 +122,18 @@ TEST_F(EffectsTest, EveryFactoryMakesItsEmitterAsTheTableSays)
             EXPECT_GE(SeedOf(system, row.capacity, row.seedRange), 0);
         }
     }
+}
+
+// The explosion's smoke comes before its fire in the list, which draws in order: the fire shows over it.
+TEST_F(EffectsTest, AnExplosionsFireIsDrawnOverItsSmoke)
+{
+    CTag tag = point;
+    const int before = Particles().GetCount();
+    M3DOMParticleEntry* fire = Game().CreateExplosion(&tag);
+    ASSERT_NE(fire, nullptr);
+    ASSERT_EQ(Particles().GetCount(), before + 2);
+    EXPECT_EQ(Particles().GetAt(before), tag.secondSlot) << "the smoke first";
+    EXPECT_EQ(Particles().GetAt(before + 1), fire);
 }
 
 TEST_F(EffectsTest, ARocketBurstMakesExactlyTwoHundredFiftyParticlesOnce)

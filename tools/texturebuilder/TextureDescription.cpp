@@ -36,6 +36,7 @@ const LayerSpec kLayers[] = {
     {"star", 3, 3, "RAYS SHARPNESS GLOW"},
     {"alphanoise", 3, 3, "SCALE OCTAVES AMOUNT"},
     {"glow", 4, 4, "RADIUS R G B"},
+    {"premultiply", 0, 0, "(no numbers)"},
 };
 
 bool Fail(std::string& error, int line, const std::string& what)

@@ -169,6 +169,10 @@ private:
         }
         if (op == "star")
             return Star(c, u, v);
+        // premultiply: the colour scaled by the alpha, for sprites drawn added (ONE, ONE), where the alpha is
+        // not applied and only dark pixels leave the scene as it is.
+        if (op == "premultiply")
+            return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
         if (op == "alphanoise") {
             c.a *= 1 - A(2) + A(2) * Fbm(u, v, A(0), A(0), static_cast<int>(A(1)), m_seed);
             return c;

@@ -39,7 +39,8 @@ bool ValveOpen(MO* valve)
     return handle && std::fabs(std::sin(handle->ROT.z) - std::sin(valve->ROT.z)) >= 0.3f;
 }
 
-bool Pressed(MO* lever) { return lever && std::fabs(lever->ROT.z) <= 0.01f; }
+// Pressed: the plate down on its contact, once the spring has lifted it after the run's start.
+bool Pressed(MO* lever) { return lever && std::fabs(lever->ROT.z) <= 0.01f && lever->VALN != 2; }
 
 // One burst of contact sparks at a point: emitting for one update with the element's step time.
 void SparkBurst(CQORLevel& level, MO* e, CTag* point)

@@ -215,13 +215,15 @@ void PushButtonPress(CQORLevel& level, MO* e)
     MO* lever = e->GetChild(0);
     if (!HasPart(level, e, lever, "lever (child 0)"))
         return;
+    // The run starts with the plate down on its stop until the spring lifts it (lever VALN 2): only a
+    // plate that came down again is a press.
     if (std::fabs(lever->ROT.z) <= kPressedAngle) {
-        ReportGoal(level, e);
         if (lever->VALN == 0) {
+            ReportGoal(level, e);
             PlaySound(level, kSoundPushButton);
             lever->VALN = 1;
         }
-    } else if (lever->VALN == 1) {
+    } else {
         lever->VALN = 0;
     }
 }

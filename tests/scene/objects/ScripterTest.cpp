@@ -397,6 +397,25 @@ TEST_F(ScripterTest, SaveWritesATextThatLoadsBack)
     EXPECT_EQ(back->UNLOCKED, 1);
 }
 
+// An element switched off (VALF 0) whose template is on comes back off: its restore starts from the
+// template, so the element's top writes its value even when it is 0; parts below it write only what is set.
+TEST_F(ScripterTest, AnElementSwitchedOffComesBackOffThoughItsTemplateIsOn)
+{
+    ASSERT_GT(scripter.LoadFile(nullptr, Fixture("templates.fsc").c_str(), nullptr, 0), 0u);
+    MO* level = Scene("mo_level");
+    MO* lever = templates.FindMO("tmo_lever")->Clone(&scene, level);
+    level->AddChild(lever);
+    lever->BKS = 1;
+    lever->VALF = 0.0f;
+    const std::string text = Written(lever);
+    EXPECT_NE(text.find("VALF 0.000000"), std::string::npos) << text;
+    EXPECT_EQ(Written(lever->GetChild(0)).find("VALF"), std::string::npos) << "a part with VALF 0 writes none";
+    MO* other = Scene("mo_other");
+    ASSERT_GT(Parse(other, text, M3DOMScripter::kModeCreate), 0);
+    ASSERT_NE(other->GetChild(0), nullptr);
+    EXPECT_EQ(other->GetChild(0)->VALF, 0.0f) << "the template's 0.5 does not come back";
+}
+
 // Every integer keyword the writer writes comes back through the reader into the same field.
 TEST_F(ScripterTest, EveryIntegerKeywordLoadsBackIntoItsField)
 {

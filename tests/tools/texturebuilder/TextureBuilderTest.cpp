@@ -3,6 +3,7 @@
 // with soft alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,15 @@ TEST(TexturePainterTest, ShapesCoverTheirAreaWhateverTheWindingOfATriangle)
     }
 }
 
+TEST(TexturePainterTest, PremultiplyScalesTheColourByTheAlpha)
+{
+    const RgbaImage image = Paint("size 4 4\nfill 1 0.5 0 0.5\npremultiply\n");
+    EXPECT_NEAR(image.pixels[0], 128, 1);
+    EXPECT_NEAR(image.pixels[1], 64, 1);
+    EXPECT_EQ(image.pixels[2], 0);
+    EXPECT_NEAR(image.pixels[3], 128, 1) << "the alpha is kept";
+}
+
 std::vector<std::filesystem::path> Shipped()
 {
     std::vector<std::filesystem::path> files;
@@ -135,6 +145,11 @@ TEST(ShippedTexturesTest, EveryDescriptionPaintsAndTheSpritesFadeOutToTheirEdges
         for (size_t i = 3; i < image.pixels.size(); i += 4)
             partial += image.pixels[i] > 8 && image.pixels[i] < 247;
         EXPECT_GT(partial, w * h / 20) << "soft, not cut out";
+        // The sprites the game draws added ignore their alpha: their colour must fade out with it.
+        const char* const added[] = {"sparkle", "rocket_effect", "fuze", "flame2", "contact"};
+        if (std::find(std::begin(added), std::end(added), name) != std::end(added)) {
+            EXPECT_LT(std::max({image.pixels[0], image.pixels[1], image.pixels[2]}), 8) << "dark in the corner";
+        }
     }
     for (const char* sprite : sprites)
         EXPECT_TRUE(

@@ -111,6 +111,11 @@ TEST_F(StepUpdateTest, APushButtonClicksOncePerPress)
     MO* lever = button->GetChild(0);
     lever->ROT.z = 0.0f;
     level.UpdateElements();
+    EXPECT_EQ(button->m_bEventGoalReached, 0) << "the plate built down on its stop is no press";
+    lever->ROT.z = 0.05f;
+    level.UpdateElements();
+    lever->ROT.z = 0.0f;
+    level.UpdateElements();
     EXPECT_EQ(lever->VALN, 1);
     EXPECT_EQ(button->m_bEventGoalReached, 1);
     level.UpdateElements();
