@@ -139,8 +139,10 @@ void CQORLevel::CreateElementEffects(MO* root)
 // both sides so that nothing keeps pointing into it.
 void CQORLevel::RemoveAttachments(MO* element)
 {
-    if (CTag* heat = element->FindTagInSubtree(kCodeHeat, 0); heat && heat->firstSlot) {
-        RemoveEntry(m_pHost, heat->firstSlot);
+    if (CTag* heat = element->FindTagInSubtree(kCodeHeat, 0)) {
+        if (heat->firstSlot)
+            RemoveEntry(m_pHost, heat->firstSlot);
+        // The heat cone goes even when the flame's entry was already forgotten (a cleared particle list).
         if (heat->secondSlot) {
             RemoveForceFieldsOf(static_cast<CEffectCone*>(heat->secondSlot));
             DeleteCone(heat->secondSlot);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "NoltKeys.h"
 #include "TestFiles.h"
 #include "TestSwitches.h"
 #include "app/QORApp.h"
@@ -67,8 +68,11 @@ protected:
 
     WatchedApp& App()
     {
-        if (!m_pApp)
+        if (!m_pApp) {
             m_pApp.reset(new WatchedApp());
+            // The build's loader key, as the program's entry gives it: the labs of the tree are read with it.
+            m_pApp->SetLoaderKey(NOLT_LOADER_KEY);
+        }
         return *m_pApp;
     }
     int Run(const char* commandLine = "") { return App().Run(nullptr, "ab123456", commandLine); }

@@ -76,6 +76,9 @@ TEST_P(StartScreenNoteTest, AClickOnTheNoteCarriesItOut)
                 CMemoryChunk* experiment = game->m_pLab->AddExperiment("first");
                 game->m_pLevel->SaveToStream(experiment);
                 experiment->SetFlag(1);
+            } else {
+                // The game lab of the tree is emptied: the note meets a lab without experiments.
+                game->m_pLab->Clear();
             }
             const POINT at = ScreenPoint(app, note->GetO(0)->m_vWorldPos);
             platform::testing::InjectMouseMoveTo(at.x, at.y);

@@ -17,6 +17,7 @@ namespace {
 constexpr float kLargestCoordinate = 100.0f;
 constexpr int kLargestTurn = 64;
 constexpr int kLargestFreeGoals = 99;
+constexpr int kLargestPointIndex = 32;
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -68,9 +69,10 @@ bool ReadInt(const std::string& word, int low, int high, int& out)
     return true;
 }
 
-bool IsLabel(const std::string& word)
+// Letters, digits and "_", at most that long.
+bool IsWord(const std::string& word, size_t longest)
 {
-    if (word.empty() || word.size() > 40)
+    if (word.empty() || word.size() > longest)
         return false;
     for (char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
@@ -78,15 +80,9 @@ bool IsLabel(const std::string& word)
     return true;
 }
 
-bool IsTemplateName(const std::string& word)
-{
-    if (word.empty() || word.size() > 60)
-        return false;
-    for (char c : word)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
-}
+bool IsLabel(const std::string& word) { return IsWord(word, 40); }
+
+bool IsTemplateName(const std::string& word) { return IsWord(word, 60); }
 
 // The reader of one file: the statements in order, the labels defined so far.
 class Reader {
@@ -271,8 +267,9 @@ private:
     {
         BarEntry entry;
         entry.line = m_nLine;
-        if (w.size() != 3 || !IsTemplateName(w[1]))
-            return Fail("write 'bar <template> <count>'");
+        if (w.size() < 3 || w.size() > 4 || !IsTemplateName(w[1]) || (w.size() == 4 && w[3] != "switched"))
+            return Fail("write 'bar <template> <count> [switched]'");
+        entry.switched = w.size() == 4;
         if (!ReadInt(w[2], 1, kMaxBarCount, entry.count))
             return Fail("the count is 1 to 99");
         entry.templateName = w[1];
@@ -287,6 +284,13 @@ private:
             return Fail("'" + word + "' is no point: write <label>.<point>");
         out.label = word.substr(0, dot);
         out.point = word.substr(dot + 1);
+        out.index = 1;
+        const size_t colon = out.point.find(':');
+        if (colon != std::string::npos) {
+            if (!ReadInt(out.point.substr(colon + 1), 1, kLargestPointIndex, out.index))
+                return Fail("'" + word + "': the number after ':' counts the points of that name, from 1");
+            out.point.erase(colon);
+        }
         if (!IsLabel(out.point) || out.point.size() > 15)
             return Fail("'" + out.point + "' is no point name");
         return KnownLabel(out.label);

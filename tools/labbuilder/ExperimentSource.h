@@ -8,10 +8,12 @@
 
 namespace labsource {
 
-// A connection point of an element: "<label>.<point>".
+// A connection point of an element: "<label>.<point>", or "<label>.<point>:<n>" for the n-th point of
+// that name.
 struct PointRef {
     std::string label;
     std::string point;
+    int index = 1;
 };
 
 // One point of a fuze: a connection point or a position on the board.
@@ -50,6 +52,7 @@ struct Action {
 struct BarEntry {
     std::string templateName;
     int count = 0;
+    bool switched = false;  // the pieces lie in the bar switched once (a candle lit, a lamp on)
     int line = 0;
 };
 

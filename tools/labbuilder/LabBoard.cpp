@@ -1,14 +1,17 @@
 // CLabBoard: statements of a source carried out with the game's own operations.
 #include "LabBoard.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "LabSession.h"
 #include "app/QORApp.h"
 #include "game/Game.h"
 #include "game/MessageList.h"
 #include "scene/level/Level.h"
+#include "scene/objects/M3DOMTagTypeList.h"
 #include "scene/objects/M3DOMWorld.h"
 #include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
@@ -30,6 +33,9 @@ constexpr BYTE kMaySwitch = 0x10;
 constexpr int kKindZone = 8;
 constexpr float kCursorHeight = -10.0f;
 constexpr double kHandTime = 0.5;
+constexpr float kOffCentre = 0.01f;
+// 3D objects of this value (goal zones) overlap anything.
+constexpr float kOverlapExcluded = 3.0f;
 
 const char* DummyOf(ConnectorKind kind)
 {
@@ -49,16 +55,22 @@ const char* KindName(ConnectorKind kind)
     return kind == ConnectorKind::kBelt ? "belt" : kind == ConnectorKind::kRope ? "rope" : "cable";
 }
 
-CTag* PointIn(MO* mo, const std::string& name)
+// The n-th point of the name in the subtree; n counts down as points of the name are passed.
+CTag* PointIn(MO* mo, const std::string& name, int& n)
 {
     for (M3DObject* o : mo->GetOs())
         for (int i = 0; i < o->GetTagCount(); ++i)
-            if (name == o->GetTag(i)->name)
+            if (name == o->GetTag(i)->name && --n == 0)
                 return o->GetTag(i);
     for (MO* child : mo->GetChildren())
-        if (CTag* found = PointIn(child, name))
+        if (CTag* found = PointIn(child, name, n))
             return found;
     return nullptr;
+}
+
+std::string PointText(const labsource::PointRef& r)
+{
+    return r.label + "." + r.point + (r.index > 1 ? ":" + std::to_string(r.index) : "");
 }
 
 // The last message of the message line, for the reasons of a refusal.
@@ -68,6 +80,18 @@ std::string LastMessage(CQORGame* game)
     return list && list->GetCount() > 0 && list->GetAt(list->GetCount() - 1)->pText
                ? list->GetAt(list->GetCount() - 1)->pText
                : "";
+}
+
+// The first element put before this one that it overlaps, as the editor's drop test finds it; null when
+// none.
+MO* OverlappedBy(M3DOMWorld* world, MO* elements, MO* placed)
+{
+    world->Refresh(nullptr);
+    world->Update();
+    for (MO* other : elements->GetChildren())
+        if (other != placed && world->SubtreesOverlap(placed, other, kOverlapExcluded))
+            return other;
+    return nullptr;
 }
 
 }  // namespace
@@ -84,7 +108,10 @@ MO* CLabBoard::Labelled(const std::string& label) const
     return found == m_Labels.end() ? nullptr : found->second;
 }
 
-CTag* CLabBoard::FindPoint(MO* element, const std::string& name) { return element ? PointIn(element, name) : nullptr; }
+CTag* CLabBoard::FindPoint(MO* element, const std::string& name, int n)
+{
+    return element ? PointIn(element, name, n) : nullptr;
+}
 
 bool CLabBoard::Apply(const Experiment& e, const Action& a, std::string& error)
 {
@@ -175,9 +202,53 @@ bool CLabBoard::PutElement(const Experiment& e, const Action& a, std::string& er
         game->ToggleGoal(placed);
     if (a.switched)
         game->SwitchElementOnOff(placed);
-    world->Refresh(nullptr);
+    if (MO* other = OverlappedBy(world, m_Session.Level()->m_pElementsRoot, placed)) {
+        for (const auto& label : m_Labels)
+            if (label.second == other)
+                error = labsource::Where(
+                    e, a.line, "'" + a.label + "' overlaps '" + label.first + "': the editor would refuse it");
+        if (error.empty())
+            error = labsource::Where(e, a.line, "it overlaps another element");
+        return false;
+    }
     m_Labels[a.label] = placed;
     return true;
+}
+
+std::string CLabBoard::DescribePoints(const std::string& templateName)
+{
+    M3DOMWorld* world = m_Session.World();
+    MO* source = m_Session.Manager()->GetTemplateWorld()->FindMO(templateName.c_str());
+    if (!source)
+        return "";
+    MO* element = m_Session.Manager()->CloneMO(source, world);
+    m_Session.Level()->m_pElementsRoot->AddChild(element);
+    element->POS = D3DXVECTOR3(0, 0, 0);
+    element->m_bRelativePosition = 0;
+    element->SyncTarget();
+    world->Refresh(nullptr);
+    world->Update();
+    std::string text;
+    std::vector<MO*> walk = {element};
+    while (!walk.empty()) {
+        MO* mo = walk.front();
+        walk.erase(walk.begin());
+        for (M3DObject* o : mo->GetOs()) {
+            for (int i = 0; i < o->GetTagCount(); ++i) {
+                const CTag* t = o->GetTag(i);
+                char line[160];
+                std::snprintf(line, sizeof line, "  %-15s %-9s at %6.3f %6.3f  (part %s)\n", t->name,
+                              t->type ? t->type->name : "-", t->position.x, t->position.y, mo->NAME);
+                text += line;
+            }
+        }
+        std::vector<MO*> children;
+        for (MO* child : mo->GetChildren())
+            children.push_back(child);
+        walk.insert(walk.begin(), children.begin(), children.end());
+    }
+    m_Session.Level()->RemoveElement(m_Session.Level()->m_pElementsRoot, element);
+    return text.empty() ? "  (no connection points)\n" : text;
 }
 
 void CLabBoard::CursorAt(float x, float y)
@@ -270,17 +341,28 @@ bool CLabBoard::PlacePart(const Experiment& e, const Action& a, std::string& err
     return true;
 }
 
+// The player takes the part up and gives the switch command of its context menu.
 bool CLabBoard::Switch(const Experiment& e, const Action& a, std::string& error)
 {
+    CQORGame* game = m_Session.Game();
     MO* element = Labelled(a.label);
     if (!element || !(element->VALB & kMaySwitch)) {
         error = labsource::Where(e, a.line, "'" + a.label + "' cannot be switched");
         return false;
     }
+    if (element->FIXED) {
+        error = labsource::Where(e, a.line, "'" + a.label + "' is locked: the player cannot take it up");
+        return false;
+    }
     const float before = element->VALF;
-    m_Session.Game()->SwitchElementOnOff(element);
+    EndCarry();
+    game->PickUp(element);
+    game->ApplyToSelection(3, 1);
+    EndCarry();
     if (element->VALF == before) {
-        error = labsource::Where(e, a.line, "switching '" + a.label + "' changed nothing");
+        error = labsource::Where(e, a.line,
+                                 "the game does not switch '" + a.label +
+                                     "' for the player here (in a lab game only the editor switches parts)");
         return false;
     }
     return true;
@@ -290,11 +372,11 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
 {
     CQORGame* game = m_Session.Game();
     MO* ends[2] = {Labelled(a.a.label), Labelled(a.b.label)};
-    CTag* points[2] = {FindPoint(ends[0], a.a.point), FindPoint(ends[1], a.b.point)};
+    CTag* points[2] = {FindPoint(ends[0], a.a.point, a.a.index), FindPoint(ends[1], a.b.point, a.b.index)};
     for (int i = 0; i < 2; ++i) {
         if (!points[i]) {
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
-            error = labsource::Where(e, a.line, "'" + r.label + "' has no point '" + r.point + "'");
+            error = labsource::Where(e, a.line, "'" + r.label + "' has no point " + PointText(r));
             return false;
         }
     }
@@ -304,7 +386,8 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
     }
     for (int i = 0; i < 2; ++i) {
         Frame();
-        CursorAt(points[i]->position.x, points[i]->position.y);
+        // The game takes a point under the cursor only when the cursor lies off its very centre.
+        CursorAt(points[i]->position.x + kOffCentre, points[i]->position.y);
         Press(ends[i]);
         const bool laid = i == 0 ? game->m_pConnection && game->m_pConnection->m_pTagA == points[i]
                                  : points[0]->connected == points[1];
@@ -314,7 +397,7 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
             error = labsource::Where(e, a.line,
                                      "the game does not lay the " + std::string(KindName(a.connector)) + " at " +
-                                         r.label + "." + r.point +
+                                         PointText(r) +
                                          " (wrong kind of point, taken, out of reach or "
                                          "too near another point of the kind)");
             return false;
@@ -337,10 +420,10 @@ bool CLabBoard::LayFuze(const Experiment& e, const Action& a, std::string& error
     for (const labsource::FuzePoint& p : a.fuze) {
         float x = p.x, y = p.y;
         if (p.isPoint) {
-            CTag* point = FindPoint(Labelled(p.ref.label), p.ref.point);
+            CTag* point = FindPoint(Labelled(p.ref.label), p.ref.point, p.ref.index);
             if (!point) {
                 EndCarry();
-                error = labsource::Where(e, a.line, "'" + p.ref.label + "' has no point '" + p.ref.point + "'");
+                error = labsource::Where(e, a.line, "'" + p.ref.label + "' has no point " + PointText(p.ref));
                 return false;
             }
             x = point->position.x;

@@ -38,8 +38,13 @@ public:
     }
 
     MO* Labelled(const std::string& label) const;
-    // The first point of that name in the element: its own parts first, then its children depth-first.
-    static CTag* FindPoint(MO* element, const std::string& name);
+    // The n-th point (from 1) of that name in the element: its own parts first, then its children
+    // depth-first.
+    static CTag* FindPoint(MO* element, const std::string& name, int n = 1);
+
+    // The connection points of a template as it stands at (0, 0): name, kind and offset from the element,
+    // one line each; empty when there is no such template.
+    std::string DescribePoints(const std::string& templateName);
 
     // How many parts of the bar the solution used (pieces and connector units), for the limits check.
     int PlacedCount() const { return m_nPlaced; }

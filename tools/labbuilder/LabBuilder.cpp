@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "LabBoard.h"
 #include "LabSession.h"
@@ -39,9 +41,29 @@ bool FillBar(CLabSession& session, const Experiment& e, std::string& error)
         clone->COUNT = entry.count;
         clone->SetVisible(1);
         level->m_pBarRoot->AddChild(clone);
+        if (!entry.switched)
+            continue;
+        // The bar keeps the state of its entries: the pieces are taken from it as they lie there.
+        const float before = clone->VALF;
+        session.Game()->SwitchElementOnOff(clone);
+        if (clone->VALF == before) {
+            error = labsource::Where(e, entry.line, "'" + entry.templateName + "' cannot be switched");
+            return false;
+        }
     }
     level->RebuildBar();
     return true;
+}
+
+// The name and state value of every placed element and bar entry, in order.
+std::vector<std::string> States(CQORLevel* level)
+{
+    std::vector<std::string> states;
+    for (MO* root : {level->m_pElementsRoot, level->m_pBarRoot})
+        for (MO* mo : root->GetChildren())
+            states.push_back(std::string(root == level->m_pBarRoot ? "the bar's " : "") + "'" + mo->NAME + "' (state " +
+                             std::to_string(mo->VALF) + ")");
+    return states;
 }
 
 }  // namespace
@@ -68,10 +90,21 @@ bool BuildExperiment(CLabSession& session, const Experiment& e, CMemoryChunk* ch
         error = labsource::Where(e, 0, "the level stream could not be written");
         return false;
     }
-    // What was written must read back on the board.
+    // What was written must read back on the board as it was built: every element and bar entry in its
+    // place with its state.
+    const std::vector<std::string> built = States(level);
     if (level->Restore(chunk) <= 0) {
         error = labsource::Where(e, 0, "the written level stream does not restore");
         return false;
+    }
+    const std::vector<std::string> restored = States(level);
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (i >= restored.size() || restored[i] != built[i]) {
+            error = labsource::Where(e, 0,
+                                     "the level stream does not keep " + built[i] +
+                                         " as it was built (a state it does not store, such as a candle put out)");
+            return false;
+        }
     }
     return true;
 }

@@ -77,6 +77,10 @@ void CLabSession::Close()
 {
     if (m_pLevel && m_pLevel->m_bRunning)
         m_pLevel->StartStop();
+    // The level keeps the heat cones of its candles until its elements are removed; its destructor does
+    // not remove them.
+    if (m_pLevel)
+        m_pLevel->Clear();
     m_pGame = nullptr;
     m_pLevel = nullptr;
     m_pManager = nullptr;

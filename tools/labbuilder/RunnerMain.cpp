@@ -1,10 +1,14 @@
 // labrunner <game tree> <lab name> <sources folder> [experiment name]: plays every experiment of the lab
 // (or the one named) with the solution of its source and prints one line for each. Exit code 1 when one
 // is not solved within its time allowance.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,27 +28,59 @@ const labsource::Experiment* SourceNamed(const std::vector<labsource::Experiment
     return nullptr;
 }
 
-// With LABRUNNER_TRACE set: the position of every placed element and the goals, each half second.
+// With LABRUNNER_TRACE set: each half second, the goals and the elements that moved since the last line.
 std::function<void(double)> Tracer(labkit::CLabSession& session)
 {
-    return [&session](double t) {
+    auto last = std::make_shared<std::map<MO*, D3DXVECTOR3>>();
+    return [&session, last](double t) {
         const int step = static_cast<int>(t * 100.0 + 0.5);
         if (step % 50 != 0)
             return;
         CQORLevel* level = session.Level();
         std::printf("  t %5.2f goals %d/%d:", t, level->m_nGoalsReached, level->m_nGoalsRequired);
-        for (MO* e : level->m_pElementsRoot->GetChildren())
-            std::printf(" %s(%.2f %.2f r%.2f)", e->NAME, e->POS.x, e->POS.y, e->ROT.z);
+        int n = 0;
+        for (MO* e : level->m_pElementsRoot->GetChildren()) {
+            ++n;
+            auto found = last->find(e);
+            const D3DXVECTOR3 was = found == last->end() ? D3DXVECTOR3(1e9f, 0, 0) : found->second;
+            const D3DXVECTOR3 d = e->POS - was;
+            (*last)[e] = e->POS;
+            if (std::fabs(d.x) + std::fabs(d.y) > 0.01f)
+                std::printf(" %d:%s(%.2f %.2f r%.2f)", n, e->NAME + (std::strncmp(e->NAME, "tmo_", 4) ? 0 : 4),
+                            e->POS.x, e->POS.y, e->ROT.z);
+        }
         std::printf("\n");
     };
 }
 
 }  // namespace
 
+// labrunner <game tree> --points <template>...: the connection points of each template.
+int ListPoints(int argc, char** argv)
+{
+    labkit::CLabSession session;
+    std::string error;
+    if (!session.Open(argv[1], std::filesystem::absolute("labrunner.log").string(), NOLT_LOADER_KEY, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    labkit::CLabBoard board(session);
+    int missing = 0;
+    for (int i = 3; i < argc; ++i) {
+        const std::string text = board.DescribePoints(argv[i]);
+        std::printf("%s\n%s", argv[i], text.empty() ? "  (no such template)\n" : text.c_str());
+        missing += text.empty() ? 1 : 0;
+    }
+    return missing == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[2], "--points") == 0)
+        return ListPoints(argc, argv);
     if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: labrunner <game tree> <lab name> <sources folder> [experiment name]\n");
+        std::fprintf(stderr, "usage: labrunner <game tree> <lab name> <sources folder> [experiment name]\n"
+                             "       labrunner <game tree> --points <template>...\n");
         return 2;
     }
     std::vector<labsource::Experiment> sources;

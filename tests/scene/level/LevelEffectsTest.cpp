@@ -134,4 +134,18 @@ TEST_F(LevelEffectsTest, RemovingAnElementTakesDownItsEffectsConesAndForceFields
     EXPECT_EQ(ParticleCount(manager), particles - 2);
 }
 
+// Starting a game or the editor clears the particle list, which forgets the flames on the board; the heat
+// cone of a candle must still go with the candle (the leak checker sees it otherwise).
+TEST_F(LevelEffectsTest, ACandlesConeGoesWithItAfterItsFlameWasForgotten)
+{
+    MO* candle = Place("tmo_candle", 1, 0);
+    CTag* heat = candle->FindTagInSubtree(3, 0);
+    ASSERT_NE(heat, nullptr);
+    if (!heat->secondSlot)
+        heat->secondSlot = new CEffectCone();
+    heat->firstSlot = nullptr;
+    level.RemoveElement(level.m_pElementsRoot, candle);
+    EXPECT_EQ(ElementCount(), 0);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ TEST(ExperimentSourceTest, ReadsEveryStatement)
                              "element z tmo_zone at 2 -1 scale 1.5 0.5\n"
                              "target g1 z\n"
                              "bar tmo_belt_dummy 2\n"
+                             "bar tmo_candle 1 switched\n"
                              "solution\n"
                              "place g2 tmo_belt_gear at 1 0.25 turn 3\n"
                              "connect belt g1.Wheel g2.Wheel\n"
@@ -53,8 +54,10 @@ TEST(ExperimentSourceTest, ReadsEveryStatement)
     EXPECT_FLOAT_EQ(e.scene[1].scaleX, 1.5f);
     EXPECT_EQ(e.scene[2].kind, Action::kTarget);
     EXPECT_EQ(e.scene[2].zone, "z");
-    ASSERT_EQ(e.bar.size(), 1u);
+    ASSERT_EQ(e.bar.size(), 2u);
     EXPECT_EQ(e.bar[0].count, 2);
+    EXPECT_FALSE(e.bar[0].switched);
+    EXPECT_TRUE(e.bar[1].switched);
     ASSERT_EQ(e.solution.size(), 4u);
     EXPECT_EQ(e.solution[1].connector, labsource::ConnectorKind::kBelt);
     EXPECT_EQ(e.solution[1].b.label, "g2");
@@ -92,6 +95,7 @@ TEST(ExperimentSourceTest, FaultsNameTheirFileAndLine)
          "x.txt:4: the label 'a' is used twice"},
         {std::string(kHead) + "target a b\n", "x.txt:3: no element is labelled 'a' before this line"},
         {std::string(kHead) + "bar tmo_crate 100\n", "x.txt:3: the count is 1 to 99"},
+        {std::string(kHead) + "bar tmo_crate 1 lit\n", "x.txt:3: write 'bar <template> <count> [switched]'"},
         {std::string(kHead) + "element a tmo_crate at 1 2\nconnect belt a.Wheel a.Wheel\n",
          "x.txt:4: a connection joins two different elements"},
         {std::string(kHead) + "connect chain a.X b.Y\n", "x.txt:3: a connection is a belt, a rope or a cable"},

@@ -15,7 +15,7 @@
 
 #include "LabRunner.h"
 #include "LabSession.h"
-#include "NoltKeys.h"
+#include "LabSessionFixture.h"
 #include "engine/script/MemoryChunk.h"
 #include "game/Game.h"
 #include "scene/level/Level.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using labkit::CLabRunner;
-using labkit::CLabSession;
 using labkit::RunResult;
 using labsource::Experiment;
 
@@ -60,26 +59,8 @@ std::vector<uint8_t> Stream(CQORLevel* level)
     return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.GetLength());
 }
 
-class ShippedLabsTest : public ::testing::Test {
+class ShippedLabsTest : public lab_fixture::LabSessionTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_pSession = new CLabSession();
-        std::string error;
-        const std::string log = std::filesystem::absolute("shipped_labs.log").string();
-        if (!s_pSession->Open(NOLT_GAME_TREE, log, NOLT_LOADER_KEY, error)) {
-            s_Error = error;
-            delete s_pSession;
-            s_pSession = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(s_pSession, nullptr) << s_Error; }
-
     // Loads each experiment of each shipped lab and hands it to the check with its source.
     template <typename Check>
     void ForEachExperiment(Check check)
@@ -116,34 +97,27 @@ protected:
         return result;
     }
 
-    // The limits the editor holds every experiment to: at most 50 parts besides arrows, and of each kind
-    // the element bars offer no more than the bars' count.
-    static void ExpectWithinLimits()
+    // The limits a player meets: the game's limit of 50 parts besides arrows, and of each kind no more
+    // than the bar holds (the bar's units are used up as the solution takes them).
+    static void ExpectWithinLimits(const Experiment& source)
     {
         CQORLevel* level = s_pSession->Level();
-        MO* offers = s_pSession->Game()->m_pElementBars;
         EXPECT_LE(level->CountElementsExceptArrows(), kMostElements);
-        for (MO* element : level->m_pElementsRoot->GetChildren()) {
-            MO* offer = offers->FindByName(element->NAME, 0);
-            if (offer && offer != offers) {
-                EXPECT_LE(level->CountElements(element->NAME, 0), static_cast<uint32_t>(offer->COUNT)) << element->NAME;
-            }
+        for (const labsource::BarEntry& entry : source.bar) {
+            int used = 0;
+            for (const labsource::Action& a : source.solution)
+                used += a.kind == labsource::Action::kPlace && a.templateName == entry.templateName ? 1 : 0;
+            EXPECT_LE(used, entry.count) << entry.templateName;
         }
     }
-
-    static CLabSession* s_pSession;
-    static std::string s_Error;
 };
-
-CLabSession* ShippedLabsTest::s_pSession = nullptr;
-std::string ShippedLabsTest::s_Error;
 
 TEST_F(ShippedLabsTest, SolutionsReachEveryGoalInTime)
 {
     ForEachExperiment([](CLabRunner& runner, const Experiment& source, const std::string& title) {
         std::string error;
         ASSERT_TRUE(runner.PlaceSolution(source, error)) << error;
-        ExpectWithinLimits();
+        ExpectWithinLimits(source);
         const RunResult r = RunAndRestore(runner, source);
         std::printf("[solution] %-40s %s: goals %d/%d after %.2f of %d s, score %d\n", title.c_str(), r.stopped.c_str(),
                     r.goalsReached, r.goalsRequired, r.seconds, source.timeAllowance, r.score);
