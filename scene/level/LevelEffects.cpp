@@ -282,6 +282,8 @@ void EffectsCandle(CQORLevel& level, MO* e)
     CTag* heat = e->FindTagInSubtree(kCodeHeat, 0);
     if (!heat || heat->firstSlot)
         return;
+    // A flame forgotten with the particle list leaves its cone behind; the new flame brings its own.
+    DeleteCone(heat->secondSlot);
     Attach(heat, level.GetHost()->CreateCandleFlame(heat, 1), Burns(OwnerMO(heat)));
     if (M3DObject* o = e->GetO(1))
         o->MakeOwnShader();

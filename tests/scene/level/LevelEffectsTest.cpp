@@ -148,4 +148,19 @@ TEST_F(LevelEffectsTest, ACandlesConeGoesWithItAfterItsFlameWasForgotten)
     EXPECT_EQ(ElementCount(), 0);
 }
 
+// A new flame made for a candle whose flame was forgotten replaces the stale cone left on its point.
+TEST_F(LevelEffectsTest, ACandleGivenANewFlameDropsItsStaleCone)
+{
+    MO* candle = Place("tmo_candle", 0, 0);
+    level.CreateElementEffects(level.m_pElementsRoot);
+    CTag* heat = candle->FindTagInSubtree(3, 0);
+    ASSERT_TRUE(heat && heat->firstSlot);
+    heat->secondSlot = new CEffectCone();
+    heat->firstSlot = nullptr;
+    manager.GetParticleList()->RemoveAll();
+    level.CreateElementEffects(level.m_pElementsRoot);
+    EXPECT_NE(heat->firstSlot, nullptr) << "the candle has a new flame";
+    EXPECT_EQ(heat->secondSlot, nullptr) << "the stale cone is gone (the sanitizer sees a leak otherwise)";
+}
+
 }  // namespace
