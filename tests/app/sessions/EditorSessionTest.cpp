@@ -102,9 +102,9 @@ TEST_F(EditorSession, ADamagedExportedExperimentIsRefusedAndTheLabStays)
     WaitForMessage("could not be imported");
     MoveTo(Pixel(900, 740));
     Wait(5);
-    // The experiments dialog lists what it listed before (the message names the scratch folder, which
-    // differs from run to run).
-    ShotMatches("damaged_import", [](WatchedApp& app) { return Around(&app.m_DlgChooseLevel, -8); });
+    // The experiments dialog lists what it listed before (its rows follow the shipped lab, so the picture
+    // is not compared).
+    Shot("damaged_import");
     Check([&](WatchedApp& app) {
         EXPECT_EQ(app.m_pGame->m_pLab->GetExperimentCount(), experiments);
         EXPECT_TRUE(app.m_DlgChooseLevel.IsVisible());
