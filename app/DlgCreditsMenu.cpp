@@ -14,10 +14,18 @@ struct CreditSection {
     const char* names;
 };
 
-const CreditSection kColumns[3][2] = {
-    {{"credits_design", "The workshop crew\nOur puzzle testers"}, {"credits_code", "The engine crew\nThe tools crew"}},
-    {{"credits_art", "The model shop\nThe paint shop"}, {"credits_sound", "The sound shop\nThe voice studio"}},
-    {{"credits_tests", "Everyone who played\nthe early labs"}, {nullptr, nullptr}},
+// Who made the game, then the libraries and the font it ships with their licences.
+const CreditSection kColumns[3][3] = {
+    {{"credits_game",
+      "Code, models, textures,\nsounds, voices and labs:\nall our own, made with\nthe project's own tools"},
+     {"credits_graphics", "OpenGL of the system\n(Mesa: MIT licence)"},
+     {"credits_tests", "Everyone who played\nthe early labs"}},
+    {{"credits_physics", "Open Dynamics Engine\n(c) 2001-2003 R. L. Smith\nBSD licence (3 clauses)"},
+     {"credits_platform", "SDL 2\n(c) 1997-2023 S. Lantinga\nzlib licence"},
+     {"credits_images", "stb (c) Sean Barrett\npublic domain or MIT"}},
+    {{"credits_audio", "libogg and libvorbis\n(c) Xiph.Org Foundation\nBSD licence (3 clauses)"},
+     {"credits_lettering", "DejaVu Sans\n(c) 2003 Bitstream, Inc.\nBitstream Vera licence;\ndrawn by FreeType (FTL)"},
+     {nullptr, nullptr}},
 };
 const char* const kClosing[] = {"credits_thanks"};
 

@@ -538,6 +538,7 @@ private:
     void ReadInput(CGameInput& in) const;
     void PickUnderCursor();
     void UpdateContextMenu(const CGameInput& in, double t);
+    void UpdateHoverHint(const CGameInput& in, double t);
     void OpenContextMenu();
     void StepStartScreen(double dt);
     void StepValve();

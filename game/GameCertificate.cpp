@@ -75,6 +75,8 @@ void CQORGame::RenderCertificate(const char* statusKey)
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
     device->SetTexture(0, texture);
+    // The font texture is white with the glyphs in its alpha: the ink darkens by that coverage alone.
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE);
     auto draw = [&](const std::string& s, float x, float y, float scale) {
         renderer->DrawText3D(D3DXVECTOR3(x, y, kTextZ), m_pApp->m_pCamera, s.c_str(), static_cast<uint32_t>(s.size()),
                              font, texWidth, texHeight, kInk, scale, scale, 0);
@@ -83,6 +85,7 @@ void CQORGame::RenderCertificate(const char* statusKey)
         draw(heading[i], -widest / 2, kFirstLineY - kLineStep * static_cast<float>(i), kSmallScale);
     draw(status, -width(status, kStatusScale) / 2, 0.0f, kStatusScale);
     draw(closing, -width(closing, kSmallScale) / 2, kClosingY, kSmallScale);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTexture(0, nullptr);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);

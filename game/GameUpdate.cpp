@@ -15,6 +15,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Shader.h"
 #include "game/FlipCounter.h"
+#include "game/HoverHint.h"
 #include "game/MessageList.h"
 #include "scene/level/Level.h"
 #include "scene/objects/M3DOMParticleList.h"
@@ -353,6 +354,7 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
         m_dLastCursorMoveTime = t;
     m_nLastCursorX = in.cursorX;
     m_nLastCursorY = in.cursorY;
+    UpdateHoverHint(in, t);
     if (!m_pLevel->m_bRunning) {
         const int selected = m_pSelection ? m_pSelection->GetChildCount() : 0;
         if (selected == 1 && m_pDragOrigin != m_pLevel->m_pElementsRoot)
@@ -378,6 +380,34 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
             m_abKeyLatch[key] = 0;
     if (m_nKeyLatch && !in.keys[m_nKeyLatch & 0xFF])
         m_nKeyLatch = 0;
+}
+
+// The hint's key: the hovered element's name, else the hovered object's; a hovered connector, while none
+// is being laid, names its kind.
+void CQORGame::UpdateHoverHint(const CGameInput& in, double t)
+{
+    if (!m_pHoverHint || !m_pApp || !m_pApp->ToolTips)
+        return;
+    const char* key = m_pHoveredElement ? m_pHoveredElement->NAME : m_pHoveredMO ? m_pHoveredMO->NAME : "";
+    if (m_pHoveredConnector && !m_pConnection) {
+        switch (m_pHoveredConnector->Code()) {
+            case CConnector::kPowerCable:
+                key = "fixed_cable";
+                break;
+            case CConnector::kBelt:
+                key = "fixed_belt";
+                break;
+            case CConnector::kRope:
+                key = "fixed_rope";
+                break;
+            default:
+                break;
+        }
+    }
+    const BYTE force = in.buttons[0] || in.buttons[1] || in.buttons[2];
+    const int32_t x = m_pCursor ? static_cast<int32_t>(m_pCursor->POS.x) : 0;
+    const int32_t y = m_pCursor ? static_cast<int32_t>(m_pCursor->POS.y) : 0;
+    m_pHoverHint->Update(key, x, y, force, &t);
 }
 
 void CQORGame::UpdateBarFurniture()
@@ -437,7 +467,9 @@ void CQORGame::CloseLevelBarFlap()
     }
     flap->ROT.y = 0;
     flap->m_vAngularVelocity.y = 0;
-    if (!m_bGameMode && !m_pLevel->m_bRunning && m_pElementCounter)
+    // The game-mode flag stays 0 on the start screen after the editor and at the first start: the part
+    // counter belongs to the editor only.
+    if (!m_bGameMode && !m_bStartScreen && !m_pLevel->m_bRunning && m_pElementCounter)
         m_pElementCounter->SetShown(1);
 }
 

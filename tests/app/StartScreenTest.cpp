@@ -72,6 +72,9 @@ TEST_P(StartScreenNoteTest, AClickOnTheNoteCarriesItOut)
         ASSERT_NE(note, nullptr) << c.note;
         Advance(0.02);  // the game's update runs on steps of time
         if (frame == 2) {
+            // The game tree brings the shipped lab: the case without experiments empties it.
+            if (!c.experiments)
+                game->m_pLab->Clear();
             if (c.experiments) {
                 CMemoryChunk* experiment = game->m_pLab->AddExperiment("first");
                 game->m_pLevel->SaveToStream(experiment);

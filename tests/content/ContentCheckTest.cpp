@@ -582,14 +582,7 @@ TEST_F(ContentCheckTest, LoopingSoundsKeepAVoiceAndEveryElementHasAHoverHint)
         EXPECT_EQ(it->second.multiStatic, 1.0f) << name << " hands out a voice handle";
     }
     // The hover hint of an element is the first string entry whose name its template name contains.
-    std::vector<std::string> entries;
-    std::istringstream table(test_files::Read(GameTree::kStringTable));
-    std::string line, previous;
-    while (std::getline(table, line)) {
-        if (line == "{" && !previous.empty() && previous.find("//") != 0)
-            entries.push_back(previous);
-        previous = line;
-    }
+    const std::vector<std::string> entries = GameTree::StringEntryNames();
     std::vector<std::string> names;
     for (const KindCheck& kind : Kinds())
         names.push_back(kind.name);

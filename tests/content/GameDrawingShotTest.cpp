@@ -25,6 +25,7 @@
 #include "engine/render/SplinePath.h"
 #include "engine/render/TextureHandle.h"
 #include "engine/script/Lab.h"
+#include "game/FlipCounter.h"
 #include "game/Game.h"
 #include "game/HoverHint.h"
 #include "scene/level/Level.h"
@@ -316,6 +317,30 @@ TEST_F(GameDrawingShotTest, ARunShowsConnectorsWithShadowsABurningFuzeAndParticl
     std::vector<uint32_t> pixels = Frame();
     ExpectMatchesReference(pixels, kWidth, kHeight, "game_run", kTolerance);
     level->m_bRunning = 0;
+}
+
+// A lab game's board: the counters rolled to their values, then the certificate over it.
+TEST_F(GameDrawingShotTest, TheCountersRollToTheirValuesAndTheCertificateShowsItsTexts)
+{
+    game->m_bGameMode = 1;
+    std::snprintf(level->m_szName, sizeof level->m_szName, "%s", "Counting");
+    Place("tmo_crate", -1.0f, -0.5f);
+    struct Roll {
+        CFlipCounter* counter;
+        uint32_t value;
+    };
+    const Roll rolls[] = {{game->m_pScoreCounter, 4270},
+                          {game->m_pHighscoreCounter, 93815},
+                          {game->m_pLevelTimeCounter, 86},
+                          {game->m_pBonusCounter, 350}};
+    for (int step = 0; step < 4000; ++step)
+        for (const Roll& roll : rolls) {
+            ASSERT_NE(roll.counter, nullptr);
+            roll.counter->Update(0.01, roll.value);
+        }
+    ExpectMatchesReference(Frame(), kWidth, kHeight, "game_counters", kTolerance);
+    game->m_pCertificate->SetVisible(1);
+    ExpectMatchesReference(Frame(), kWidth, kHeight, "game_certificate", kTolerance);
 }
 
 // The effects of a run side by side at the game's distance, each on the element that makes it in a labelled

@@ -1,5 +1,7 @@
 #include "GameTree.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "GameTagTypes.h"
@@ -57,6 +59,19 @@ bool GameTree::Load(std::string& error)
         return false;
     }
     return true;
+}
+
+std::vector<std::string> GameTree::StringEntryNames()
+{
+    std::vector<std::string> names;
+    std::istringstream table(test_files::Read(kStringTable));
+    std::string line, previous;
+    while (std::getline(table, line)) {
+        if (line == "{" && !previous.empty() && previous.find("//") != 0)
+            names.push_back(previous);
+        previous = line;
+    }
+    return names;
 }
 
 std::string GameTree::LogText()

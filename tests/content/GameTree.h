@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 #include "engine/frame/Proto.h"
@@ -31,6 +32,9 @@ public:
     M3DOManager& Manager() { return *m_pManager; }
     // Everything the renderer, the shader loader and the scripter logged while loading.
     std::string LogText();
+
+    // The names of the string table's entries in file order (the line before each opening brace).
+    static std::vector<std::string> StringEntryNames();
 
     static const char* const kElementScript;
     static const char* const kGfxScript;

@@ -95,7 +95,8 @@ protected:
              {std::make_pair("could_not_be_load", "could not be loaded"),
               std::make_pair("successfully_imported", "imported"), std::make_pair("importing_failed", "not imported"),
               std::make_pair("successfully_exported", "exported"), std::make_pair("exporting_failed", "not exported"),
-              std::make_pair("experiment_deleted", "deleted")})
+              std::make_pair("experiment_deleted", "deleted"), std::make_pair("tmo_crate", "Crate"),
+              std::make_pair("fixed_belt", "Belt")})
             strings += std::string(entry.first) + "\n{\n" + entry.second + "\n}\n\n";
         Write("scripts/strings/main.txt", strings);
         Write("scripts/elements/elements.fsc", CompleteElements());

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/QORApp.h"
+#include "game/FlipCounter.h"
 #include "game/GameBoard.h"
+#include "game/HoverHint.h"
+#include "scene/objects/M3DOMTagTypeList.h"
+#include "scene/physics/ConnectorList.h"
 
 namespace {
 
@@ -64,6 +68,20 @@ TEST_F(GameUpdateTest, EveryKeyActsOncePerPressWhateverElseIsHeld)
         if (level->m_bRunning)
             game->StartStopSimulation();
     }
+}
+
+TEST_F(GameUpdateTest, ThePartCounterShowsInTheEditorButNotOverTheStartScreen)
+{
+    ASSERT_NE(game->m_pElementCounter, nullptr);
+    for (BYTE startScreen : {1, 0}) {
+        SCOPED_TRACE(startScreen ? "start screen" : "editor");
+        game->m_bGameMode = 0;
+        game->m_bStartScreen = startScreen;
+        game->m_pElementCounter->SetShown(0);
+        Frame({});
+        EXPECT_EQ(game->m_pElementCounter->IsShown(), startScreen ? 0 : 1);
+    }
+    game->m_bStartScreen = 0;
 }
 
 TEST_F(GameUpdateTest, KeysDoNothingWhileADialogHasTheFocus)
@@ -156,6 +174,41 @@ TEST_F(GameUpdateTest, TheContextMenuOpensOnceTheCursorHasRested)
     game->m_bGameMode = 1;  // a locked element of the experiment has no menu for the player
     Frame({});
     EXPECT_EQ(game->m_pContextElement, nullptr);
+}
+
+// The hint is fed with the hovered element's name, or a hovered connector's kind, and shows after a rest
+// of a second without a button held; with tool tips off it is not fed at all.
+TEST_F(GameUpdateTest, TheHoverHintNamesTheHoveredElementOrConnectorAfterARest)
+{
+    MO* crate = Element("tmo_crate", 1, 0);
+    App().ToolTips = 1;
+    game->m_pHoveredElement = crate;
+    App().m_dGameTime = 1.0;
+    Frame({});
+    App().m_dGameTime = 2.1;
+    Frame({});
+    ASSERT_NE(game->m_pHoverHint->GetText(), nullptr);
+    EXPECT_STREQ(game->m_pHoverHint->GetText(), "Crate");
+    App().m_dGameTime = 3.2;
+    Frame({}, 1);
+    EXPECT_EQ(game->m_pHoverHint->GetText(), nullptr) << "a held button restarts the rest";
+
+    M3DOMTagType beltType{"Belt", CConnector::kBelt, 0};
+    CConnector belt;
+    belt.m_pTagType = &beltType;
+    game->m_pHoveredElement = nullptr;
+    game->m_pHoveredConnector = &belt;
+    Frame({});
+    App().m_dGameTime = 4.3;
+    Frame({});
+    EXPECT_STREQ(game->m_pHoverHint->GetText() ? game->m_pHoverHint->GetText() : "", "Belt");
+    game->m_pHoveredConnector = nullptr;
+
+    App().ToolTips = 0;
+    game->m_pHoveredElement = crate;
+    App().m_dGameTime = 10.0;
+    Frame({});
+    EXPECT_STREQ(game->m_pHoverHint->GetText() ? game->m_pHoverHint->GetText() : "", "Belt") << "not fed";
 }
 
 TEST_F(GameUpdateTest, DeleteOverTheBarTakesOneUnitOfTheHoveredEntryPerPress)

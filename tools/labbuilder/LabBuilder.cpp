@@ -102,7 +102,7 @@ bool BuildExperiment(CLabSession& session, const Experiment& e, CMemoryChunk* ch
         if (i >= restored.size() || restored[i] != built[i]) {
             error = labsource::Where(e, 0,
                                      "the level stream does not keep " + built[i] +
-                                         " as it was built (a state it does not store, such as a candle put out)");
+                                         " as it was built (a state the level stream does not store)");
             return false;
         }
     }

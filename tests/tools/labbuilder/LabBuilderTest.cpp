@@ -47,7 +47,8 @@ TEST_F(LabBuilderTest, BuiltExperimentLoadsWithItsHeadSceneAndBar)
     Experiment e;
     labkit::CLabRunner runner(*s_pSession);
     ASSERT_EQ(Stage("gravity moon\nelement floor tmo_girder at 0 -1\nelement ball tmo_ball_tennis at 0 -0.84\n"
-                    "element zone tmo_zone at 1 1\ntarget ball zone\nbar tmo_crate 2\nbar tmo_rope_dummy 1\n"
+                    "element zone tmo_zone at 1 1\ntarget ball zone\nelement candle tmo_candle at -1 1 switch\n"
+                    "bar tmo_crate 2\nbar tmo_rope_dummy 1\n"
                     "bar tmo_power_gravity 1 switched\n"
                     "solution\n",
                     e, runner),
@@ -60,6 +61,8 @@ TEST_F(LabBuilderTest, BuiltExperimentLoadsWithItsHeadSceneAndBar)
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->m_pLinkedMO, runner.Board().Labelled("zone"));
     EXPECT_EQ(ball->FIXED, 1);
+    // The candle switched in the scene comes back put out.
+    EXPECT_EQ(runner.Board().Labelled("candle")->VALF, 0.0f);
     MO* bar = level->m_pBarRoot;
     ASSERT_NE(bar->FindByName("tmo_crate", 0), nullptr);
     EXPECT_EQ(bar->FindByName("tmo_crate", 0)->COUNT, 2);
@@ -102,9 +105,6 @@ TEST_F(LabBuilderTest, FaultsOnTheBoardNameTheirLine)
          "near another point of the kind)"},
         {"element c tmo_crate at 0 0\nsolution\nswitch c\n", "x.txt:6: 'c' cannot be switched"},
         {"bar tmo_crate 1 switched\nsolution\n", "x.txt:4: 'tmo_crate' cannot be switched"},
-        {"element c tmo_candle at 0 0 switch\nsolution\n",
-         "x.txt: the level stream does not keep 'tmo_candle' (state 0.000000) as it was built (a state it does not "
-         "store, such as a candle put out)"},
         {"element c tmo_candle at 0 0\nsolution\nswitch c\n", "x.txt:6: 'c' is locked: the player cannot take it up"},
         {"bar tmo_candle 1\nsolution\nplace c tmo_candle at 0 0\nswitch c\n",
          "x.txt:7: the game does not switch 'c' for the player here (in a lab game only the editor switches parts)"},
