@@ -8,7 +8,6 @@
 #include "PlayerSession.h"
 #include "TestFiles.h"
 #include "game/Game.h"
-#include "game/MessageList.h"
 
 namespace sessions {
 namespace {
@@ -25,33 +24,20 @@ const size_t kOwnerRecordLength = 64 + 20;
 struct Damage {
     const char* name;
     void (*apply)(std::string& bytes);
-    const char* message;  // a part of the message the start screen shows
+    const char* message;  // the key of the text the start screen's message holds
 };
 
 const Damage kDamages[] = {
-    {"cut", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }, "could not be loaded"},
+    {"cut", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }, "could_not_be_load"},
     {"flipped",
      [](std::string& bytes) {
          for (size_t i = kOwnerRecord; i < kOwnerRecord + kOwnerRecordLength && i < bytes.size(); ++i)
              bytes[i] = static_cast<char>(~bytes[i]);
      },
-     "could not be loaded"},
+     "could_not_be_load"},
 };
 
-class DamagedLabSession : public PlayerSession, public ::testing::WithParamInterface<Damage> {
-protected:
-    // Waits on the start screen until the newest message holds the text.
-    void WaitForMessage(const std::string& text)
-    {
-        WaitFor("the message '" + text + "'", [text](WatchedApp& app) {
-            CMessageList* messages = app.m_pGame->GetMessageList();
-            for (int32_t i = 0; messages && i < messages->GetCount(); ++i)
-                if (std::string(messages->GetAt(i)->pText).find(text) != std::string::npos)
-                    return true;
-            return false;
-        });
-    }
-};
+class DamagedLabSession : public PlayerSession, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedLabSession, TheLabIsRefusedWithAMessageAndNoFileChanges)
 {

@@ -10,7 +10,6 @@
 #include "app/DlgFileOpen.h"
 #include "engine/script/Lab.h"
 #include "game/Game.h"
-#include "game/MessageList.h"
 
 namespace sessions {
 namespace {
@@ -21,15 +20,6 @@ const char* const kGameLab = "data/labs/nolt.kvl";
 CNoltWnd* Experiments(WatchedApp& app) { return &app.m_DlgChooseLevel; }
 CNoltWnd* Files(WatchedApp& app) { return &app.m_DlgFileOpen; }
 
-bool HasMessage(WatchedApp& app, const std::string& text)
-{
-    CMessageList* messages = app.m_pGame->GetMessageList();
-    for (int32_t i = 0; messages && i < messages->GetCount(); ++i)
-        if (std::string(messages->GetAt(i)->pText).find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 class EditorSession : public PlayerSession {
 protected:
     void SetUp() override
@@ -37,10 +27,6 @@ protected:
         PlayerSession::SetUp();
         // The folder the file dialog opens first, which a player's installation holds.
         std::filesystem::create_directories(Path("data/experiments"));
-    }
-    void WaitForMessage(const std::string& text)
-    {
-        WaitFor("the message '" + text + "'", [text](WatchedApp& app) { return HasMessage(app, text); });
     }
     // The editor opens with its experiments dialog.
     void EnterEditor()
@@ -64,7 +50,7 @@ protected:
         Click(Child(Experiments, CDlgChooseLevel::kExportID));
         WaitFor("the file dialog", [](WatchedApp& app) { return app.m_DlgFileOpen.IsVisible(); });
         Click(Child(Files, CDlgFileOpen::kAcceptID));
-        WaitForMessage("was exported");
+        WaitForMessage("successfully_exported");
     }
     // Opens the file dialog for an import and double-clicks the listed file.
     void Import(const std::string* file)
@@ -99,7 +85,7 @@ TEST_F(EditorSession, ADamagedExportedExperimentIsRefusedAndTheLabStays)
         test_files::Write(exported, bytes);
     });
     Import(&first);
-    WaitForMessage("could not be imported");
+    WaitForMessage("importing_failed");
     MoveTo(Pixel(900, 740));
     Wait(5);
     // The experiments dialog lists what it listed before (its rows follow the shipped lab, so the picture

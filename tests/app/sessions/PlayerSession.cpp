@@ -13,6 +13,7 @@
 #include "engine/gui/NoltWnd.h"
 #include "engine/render/Nolt3D.h"
 #include "game/Game.h"
+#include "game/MessageList.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 #include "testing/InputTesting.h"
@@ -227,6 +228,18 @@ void PlayerSession::CloseWindow()
         m_bClosed = true;
         m_nClosingFrames = kClosingFrames;
         return true;
+    });
+}
+
+void PlayerSession::WaitForMessage(const std::string& key)
+{
+    WaitFor("the message of '" + key + "'", [key](WatchedApp& app) {
+        const std::string text = app.m_pGame->Text(key.c_str());
+        CMessageList* messages = app.m_pGame->GetMessageList();
+        for (int32_t i = 0; messages && i < messages->GetCount(); ++i)
+            if (std::string(messages->GetAt(i)->pText).find(text) != std::string::npos)
+                return true;
+        return false;
     });
 }
 

@@ -88,6 +88,8 @@ protected:
     void ShotMatches(const std::string& name, std::function<RECT(WatchedApp&)> area, int tolerance = 8);
     // The window manager's close button, as a player ends the program.
     void CloseWindow();
+    // Waits until a message of the game's message line holds the text of the key.
+    void WaitForMessage(const std::string& key);
     // Waits for the start screen and its notes.
     void WaitForStartScreen();
     // The start screen's quit note, then the quit button of the credits it opens: the program ends with
