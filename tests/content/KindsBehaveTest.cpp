@@ -34,7 +34,8 @@ protected:
 };
 
 // A steel ball dropped onto the catapult's trigger plate fires it: the sling is freed and flings the
-// tennis ball lying in its cup up into the air.
+// tennis ball lying in its cup up into the air, in an arc that comes down again a little way off, on a
+// board 10 wide and 7.5 high.
 TEST_F(KindsBehaveTest, ABallOnTheTriggerFiresTheCatapult)
 {
     ASSERT_NE(Place("tmo_catapult", 0.0f, 0.0f), nullptr);
@@ -46,13 +47,21 @@ TEST_F(KindsBehaveTest, ABallOnTheTriggerFiresTheCatapult)
     ASSERT_TRUE(catapult && ammo);
     EXPECT_EQ(catapult->VALF, 0.0f);
     const float rest = ammo->POS.y;
+    const float from = ammo->POS.x;
     float highest = rest;
-    for (int i = 0; i < 100; ++i) {
+    float landed = from;
+    for (int i = 0; i < 300 && landed == from; ++i) {
         Run(1);
         highest = std::max(highest, ammo->POS.y);
+        if (highest > rest + 1.0f && ammo->POS.y < rest)
+            landed = ammo->POS.x;
     }
     EXPECT_EQ(catapult->VALF, 2.0f) << "the trigger was hit and the catapult fired";
-    EXPECT_GT(highest, rest + 0.3f) << "the ammo was thrown";
+    EXPECT_GT(highest, rest + 1.0f) << "the ammo was thrown high";
+    EXPECT_LT(highest, rest + 4.0f) << "within the board's height";
+    EXPECT_NE(landed, from) << "and came down again";
+    EXPECT_GT(landed - from, 0.5f) << "ahead of the catapult";
+    EXPECT_LT(landed - from, 5.0f) << "on the board";
 }
 
 // A ball dropped into a cage or a bucket standing on the floor comes to rest inside and reports the

@@ -95,8 +95,8 @@ TEST_F(KindsOnABoardTest, ABalloonCarriedOverACandleFlamePops)
     EXPECT_EQ(balloon->m_pPhysicsBody, nullptr);
 }
 
-// A balloon tied by a rope from its string loop to the ring of a weight standing on the floor lifts the
-// weight and carries it up on the rope.
+// A balloon rises slowly on its own: its weight takes much of its lift. Tied by a rope from its string loop
+// to the ring of a weight standing on the floor, it lifts the weight and carries it up on the rope, slower.
 TEST_F(KindsOnABoardTest, ABalloonTiedToAWeightLiftsIt)
 {
     MO* w = Place("tmo_weight", 0.0f, 0.0f);
@@ -115,10 +115,22 @@ TEST_F(KindsOnABoardTest, ABalloonTiedToAWeightLiftsIt)
     ASSERT_TRUE(weight && balloon);
     ASSERT_EQ(game->m_pConnectorList->GetCount(), 1) << "the rope";
     const float rest = weight->POS.y;
-    Run(100);
-    EXPECT_GT(weight->POS.y, rest + 0.5f) << "the balloon lifts the weight";
+    Run(200);
+    EXPECT_GT(weight->POS.y, rest + 0.3f) << "the balloon lifts the weight";
+    EXPECT_LT(weight->POS.y, rest + 1.5f) << "slowly";
     EXPECT_LT(balloon->POS.y - weight->POS.y, 0.6f) << "on the rope";
     EXPECT_GT(balloon->POS.y, weight->POS.y);
+}
+
+TEST_F(KindsOnABoardTest, ABalloonOnItsOwnRisesSlowly)
+{
+    ASSERT_NE(Place("tmo_balloon", 0.0f, 0.0f), nullptr);
+    Start();
+    MO* balloon = Find("tmo_balloon");
+    ASSERT_NE(balloon, nullptr);
+    Run(200);
+    EXPECT_GT(balloon->POS.y, 1.0f) << "it rises";
+    EXPECT_LT(balloon->POS.y, 4.0f) << "slowly: in two seconds not much more than half the board's height";
 }
 
 // A pocket lamp shines through a burning lens; at its focus the light lights a fuze, which burns along to
@@ -164,7 +176,9 @@ TEST_F(KindsOnABoardTest, ALensLightsAFuzeThatLightsABombThatKnocksOutAWall)
 }
 
 // A zeppelin floats up on its lift; switched on, its propeller turns and pushes it nose first (its nose is
-// to +x, its tail fins to -x); mirrored, it flies the other way.
+// to +x, its tail fins to -x); mirrored, it flies the other way. Its weight nearly carries its lift: in three
+// seconds it climbs a little, well within the board's height (7.5), and cruises a part of the way across
+// the board's width (10), so that it crosses it in several seconds.
 TEST_F(KindsOnABoardTest, ASwitchedOnZeppelinFliesNoseFirst)
 {
     struct Case {
@@ -185,20 +199,24 @@ TEST_F(KindsOnABoardTest, ASwitchedOnZeppelinFliesNoseFirst)
         Start();
         MO* zeppelin = Find("tmo_wind_zeppelin");
         ASSERT_TRUE(zeppelin && zeppelin->GetChild(0));
-        Run(50);
-        EXPECT_GT(zeppelin->POS.y, 0.1f) << "the zeppelin rises";
+        Run(300);
+        EXPECT_GT(zeppelin->POS.y, 0.2f) << "the zeppelin rises";
+        EXPECT_LT(zeppelin->POS.y, 1.5f) << "gently";
         EXPECT_EQ(zeppelin->GetChild(0)->m_vAngularVelocity.x != 0.0f, c.on) << "the propeller turns";
-        if (c.on)
-            EXPECT_GT(c.mirror * zeppelin->POS.x, 0.1f) << "the zeppelin flies nose first";
-        else
+        if (c.on) {
+            EXPECT_GT(c.mirror * zeppelin->POS.x, 0.8f) << "the zeppelin flies nose first";
+            EXPECT_LT(c.mirror * zeppelin->POS.x, 3.0f) << "at a cruise";
+        } else {
             EXPECT_LT(std::fabs(zeppelin->POS.x), 0.01f) << "without its propeller it only rises";
+        }
         level->StartStop();
     }
 }
 
 // A lit candle under the fuse of a cannon and of a rocket lights it; three seconds later the cannon shoots
 // its ball out along its barrel and the rocket leaves its rack; three seconds into its flight the rocket
-// explodes.
+// explodes. Both stay in the picture of a board 10 wide and 7.5 high: the ball lands a few units away, and
+// the rocket, whose thrust little more than carries it, climbs a few units off to the right of its rack.
 TEST_F(KindsOnABoardTest, ACannonAndARocketLitByACandleFireTheirShot)
 {
     for (const char* name : {"tmo_heat_cannon", "tmo_heat_rocket"}) {
@@ -216,15 +234,30 @@ TEST_F(KindsOnABoardTest, ACannonAndARocketLitByACandleFireTheirShot)
         Run(250);
         EXPECT_EQ(gun->VALF, 1.0f) << "the candle lit the fuse";
         EXPECT_EQ(shot->POS, start) << "the shot waits for the fuse";
-        Run(100);
+        // The flight: the highest point, where the ball first comes down to the floor, where the rocket bursts.
+        float apex = start.y;
+        D3DXVECTOR3 end = start;
+        bool ended = false;
+        for (int i = 0; i < 400 && !ended; ++i) {
+            const D3DXVECTOR3 before = shot->POS;
+            Run(1);
+            apex = std::fmax(apex, shot->POS.y);
+            ended = cannon ? shot->POS.y < 0.1f : gun->VALF == 3.0f;
+            end = cannon ? shot->POS : before;
+        }
+        ASSERT_TRUE(ended) << (cannon ? "the ball came down" : "the rocket burst");
         if (cannon) {
             EXPECT_EQ(gun->VALF, 3.0f) << "the cannon has fired";
-            EXPECT_GT(shot->POS.x - start.x, 1.0f) << "the ball flies along the barrel";
+            EXPECT_GT(end.x - start.x, 1.0f) << "the ball flies along the barrel";
+            EXPECT_LT(end.x - start.x, 6.0f) << "and lands on the board";
+            EXPECT_GT(apex - start.y, 0.1f) << "in an arc";
+            EXPECT_LT(apex - start.y, 2.0f);
         } else {
-            EXPECT_GT(shot->POS.y - start.y, 1.0f) << "the rocket flies";
-            Run(300);
-            EXPECT_EQ(gun->VALF, 3.0f) << "the rocket has exploded";
-            EXPECT_EQ(shot->m_bVisible, 0);
+            EXPECT_EQ(shot->m_bVisible, 0) << "the rocket has exploded";
+            EXPECT_GT(end.y - start.y, 1.5f) << "the rocket climbs";
+            EXPECT_LT(end.y - start.y, 6.0f) << "and bursts within the board's height";
+            EXPECT_GT(end.x - start.x, 0.5f) << "off to the right, as its rack leans";
+            EXPECT_LT(end.x - start.x, 5.0f) << "and not beyond the board";
         }
         level->StartStop();
     }
