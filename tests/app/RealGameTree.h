@@ -76,6 +76,12 @@ protected:
         return *m_pApp;
     }
     int Run(const char* commandLine = "") { return App().Run(nullptr, "ab123456", commandLine); }
+    // Ends the application object, so that the next App() starts the program again over the same tree.
+    void EndApp()
+    {
+        m_pApp.reset();
+        CNoltGame::ResetTimeState();
+    }
     // Moves the counter on by that many seconds.
     void Advance(double seconds)
     {
