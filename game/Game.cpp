@@ -34,6 +34,8 @@ namespace {
 
 const char* const kStringTablePath = "scripts/strings/main.txt";
 const char* const kElementsPath = "scripts/elements/elements.fsc";
+// The calm wall paper: parts, ropes and fuzes read well against it.
+const int32_t kFirstBackground = 3;
 const char* const kMenuPipesPath = "scripts/elements/menu_pipes.fsc";
 const char* const kLabDirectory = "data/labs/";
 const char* const kLabExtension = ".kvl";
@@ -207,9 +209,23 @@ void CQORGame::Init()
     manager->GetSceneWorld()->GetObjectList()->SetShadowDirty(1);
     SetUpHammer();
     CreateFlipCounters();
+    PutFirstBackground();
     SetUserName(m_pApp->UserName);
     m_dNextMenuClipTime = m_pApp->m_dGameTime;
     m_bInitialised = true;
+}
+
+// Every board stands before a wall. An experiment's stream does not carry its background, so the first
+// wall goes up here and stays until the editor puts up another; without one, nothing would cover the
+// picture of the frame before.
+void CQORGame::PutFirstBackground()
+{
+    MO* root = m_pGameRoot ? m_pGameRoot->FindByName("mo_background", 0) : nullptr;
+    if (!root || root->GetChildCount() > 0 || !m_pLevel)
+        return;
+    const int32_t modified = m_pLevel->m_bModified;
+    m_pLevel->SetBackground(kFirstBackground);
+    m_pLevel->m_bModified = modified;
 }
 
 // Both worlds share the manager's one list, so every type is registered once.

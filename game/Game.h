@@ -118,6 +118,7 @@ public:
     // loaded it asks for the exit code -1 and sets up nothing else.
     void Init();
     void RegisterTagTypes();
+    void PutFirstBackground();
     static void LayOutContextMenu(MO* menu);
     void SetUpHammer();
     void CreateFlipCounters();
