@@ -175,6 +175,7 @@ public:
     // The lab name of the game lab or of the editor lab, as the settings hold it.
     const char* GameLabName() const;
     const char* EditorLabName() const;
+    void LoadEditorLab();
 
     // ---- GameConnections.cpp ----
     // The tag code a connector dummy of the bars lays: 254 power cable, 255 belt, 253 rope; -1 otherwise.

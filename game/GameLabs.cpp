@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,6 +89,52 @@ void CQORGame::LoadLab()
     if (format != kLabFormat) {
         ShowMessage(FormatString(kWrongFormat, name, format.c_str()).c_str(), 0);
         m_pLab->Clear();
+        m_RefusedLab = name;
+        return;
+    }
+    if (m_RefusedLab == name)
+        m_RefusedLab.clear();
+}
+
+// The editor works on its own lab. One that does not exist yet starts empty and is saved at once as a new
+// lab. One that cannot be read, or is of another format, stays on disk as it is: the store is emptied and
+// never saved over it. A lab whose owner holds the privilege tag opens for a user without the tag, but is
+// not saved.
+void CQORGame::LoadEditorLab()
+{
+    const char* name = EditorLabName();
+    const char* key = GetLoaderKey();
+    const std::string path = std::string(m_pLab->GetDirectory()) + name + m_pLab->GetExtension();
+    FILE* file = CLab::IsPlainName(name) ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (file)
+        std::fclose(file);
+    if (CLab::IsPlainName(name) && !file && errno == ENOENT) {
+        m_pLab->Reset();
+        if (m_RefusedLab == name)
+            m_RefusedLab.clear();
+        if (m_pLab->Save(name, &m_OwnerUser, kOwnerSize, key) > 0)
+            ShowMessage(FormatString("'%s' %s", name, Text("new_lab_created")).c_str(), 0);
+        return;
+    }
+    CLabOwnerBlock owner{};
+    if (!CLab::IsPlainName(name) || m_pLab->Load(name, &owner, kOwnerSize, key) == 0) {
+        ShowMessage(FormatString("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
+        m_pLab->Clear();
+        m_RefusedLab = name;
+        return;
+    }
+    const std::string format = FormatOf(owner);
+    if (format != kLabFormat) {
+        ShowMessage(FormatString(kWrongFormat, name, format.c_str()).c_str(), 0);
+        m_pLab->Clear();
+        m_RefusedLab = name;
+        return;
+    }
+    const char* tag = PrivilegeTag();
+    const std::string labOwner(owner.szUserName, strnlen(owner.szUserName, sizeof owner.szUserName));
+    const std::string user(m_OwnerUser.szUserName, strnlen(m_OwnerUser.szUserName, sizeof m_OwnerUser.szUserName));
+    if (tag[0] && labOwner.find(tag) != std::string::npos && user.find(tag) == std::string::npos) {
+        ShowMessage(Text("changing_lab_forbidden"), 0);
         m_RefusedLab = name;
         return;
     }

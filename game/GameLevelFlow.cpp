@@ -257,7 +257,7 @@ void CQORGame::EnterEditor()
 {
     EnterLevelScene(0, 0);
     m_pLevel->Clear();
-    LoadLab();
+    LoadEditorLab();
     ShowBoardSide(-kBoardTurn, "mo_buttons_mode_editor");
     if (m_pHighscoreCounter)
         m_pHighscoreCounter->SetShown(0);

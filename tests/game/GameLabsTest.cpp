@@ -150,6 +150,51 @@ TEST_F(LabTest, RefusedLabsChangeNoFileAndSayWhy)
     EXPECT_EQ(Read("data/labs/game.kvl"), before);
 }
 
+// The editor keeps its own lab: made when missing, its own experiments back on the next visit, a damaged one
+// or one owned under the privilege tag left on disk as it is; the game lab is never written.
+TEST_F(LabTest, TheEditorOpensItsOwnLabMakesItWhenMissingAndKeepsWhatItMayNotChange)
+{
+    WriteGameLab("0.02");
+    const std::string gameLab = Read("data/labs/game.kvl");
+    const std::string editorLab = "data/labs/editor.kvl";
+    Game().LoadEditorLab();
+    EXPECT_EQ(Lab().GetExperimentCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(editorLab));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "'editor' new_lab_created");
+
+    AddExperiment("mine", LevelStream("scene3", "text three"));
+    ASSERT_GT(Game().SaveEditorLab(), 0u);
+    Lab().Clear();
+    Game().LoadEditorLab();
+    ASSERT_EQ(Lab().GetExperimentCount(), 1);
+    EXPECT_STREQ(Lab().GetExperiment(0)->GetName(), "mine");
+
+    std::filesystem::resize_file(editorLab, std::filesystem::file_size(editorLab) - 7);
+    const std::string damaged = Read(editorLab);
+    Game().LoadEditorLab();
+    EXPECT_EQ(Lab().GetExperimentCount(), 0);
+    EXPECT_EQ(Messages().back(), "'editor' could not be loaded");
+    EXPECT_EQ(Game().SaveEditorLab(), 0u);
+    EXPECT_EQ(Read(editorLab), damaged);
+
+    CLab privileged;
+    privileged.SetDirectory("data/labs/");
+    privileged.SetExtension(".kvl");
+    privileged.AddExperiment("theirs");
+    CLabOwnerBlock owner{};
+    owner.Set((std::string("Maker ") + CQORGame::PrivilegeTag()).c_str(), "V1.12", "0.02");
+    std::filesystem::remove(editorLab);
+    ASSERT_GT(privileged.Save("editor", &owner, kOwnerSize, game_tree::kLoaderKey), 0u);
+    const std::string theirs = Read(editorLab);
+    Game().LoadEditorLab();
+    EXPECT_EQ(Lab().GetExperimentCount(), 1);
+    EXPECT_EQ(Messages().back(), "changing_lab_forbidden");
+    EXPECT_EQ(Game().SaveEditorLab(), 0u);
+    EXPECT_EQ(Read(editorLab), theirs);
+    EXPECT_EQ(Read("data/labs/game.kvl"), gameLab);
+}
+
 TEST_F(LabTest, ExportAndImportRoundTripAnExperimentWithoutTouchingTheLabOwner)
 {
     G();
