@@ -176,6 +176,7 @@ public:
     const char* GameLabName() const;
     const char* EditorLabName() const;
     void LoadEditorLab();
+    bool ReadLab(const char* name, CLabOwnerBlock* owner);
 
     // ---- GameConnections.cpp ----
     // The tag code a connector dummy of the bars lays: 254 power cable, 255 belt, 253 rope; -1 otherwise.

@@ -75,25 +75,28 @@ const char* CQORGame::GameLabName() const { return m_pApp ? m_pApp->LabNameGame 
 
 const char* CQORGame::EditorLabName() const { return m_pApp ? m_pApp->LabNameEditor : ""; }
 
-void CQORGame::LoadLab()
+void CQORGame::LoadLab() { ReadLab(GameLabName(), &m_OwnerLab); }
+
+// Reads a lab with the format check; false, with its message, when it cannot be read or is of another
+// format. A lab of another format is refused: the emptied store is never saved over it.
+bool CQORGame::ReadLab(const char* name, CLabOwnerBlock* owner)
 {
-    const char* name = GameLabName();
-    const char* key = GetLoaderKey();
     if (!CLab::IsPlainName(name))
         Log(3, "\tLab name '%s' is not a plain file name", name);
-    if (!CLab::IsPlainName(name) || m_pLab->Load(name, &m_OwnerLab, kOwnerSize, key) == 0) {
+    if (!CLab::IsPlainName(name) || m_pLab->Load(name, owner, kOwnerSize, GetLoaderKey()) == 0) {
         ShowMessage(FormatString("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
-        return;
+        return false;
     }
-    const std::string format = FormatOf(m_OwnerLab);
+    const std::string format = FormatOf(*owner);
     if (format != kLabFormat) {
         ShowMessage(FormatString(kWrongFormat, name, format.c_str()).c_str(), 0);
         m_pLab->Clear();
         m_RefusedLab = name;
-        return;
+        return false;
     }
     if (m_RefusedLab == name)
         m_RefusedLab.clear();
+    return true;
 }
 
 // The editor works on its own lab. One that does not exist yet starts empty and is saved at once as a new
@@ -103,7 +106,6 @@ void CQORGame::LoadLab()
 void CQORGame::LoadEditorLab()
 {
     const char* name = EditorLabName();
-    const char* key = GetLoaderKey();
     const std::string path = std::string(m_pLab->GetDirectory()) + name + m_pLab->GetExtension();
     FILE* file = CLab::IsPlainName(name) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (file)
@@ -112,20 +114,12 @@ void CQORGame::LoadEditorLab()
         m_pLab->Reset();
         if (m_RefusedLab == name)
             m_RefusedLab.clear();
-        if (m_pLab->Save(name, &m_OwnerUser, kOwnerSize, key) > 0)
+        if (m_pLab->Save(name, &m_OwnerUser, kOwnerSize, GetLoaderKey()) > 0)
             ShowMessage(FormatString("'%s' %s", name, Text("new_lab_created")).c_str(), 0);
         return;
     }
     CLabOwnerBlock owner{};
-    if (!CLab::IsPlainName(name) || m_pLab->Load(name, &owner, kOwnerSize, key) == 0) {
-        ShowMessage(FormatString("'%s' %s", name, Text("could_not_be_load")).c_str(), 0);
-        m_pLab->Clear();
-        m_RefusedLab = name;
-        return;
-    }
-    const std::string format = FormatOf(owner);
-    if (format != kLabFormat) {
-        ShowMessage(FormatString(kWrongFormat, name, format.c_str()).c_str(), 0);
+    if (!ReadLab(name, &owner)) {
         m_pLab->Clear();
         m_RefusedLab = name;
         return;
@@ -136,10 +130,7 @@ void CQORGame::LoadEditorLab()
     if (tag[0] && labOwner.find(tag) != std::string::npos && user.find(tag) == std::string::npos) {
         ShowMessage(Text("changing_lab_forbidden"), 0);
         m_RefusedLab = name;
-        return;
     }
-    if (m_RefusedLab == name)
-        m_RefusedLab.clear();
 }
 
 // A lab refused for its format stays on disk as it is: the emptied store is not saved over it.

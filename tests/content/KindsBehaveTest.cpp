@@ -11,16 +11,6 @@ namespace {
 
 class KindsBehaveTest : public kinds_board::KindsBoardTest {
 protected:
-    // A connector (a rope, a cable, a belt) laid between two points of placed elements, made when the run
-    // starts.
-    void Tie(CTag* a, CTag* b)
-    {
-        ASSERT_TRUE(a && b);
-        a->connected = b;
-        b->connected = a;
-        level->m_nConnectionEnds += 2;
-    }
-
     // A weight hanging at (x, -0.45) on a rope from the hook of a girder above it; whether both were placed.
     bool HangWeight(float x)
     {
@@ -28,7 +18,7 @@ protected:
         MO* hanging = Place("tmo_weight", x, -0.45f);
         if (!girder || !hanging)
             return false;
-        Tie(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
+        Link(girder->FindTagByName("Rope"), hanging->FindTagByName("Rope"));
         return true;
     }
 };
@@ -200,9 +190,9 @@ TEST_F(KindsBehaveTest, AMotorOnABeltMakesTheHammerDriveItsNail)
         MO* placed = Place("tmo_hammer", 0.3f, 0.0f);
         ASSERT_TRUE(battery && motor && placed);
         placed->GOAL = 1;
-        Tie(battery->FindTagByName("Power"), motor->FindTagByName("Power"));
+        Link(battery->FindTagByName("Power"), motor->FindTagByName("Power"));
         if (belted) {
-            Tie(motor->FindTagByName("Wheel"), placed->FindTagByName("Wheel"));
+            Link(motor->FindTagByName("Wheel"), placed->FindTagByName("Wheel"));
         }
         Start();
         Floor(-0.3f);

@@ -75,6 +75,16 @@ protected:
         std::filesystem::current_path(m_Previous);
     }
 
+    // A connector (a rope, a cable, a belt) laid between two points of placed elements, made when the run
+    // starts.
+    void Link(CTag* a, CTag* b)
+    {
+        ASSERT_TRUE(a && b);
+        a->connected = b;
+        b->connected = a;
+        level->m_nConnectionEnds += 2;
+    }
+
     // A copy of the shipped template on the level at (x, y), as the player places it.
     MO* Place(const char* name, float x, float y)
     {

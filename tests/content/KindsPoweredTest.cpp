@@ -52,15 +52,8 @@ protected:
     }
 
     // A cable or a pipe between two points of the running board.
-    void Link(MO* a, const char* pointA, MO* b, const char* pointB)
-    {
-        CTag* ta = Point(a, pointA);
-        CTag* tb = Point(b, pointB);
-        ASSERT_TRUE(ta && tb);
-        ta->connected = tb;
-        tb->connected = ta;
-        level->m_nConnectionEnds += 2;
-    }
+    using KindsBoardTest::Link;
+    void Link(MO* a, const char* pointA, MO* b, const char* pointB) { Link(Point(a, pointA), Point(b, pointB)); }
 
     // Moves a placed element so that its point comes to lie at |at|.
     void MovePointTo(MO* e, const char* name, const D3DXVECTOR3& at)
