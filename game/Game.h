@@ -375,6 +375,9 @@ public:
     void OnButton();
     void StartStopSimulation();
     void SwitchEditorGame();
+    // The target button of the context menu: in the editor, with the level idle, the selected elements
+    // that take a target lose theirs and the next press on an element of the level chooses it.
+    void ChooseTargetFor();
     void ScrollElementBar(MO* button);
     // The level-properties index of a wall background's name; 0 for names it does not know.
     static int32_t BackgroundIndex(const char* name);

@@ -25,6 +25,8 @@ const float kScrollStep = 0.5f;
 const float kEntryPitch = 0.9f;
 const float kBarWindow = 1.4f;
 const float kScrollSpeed = 5.0f;
+// The element bit of the parts that take a target.
+const BYTE kTakesTarget = 0x08;
 const float kPushIn = 0.05f;
 const int kKeyPageUp = 0xC9, kKeyPageDown = 0xD1;
 const uint32_t kYesNo = 6;
@@ -246,10 +248,26 @@ void CQORGame::RunContextButton(MO* button)
         ApplyToSelection(1, Is(button, "mo_button_context_turn_cc") ? 1 : 0);
     } else if (Is(button, "mo_button_context_goal")) {
         ApplyToSelection(5, 0);
+    } else if (Is(button, "mo_button_context_target")) {
+        ChooseTargetFor();
     } else if (Is(button, "mo_button_context_on_off")) {
         ApplyToSelection(3, 1);
     } else if (Is(button, "mo_button_context_lock") && idle) {
         ApplyToSelection(4, 0);
+    }
+}
+
+void CQORGame::ChooseTargetFor()
+{
+    if (!m_pSelection || m_bGameMode || m_pLevel->m_bRunning)
+        return;
+    for (MO* selected : m_pSelection->GetChildren()) {
+        if (!(selected->VALB & kTakesTarget))
+            continue;
+        selected->m_pLinkedMO = nullptr;
+        selected->CONNECTED_TO = -1;
+        selected->UNLOCKED = 0;
+        m_nLinkMode = selected;
     }
 }
 

@@ -246,4 +246,31 @@ TEST_F(GameContextMenuTest, TheDirectionalForceFollowsTheOnValue)
     EXPECT_EQ(propeller->m_vGameB, D3DXVECTOR3(0, 1, 0));
 }
 
+TEST_F(GameContextMenuTest, TheTargetButtonClearsTheTargetOfTheSelectedElementsThatTakeOneInTheEditorOnly)
+{
+    MO* zone = Element("tmo_zone", 8, 0, 2, 0);
+    MO* ball = Select(Element("tmo_ball", 13, 0x28));
+    MO* crate = Select(Element("tmo_crate", 1, 0, 1, 0));
+    for (MO* e : {ball, crate}) {
+        e->m_pLinkedMO = zone;
+        e->CONNECTED_TO = 3;
+        e->UNLOCKED = 1;
+    }
+    game->m_bGameMode = 1;
+    game->ChooseTargetFor();
+    EXPECT_EQ(game->m_nLinkMode, nullptr);
+    EXPECT_EQ(ball->m_pLinkedMO, zone);
+
+    game->m_bGameMode = 0;
+    game->ChooseTargetFor();
+    EXPECT_EQ(game->m_nLinkMode, ball);
+    EXPECT_EQ(ball->m_pLinkedMO, nullptr);
+    EXPECT_EQ(ball->CONNECTED_TO, -1);
+    EXPECT_EQ(ball->UNLOCKED, 0);
+    // The crate takes no target and keeps its link.
+    EXPECT_EQ(crate->m_pLinkedMO, zone);
+    EXPECT_EQ(crate->UNLOCKED, 1);
+    game->m_nLinkMode = nullptr;
+}
+
 }  // namespace
