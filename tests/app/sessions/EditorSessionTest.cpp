@@ -1,6 +1,7 @@
 // A player in the editor, entered from the start screen's note: the experiments dialog of the board's
 // load button exports an experiment of the editor's lab through the file dialog; the exported file, cut
-// short on disk, is refused on import with a message, and the lab stays as it was.
+// short on disk, is refused on import with a message, and the lab stays as it was. The experiment list's
+// new button opens an empty board in the editor.
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "app/DlgFileOpen.h"
 #include "engine/script/Lab.h"
 #include "game/Game.h"
+#include "scene/level/Level.h"
+#include "scene/objects/MO.h"
 
 namespace sessions {
 namespace {
@@ -102,6 +105,24 @@ TEST_F(EditorSession, ADamagedExportedExperimentIsRefusedAndTheLabStays)
     Play();
     EXPECT_EQ(test_files::Read(Path(kEditorLab)), editorLab);
     EXPECT_EQ(test_files::Read(Path(kGameLab)), gameLab);
+}
+
+TEST_F(EditorSession, TheExperimentListsNewButtonOpensAnEmptyBoard)
+{
+    EnterEditor();
+    Click(Child(Experiments, CDlgChooseLevel::kNewID));
+    WaitFor("the empty board", [](WatchedApp& app) { return !app.m_DlgChooseLevel.IsVisible(); });
+    Wait(30);
+    Shot("editor_new");
+    Check([](WatchedApp& app) {
+        EXPECT_FALSE(app.m_pGame->m_bGameMode);
+        MO* elements = app.m_pGame->m_pLevel->m_pElementsRoot;
+        ASSERT_NE(elements, nullptr);
+        EXPECT_EQ(elements->FindByName("tmo_ball_tennis", 0), nullptr);
+        EXPECT_EQ(app.m_pGame->m_pSelection->GetChildCount(), 0);
+    });
+    CloseWindow();
+    Play();
 }
 
 }  // namespace
