@@ -285,6 +285,8 @@ public:
     void UpdateButtonBoard();
     // Raises the bar and the tab of the index and lowers the others; -1 lowers all.
     void SelectElementBar(int32_t index);
+    // The element-bar tab of the index becomes the selected one and its bar is raised; -1 selects none.
+    void SelectBarTab(int32_t index);
 
     // ---- GameDrawing.cpp ----
     void RenderConnectors();
@@ -582,7 +584,6 @@ private:
     void EnterGameMode(MO* lever);
     void EnterEditorMode(MO* lever);
     void EndCurrentInteraction();
-    void SelectBarTab(int32_t index);
     // GameDialogs.cpp
     void OpenOptionsDialog();
     void OpenCreditsDialog();

@@ -438,4 +438,8 @@ void CQORGame::ReopenLevelDone()
 // the boards.
 void CQORGame::EndCurrentInteraction() { CancelCarry(); }
 
-void CQORGame::SelectBarTab(int32_t index) { m_nSelectedTab = index; }
+void CQORGame::SelectBarTab(int32_t index)
+{
+    m_nSelectedTab = index;
+    SelectElementBar(index);
+}

@@ -242,7 +242,7 @@ TEST_F(GameDrawingTest, CertificateLinesDropEmptyLinesAndKeepToTheLimits)
     EXPECT_EQ(cut[0].size(), 255u);
 }
 
-TEST_F(GameDrawingTest, SelectingABarRaisesItAndItsTabAndABarWithoutTabMovesAlone)
+TEST_F(GameDrawingTest, SelectingATabRaisesItsBarAndLowersTheOthersAndABarWithoutTabMovesAlone)
 {
     MO* bars = game->m_pElementBars;
     MO* tabs = game->m_pBarsTabs;
@@ -266,7 +266,8 @@ TEST_F(GameDrawingTest, SelectingABarRaisesItAndItsTabAndABarWithoutTabMovesAlon
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        game->SelectElementBar(c.index);
+        // The tab buttons, the number keys and a new board select through the tab.
+        game->SelectBarTab(c.index);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(bars->GetChild(i)->m_vPosRelTarget.y, c.bar[i]) << "bar " << i;
         for (int i = 0; i < 2; ++i)
