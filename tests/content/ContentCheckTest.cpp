@@ -481,6 +481,7 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         MO* button = context->FindByName(name, 0);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(button->GetParent(), context) << name << " is a direct child of the menu";
+        EXPECT_EQ(button->BKS, 5) << name << " is a button that a press of the board reaches";
         ASSERT_GE(button->GetOCount(), 1) << name;
         CShader* shader = button->GetO(0)->m_pShader;
         ASSERT_NE(shader, nullptr) << name;

@@ -1,8 +1,9 @@
-// A player plays the game lab from the start screen's "new game" note: the first two experiments in turn,
-// with the solutions their sources store, each part dragged from the level's bar onto the board and the
-// run started with the board's lever; the level-done dialog shows and its "next" button goes on. The
-// player leaves the lab game at the third through the board's exit button, quits, starts the program
-// again and continues at the third.
+// A player plays the game lab from the start screen's "new game" note: the first three experiments in
+// turn, with the solutions their sources store, each part dragged from the level's bar onto the board (a
+// part to be flipped is flipped with its context menu's button, then let go with a click on the empty
+// board) and the run started with the board's lever; the level-done dialog shows and its "next" button
+// goes on. The player leaves the lab game at the fourth through the board's exit button, quits, starts
+// the program again and continues at the fourth.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -21,7 +22,9 @@ namespace {
 
 const char* const kGameLab = "nolt";
 // The experiments the session solves before it leaves.
-const size_t kSolvedBeforeLeaving = 2;
+const size_t kSolvedBeforeLeaving = 3;
+// A point of the board that no experiment the session plays covers.
+const D3DXVECTOR2 kEmptyBoard(0.0f, 1.5f);
 // Frames a run may take beyond its time allowance before the session gives up on it.
 const int kRunSlack = 500;
 
@@ -67,22 +70,53 @@ Target Board(float x, float y)
     };
 }
 
+// A button of the context menu.
+Target ContextButton(const char* name)
+{
+    return [name](WatchedApp& app, POINT* at) {
+        MO* menu = app.m_pGame->m_pContextMenu;
+        return menu && menu->m_bVisible && PlayerSession::PointOf(app, menu->FindByName(name, 0), at);
+    };
+}
+
+// Whether a part of the template lies on the board mirrored.
+bool HoldsFlipped(MO* elements, const std::string& templateName)
+{
+    for (int i = 0; elements && i < elements->GetChildCount(); ++i) {
+        MO* e = elements->GetChild(i);
+        if (templateName == e->NAME && e->SCAL.x < 0.0f)
+            return true;
+    }
+    return false;
+}
+
 class LabGameSession : public PlayerSession {
 protected:
     // Places the solution's parts; statements the session cannot play yet fail it.
     void PlaySolution(const labsource::Experiment& experiment)
     {
         for (const labsource::Action& action : experiment.solution) {
-            if (action.kind != labsource::Action::kPlace || action.turn != 0 || action.flip) {
+            if (action.kind != labsource::Action::kPlace || action.turn != 0) {
                 ADD_FAILURE() << labsource::Where(experiment, action.line, "a statement the session does not play");
                 continue;
             }
             Drag(BarEntry(action.templateName), Board(action.x, action.y));
             // The part rides on the cursor until a click puts it down.
             Click(Board(action.x, action.y));
+            if (action.flip) {
+                // The cursor rests on the part: its context menu opens.
+                Wait(30);
+                Click(ContextButton("mo_button_context_flip"));
+                // The flipped part stays selected until a click on the empty board lets it go.
+                Click(Board(kEmptyBoard.x, kEmptyBoard.y));
+            }
             Check([&experiment, action](WatchedApp& app) {
                 EXPECT_EQ(app.m_pGame->m_pSelection->GetChildCount(), 0)
                     << labsource::Where(experiment, action.line, "the part was not put down");
+                if (action.flip) {
+                    EXPECT_TRUE(HoldsFlipped(app.m_pGame->m_pLevel->m_pElementsRoot, action.templateName))
+                        << labsource::Where(experiment, action.line, "the part was not put down flipped");
+                }
             });
         }
     }
@@ -116,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(LabGameSession, TheFirstTwoAreSolvedAndTheGameContinuesAtTheThirdAfterARestart)
+TEST_F(LabGameSession, TheFirstThreeAreSolvedAndTheGameContinuesAtTheFourthAfterARestart)
 {
     const std::vector<labsource::Experiment> experiments = ShippedExperiments();
     ASSERT_GT(experiments.size(), kSolvedBeforeLeaving);
@@ -137,7 +171,7 @@ TEST_F(LabGameSession, TheFirstTwoAreSolvedAndTheGameContinuesAtTheThirdAfterARe
         names.push_back(experiments[i].name);
     EXPECT_EQ(solved, names);
 
-    // The program started again goes on at the third.
+    // The program started again goes on at the fourth.
     WaitForStartScreen();
     Click(SceneObject("mo_startscreen_note_continue"));
     WaitForExperiment(next, nextLevel);
