@@ -76,7 +76,6 @@ const ImpactRow kImpacts[] = {
 const int kImpactCount = static_cast<int>(sizeof kImpacts / sizeof kImpacts[0]);
 static_assert(kSoundImpact + kImpactCount <= CQORGame::kSoundCablePlug, "the sound slots overlap");
 
-bool Named(const MO* mo, const char* name) { return std::strcmp(mo->NAME, name) == 0; }
 bool NameHas(const MO* mo, const char* text) { return std::strstr(mo->NAME, text) != nullptr; }
 
 MO* ElementOf(MO* mo)
@@ -108,11 +107,11 @@ float CombinedSpeed(const CPhysicsContact* c) { return vec3::Distance(c->vVeloci
 bool Audible(const CPhysicsContact* c, const MO* a, const MO* b, bool* strong)
 {
     bool normalTest = true, pointTest = true;
-    const bool seesaw = Named(a, kSeesawLever) || Named(b, kSeesawLever);
-    if (Named(a, kArrow) || Named(b, kArrow))
+    const bool seesaw = IsNamed(a, kSeesawLever) || IsNamed(b, kSeesawLever);
+    if (IsNamed(a, kArrow) || IsNamed(b, kArrow))
         normalTest = pointTest = false;
-    else if (a->ID == kKindPushSwitch || b->ID == kKindPushSwitch || Named(a, kBlowtorchPump) ||
-             Named(b, kBlowtorchPump) || Named(a, kSwitchLever) || Named(b, kSwitchLever))
+    else if (a->ID == kKindPushSwitch || b->ID == kKindPushSwitch || IsNamed(a, kBlowtorchPump) ||
+             IsNamed(b, kBlowtorchPump) || IsNamed(a, kSwitchLever) || IsNamed(b, kSwitchLever))
         normalTest = !seesaw;
     *strong = (!normalTest || c->fNormalSpeed < -1.0f) && (!pointTest || c->fPointSpeedSq > 1.0f);
     return (!normalTest || c->fNormalSpeed < -0.5f) && (!pointTest || c->fPointSpeedSq > 0.15f);
@@ -198,13 +197,13 @@ void CQORGame::TouchRules(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb
     if (a->ID == kKindRobot || b->ID == kKindRobot) {
         PressRobotButtons(c, a, b);
     } else if (NameHas(b, "_nail") && ea->ID == kKindBalloon && a->VALN == 0 &&
-               NearNamedTag(c, b, "Pike", Named(b, kHammerNail) ? kHammerNailReach : kNailReach)) {
+               NearNamedTag(c, b, "Pike", IsNamed(b, kHammerNail) ? kHammerNailReach : kNailReach)) {
         a->VALN = 1;
     }
     if (eb->ID == kKindBalloon && NameHas(a, "_nail") && eb->VALN == 0 &&
-        NearNamedTag(c, a, "Pike", Named(a, kHammerNail) ? kHammerNailReach : kNailReach))
+        NearNamedTag(c, a, "Pike", IsNamed(a, kHammerNail) ? kHammerNailReach : kNailReach))
         eb->VALN = 1;
-    if (Named(b, kSwitchLever) && b->ROT.x == 1.0f) {
+    if (IsNamed(b, kSwitchLever) && b->ROT.x == 1.0f) {
         b->m_vAngularVelocity.x = kLeverKnock;
         if (b->VALN == 0) {
             PlayContactSound(kSoundPowerSwitch, kSoundNames[kSoundPowerSwitch]);
@@ -277,10 +276,10 @@ bool CQORGame::SwitchZeppelins(const CPhysicsContact* c, MO* ea, MO* eb)
 void CQORGame::RulesOfB(const CPhysicsContact* c, MO* b, bool strong)
 {
     MO* parent = b->GetParent();
-    if (Named(b, kBlowtorchPump)) {
+    if (IsNamed(b, kBlowtorchPump)) {
         if (parent)
             SwitchElementOnOff(parent);
-    } else if (Named(b, "tmo_wind_bellows_lever")) {
+    } else if (IsNamed(b, "tmo_wind_bellows_lever")) {
         if (!parent || !(c->vNormal.y > kBellowsNormal) || parent->VALF != 0.0f)
             return;
         parent->VALF = 1.0f;
@@ -317,7 +316,7 @@ void CQORGame::RulesOfB(const CPhysicsContact* c, MO* b, bool strong)
 // A crossbow arrow or scissors that cut a balloon let the pair pass (answer 0).
 int32_t CQORGame::CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO* eb)
 {
-    if (Named(b, kArrow) && ea->ID == kKindBalloon && a->VALN == 0 && NearNamedTag(c, b, "Cut", kCutReach)) {
+    if (IsNamed(b, kArrow) && ea->ID == kKindBalloon && a->VALN == 0 && NearNamedTag(c, b, "Cut", kCutReach)) {
         a->VALN = 1;
         return 0;
     }
@@ -326,7 +325,7 @@ int32_t CQORGame::CutBalloons(const CPhysicsContact* c, MO* a, MO* b, MO* ea, MO
         a->VALN = 1;
         return 0;
     }
-    if (Named(a, kArrow) && eb->ID == kKindBalloon && b->VALN == 0 && NearNamedTag(c, a, "Cut", kCutReach)) {
+    if (IsNamed(a, kArrow) && eb->ID == kKindBalloon && b->VALN == 0 && NearNamedTag(c, a, "Cut", kCutReach)) {
         b->VALN = 1;
         return 0;
     }

@@ -30,7 +30,6 @@ const BYTE kMaySwitch = 0x10;
 const int kCodeHeat = 3;
 const char* const kFuze = "tmo_fuze";
 
-bool Named(const MO* mo, const char* name) { return std::strcmp(mo->NAME, name) == 0; }
 bool NameHas(const MO* mo, const char* text) { return std::strstr(mo->NAME, text) != nullptr; }
 
 float Toggled(float value) { return value == 0.0f ? 1.0f : 0.0f; }
@@ -137,7 +136,7 @@ void CQORGame::ApplyToSelection(int32_t code, BYTE direction)
     m_pLevel->m_bModified = 1;
     if (code == 1 && m_pSelection->GetChildCount() == 1) {
         MO* only = m_pSelection->GetChild(0);
-        if (Named(only, kFuze) && (only->VALB & kMayTurn) && !only->FIXED && !only->FindByBks(6)) {
+        if (IsNamed(only, kFuze) && (only->VALB & kMayTurn) && !only->FIXED && !only->FindByBks(6)) {
             RelayFuze();
             return;
         }
@@ -186,7 +185,7 @@ void CQORGame::ApplyOnce(int32_t code, BYTE direction)
     for (int i = 0; i < m_pSelection->GetChildCount(); ++i) {
         MO* e = m_pSelection->GetChild(i);
         // A fuze among other elements is not turned: its re-laying would take the whole selection.
-        if (!e->FindByBks(6) && !e->FIXED && !(code == 1 && Named(e, kFuze)))
+        if (!e->FindByBks(6) && !e->FIXED && !(code == 1 && IsNamed(e, kFuze)))
             elements.push_back(e);
     }
     for (MO* e : elements) {
@@ -266,7 +265,7 @@ void CQORGame::TurnElement(MO* e, BYTE direction)
         return;
     const float s = direction == 1 ? 1.0f : -1.0f;
     if (!TurnPipe(e, s * kHalfPi) && !e->FindByBks(2)) {
-        if (Named(e, "tmo_wall")) {
+        if (IsNamed(e, "tmo_wall")) {
             TurnWall(e);
         } else if (!TurnByRange(e, s)) {
             e->ROT.z = std::fmod(e->ROT.z + s * kPi / 16.0f, kTwoPi);
@@ -293,18 +292,18 @@ bool CQORGame::TurnPipe(MO* e, float step)
 {
     if (!NameHas(e, "tmo_pipe"))
         return false;
-    if (Named(e, "tmo_pipe_whistle")) {
+    if (IsNamed(e, "tmo_pipe_whistle")) {
         e->SetScale(-e->SCAL.x, 1, 1, 1);
         e->m_bUnscaledOffset = 1;
         return true;
     }
     e->ROT.z += step;
-    if (Named(e, "tmo_pipe_ventil")) {
+    if (IsNamed(e, "tmo_pipe_ventil")) {
         if (MO* handle = e->GetChild(0))
             handle->m_bRelativeRotation = 1;
-    } else if (Named(e, "tmo_pipe_corner") || Named(e, "tmo_pipe_distributor")) {
+    } else if (IsNamed(e, "tmo_pipe_corner") || IsNamed(e, "tmo_pipe_distributor")) {
         e->ROT.z = std::fmod(e->ROT.z, kTwoPi);
-    } else if (Named(e, "tmo_pipe")) {
+    } else if (IsNamed(e, "tmo_pipe")) {
         e->ROT.z = std::fmod(std::fabs(e->ROT.z), kPi);
         M3DObject* body = e->GetO(0);
         const float scale = body ? body->SCAL.x : 1.0f;
@@ -325,16 +324,16 @@ bool CQORGame::TurnPipe(MO* e, float step)
 bool CQORGame::TurnByRange(MO* e, float s)
 {
     MO* first = e->GetChild(0);
-    if (Named(e, "tmo_power_disrupter")) {
+    if (IsNamed(e, "tmo_power_disrupter")) {
         if (first)
             first->ROT.z = std::fmod(first->ROT.z + s * kHalfPi, kPi);
-    } else if (Named(e, "tmo_heat_cannon")) {
+    } else if (IsNamed(e, "tmo_heat_cannon")) {
         CTag* aim = first ? first->FindTagByName("Direction") : nullptr;
         if (aim && aim->direction.x > 0.0f)
             TakeWithin(first->ROT.z, s * kPi / 16.0f, -0.6283185f, 1.2566371f);
         else if (aim && aim->direction.x < 0.0f)
             TakeWithin(first->ROT.z, s * kPi / 16.0f, -1.2566371f, 0.6283185f);
-    } else if (Named(e, "tmo_board")) {
+    } else if (IsNamed(e, "tmo_board")) {
         e->ROT.z = std::fmod(e->ROT.z + s * kPi / 16.0f, kPi);
         if (Manager())
             Manager()->GetSceneWorld()->Refresh(e);
@@ -347,12 +346,12 @@ bool CQORGame::TurnByRange(MO* e, float s)
                 child->POSREL.y = plank->m_vWorldPos.y - tag->position.y;
             }
         }
-    } else if (Named(e, "tmo_heat_rocket")) {
+    } else if (IsNamed(e, "tmo_heat_rocket")) {
         TakeWithin(e->ROT.z, s * kPi / 16.0f, -0.7853982f, 0.7853982f);
-    } else if (Named(e, "tmo_rope_seesaw")) {
+    } else if (IsNamed(e, "tmo_rope_seesaw")) {
         if (first)
             first->ROT.z = std::fmod(first->ROT.z + s * kPi / 16.0f, kTwoPi);
-    } else if (e->ID == 8 || e->ID == 2 || Named(e, kFuze)) {
+    } else if (e->ID == 8 || e->ID == 2 || IsNamed(e, kFuze)) {
         // These never turn; a lone fuze is laid anew by its own command.
     } else if (e->ID == 62) {
         const bool plain = e->SCAL.x == 1.0f;
@@ -409,7 +408,7 @@ void CQORGame::FlipByKind(MO* e)
     if ((e->ID == 45 || e->ID == 59) && first) {
         M3DObject* body = e->GetO(0);
         first->ROT.z = body && body->m_vInheritedScale.x == -1.0f ? std::fabs(first->ROT.z) : -std::fabs(first->ROT.z);
-    } else if (e->ID == 62 || e->ID == 27 || Named(e, "tmo_heat_cannon")) {
+    } else if (e->ID == 62 || e->ID == 27 || IsNamed(e, "tmo_heat_cannon")) {
         if (first)
             first->ROT.z = -first->ROT.z;
     } else if (e->ID == 67) {
@@ -451,7 +450,7 @@ void CQORGame::SwitchElementOnOff(MO* e)
 bool CQORGame::SwitchByKind(MO* e)
 {
     M3DOManager* manager = Manager();
-    if (Named(e, "tmo_pipe_ventil")) {
+    if (IsNamed(e, "tmo_pipe_ventil")) {
         if (MO* handle = e->GetChild(0)) {
             handle->m_bRelativeRotation = 1;
             handle->ROTREL.z += kHalfPi;

@@ -54,8 +54,6 @@ const char* const kZone = "tmo_zone";
 const char* const kFuze = "tmo_fuze";
 const char* const kFuzeDummy = "tmo_fuze_dummy";
 
-bool Named(const MO* mo, const char* name) { return mo && std::strcmp(mo->NAME, name) == 0; }
-
 bool IsBelow(const MO* mo, const MO* root)
 {
     for (const MO* m = mo; m; m = m->GetParent())
@@ -143,13 +141,13 @@ void CQORGame::PressOnStartScreen()
     if (hovered == lever && lever->m_vAngularVelocity.z == 0.0f) {
         lever->m_bRelativeRotation = 0;
         lever->m_vAngularVelocity.z = lever->VALN == 0 ? -10.0f : 10.0f;
-    } else if (Named(hovered, "mo_startmenu_bt")) {
+    } else if (IsNamed(hovered, "mo_startmenu_bt")) {
         CTag* heat = hovered->FindTagInSubtree(3, 0);
         const BYTE on = hovered->VALN == 1 ? 0 : 1;
         if (CParticleSystem* burner = heat ? M3DOMParticleEntry::InSlot(heat->firstSlot) : nullptr)
             burner->SetEmitting(on);
         hovered->VALN = on;
-    } else if (Named(hovered, "mo_gear") && hovered->GetParent()) {
+    } else if (IsNamed(hovered, "mo_gear") && hovered->GetParent()) {
         MO* parent = hovered->GetParent();
         parent->VALN = parent->VALN == 0 ? 1 : 0;
     } else {
@@ -186,8 +184,8 @@ bool CQORGame::DetachUnderCursor(MO* element)
     tag = FindConnectorTag(element, code, 0, 0);
     if (!tag) {
         code = CConnector::kBelt;
-        tag = Named(element, "tmo_belt_gear") ? FindConnectorTag(element, code, kBeltGearOuter, kBeltGearInner)
-                                              : FindConnectorTag(element, code, 0, 0);
+        tag = IsNamed(element, "tmo_belt_gear") ? FindConnectorTag(element, code, kBeltGearOuter, kBeltGearInner)
+                                                : FindConnectorTag(element, code, 0, 0);
     }
     if (!tag) {
         code = CConnector::kRope;
@@ -347,14 +345,14 @@ bool CQORGame::PlacementAllowed(MO* copy)
     m_nElementCount = static_cast<int32_t>(m_pLevel->CountElementsExceptArrows());
     const uint32_t zones = m_pLevel->CountElements(kZone, 1);
     const uint32_t arrows = m_pLevel->CountElements(kArrow, 1);
-    if (Named(copy, kArrow) && arrows >= static_cast<uint32_t>(kMostArrows))
+    if (IsNamed(copy, kArrow) && arrows >= static_cast<uint32_t>(kMostArrows))
         return false;
     const bool fromLevelBar = m_pDragOrigin == m_pLevel->m_pBarRoot;
     const char* tag = PrivilegeTag();
     const bool privileged = tag[0] && std::strstr(m_OwnerUser.szUserName, tag);
     if (fromLevelBar || privileged)
         return true;
-    if (m_nElementCount >= kMostElements && !(Named(copy, kZone) && zones < static_cast<uint32_t>(kMostZones))) {
+    if (m_nElementCount >= kMostElements && !(IsNamed(copy, kZone) && zones < static_cast<uint32_t>(kMostZones))) {
         ShowMessage(kTooMany, 1);
         return false;
     }
@@ -373,7 +371,7 @@ void CQORGame::PlaceCopy(MO* copy, MO* entry)
     M3DOMWorld* world = manager->GetSceneWorld();
     MO* target = m_pLevel->m_pElementsRoot;
     MO* source = copy;
-    if (Named(copy, kFuzeDummy)) {
+    if (IsNamed(copy, kFuzeDummy)) {
         source = manager->GetTemplateWorld()->FindMO(kFuze);
         if (!source) {
             Log(3, "\tA fuze is laid from the template '%s', which is missing", kFuze);
@@ -389,7 +387,7 @@ void CQORGame::PlaceCopy(MO* copy, MO* entry)
     if (!placed)
         return;
     const D3DXVECTOR3 none(0, 0, 0);
-    if (Named(source, kFuze)) {
+    if (IsNamed(source, kFuze)) {
         if (!laying) {
             m_pFuzeBeingLaid = placed;
             placed->m_pFuzeCurve = new CFuzeCurve(m_pLevel->GetFuzeHost(), placed, m_pMatFuze);

@@ -23,8 +23,6 @@ const int32_t kLastEnd = 4;
 const char* const kWall = "tmo_wall";
 const char* const kZone = "tmo_zone";
 
-bool Named(const MO* mo, const char* name) { return mo && std::strcmp(mo->NAME, name) == 0; }
-
 // One axis of a zone step: the new size and centre for a handle that moves the edge of the sign by d.
 void ResizeAxis(float startSize, float home, float d, float sign, float* size, float* centre)
 {
@@ -86,7 +84,7 @@ int32_t CQORGame::BeginZoneResize(MO* element)
 int32_t CQORGame::BeginWallStretch(MO* element, MO* hit)
 {
     m_nWallEnd = 0;
-    if (!Named(element, kWall) || !m_pCursor)
+    if (!IsNamed(element, kWall) || !m_pCursor)
         return 0;
     m_nWallEnd = HitWallEnd(element, hit);
     if (m_nWallEnd == 0)
@@ -104,9 +102,9 @@ void CQORGame::ReshapeStep()
     MO* only = m_pSelection->GetChild(0);
     if (only != m_pHeldElement)
         return;
-    if (Named(only, kZone) && m_nZoneHandle != 0)
+    if (IsNamed(only, kZone) && m_nZoneHandle != 0)
         ResizeZone();
-    else if ((Named(only, kZone) || Named(only, kWall)) && m_pWallBeingStretched && m_nWallEnd != 0)
+    else if ((IsNamed(only, kZone) || IsNamed(only, kWall)) && m_pWallBeingStretched && m_nWallEnd != 0)
         StretchWall();
 }
 
@@ -183,7 +181,7 @@ void CQORGame::StretchWall()
 void CQORGame::UndoWallStretch()
 {
     MO* wall = m_pSelection && m_pSelection->GetChildCount() == 1 ? m_pSelection->GetChild(0) : nullptr;
-    if (!Named(wall, kWall) || m_nWallEnd == 0 || wall != m_pWallBeingStretched)
+    if (!IsNamed(wall, kWall) || m_nWallEnd == 0 || wall != m_pWallBeingStretched)
         return;
     while (wall->GetChildCount() > m_nWallStartSegments && wall->GetChildCount() > 0)
         wall->RemoveChild(m_nWallEnd == kFirstEnd ? wall->GetChild(0) : wall->GetChild(wall->GetChildCount() - 1), 1);

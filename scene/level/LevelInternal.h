@@ -70,7 +70,6 @@ inline int32_t BarBonus(uint32_t parts)
 
 inline int TagCode(const CTag* tag) { return tag && tag->type ? tag->type->code : kCodeNone; }
 inline bool IsConnectorCode(int code) { return code == kCodeRope || code == kCodePower || code == kCodeBelt; }
-inline bool IsNamed(const MO* mo, const char* name) { return mo && std::strcmp(mo->NAME, name) == 0; }
 inline bool NameContains(const MO* mo, const char* text) { return mo && std::strstr(mo->NAME, text) != nullptr; }
 inline MO* OwnerMO(const CTag* tag) { return tag && tag->owner ? tag->owner->m_pOwner : nullptr; }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/PointerList.h"
 
+#include <cstring>
 #include <string>
 
 class M3DOMWorld;
@@ -160,3 +161,6 @@ private:
     CPointerListT<MOParticleRecord*> m_ParticleRecords;
     MO* m_pParent = nullptr;
 };
+
+// Whether the node exists and carries exactly that name.
+inline bool IsNamed(const MO* mo, const char* name) { return mo && std::strcmp(mo->NAME, name) == 0; }

@@ -355,7 +355,7 @@ const char* const kSoundNames[kSoundCount] = {
 }  // namespace
 
 bool IsCandle(const MO* e) { return levelinternal::NameContains(e, "tmo_candle"); }
-bool IsFuze(const MO* e) { return levelinternal::IsNamed(e, levelinternal::kFuzeName); }
+bool IsFuze(const MO* e) { return ::IsNamed(e, levelinternal::kFuzeName); }
 bool IsBall(const MO* e) { return levelinternal::NameContains(e, "tmo_ball_"); }
 bool IsBeltGear(const MO* e) { return levelinternal::NameContains(e, "tmo_belt_gear"); }
 
