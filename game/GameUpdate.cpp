@@ -337,6 +337,7 @@ void CQORGame::UpdateFrame(double dt, const CGameInput& in)
         PlayPendingVoice();
     if (!m_bStartScreen) {
         UpdateBarVisibility();
+        UpdateButtonBoard();
         UpdateBarFurniture();
     }
     if (!m_pLevel->m_bRunning)

@@ -436,10 +436,13 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
         }
         EXPECT_TRUE(found) << dummy << " in the bars";
     }
-    // A bar is raised by the tab of its index.
+    // A bar is raised by the tab of its index: bars and tabs slide to their targets.
     MO* tabs = m_pScene->FindMO("element_bars_tabs");
     ASSERT_NE(tabs, nullptr);
     EXPECT_GE(tabs->GetChildCount(), bars->GetChildCount()) << "a tab for every bar";
+    for (MO* slides : {bars, tabs})
+        for (int i = 0; i < slides->GetChildCount(); ++i)
+            EXPECT_GT(slides->GetChild(i)->VELOCITY, 0.0f) << slides->GetChild(i)->NAME << " slides";
     EXPECT_EQ(m_pScene->FindMO("cursor")->GetChild(0), m_pScene->FindMO("selection"));
     MO* pult = m_pScene->FindMO("tmo_element_bars_pult");
     ASSERT_GE(pult->GetOCount(), 1);
@@ -468,6 +471,10 @@ TEST_F(ContentCheckTest, TheConnectorsDummiesAndSceneObjectsExist)
     ASSERT_NE(board, nullptr);
     EXPECT_NE(board->FindByName("mo_buttons_mode_game", 0), nullptr);
     EXPECT_NE(board->FindByName("mo_buttons_mode_editor", 0), nullptr);
+    // The board rests on its front face in the editor and turns its back face up in game mode.
+    ASSERT_EQ(board->GetChildCount(), 2);
+    EXPECT_STREQ(board->GetChild(0)->NAME, "mo_buttons_mode_editor");
+    EXPECT_STREQ(board->GetChild(1)->NAME, "mo_buttons_mode_game");
     for (const char* name :
          {"mo_gui_menu_context", "mo_element_symbol", "element_bars_tabs", "tmo_element_bars_oscillator",
           "mo_element_bars_plank_bottom", "mo_level_bar_plank", "mo_dummy_borders", "mo_prof", "mo_certificate",

@@ -145,6 +145,22 @@ protected:
         }
         game->m_pLevelBarPlank->ROT.y = 1.5f;  // turned out
     }
+    // The furniture at rest for the mode: the button board on its face (the other face hidden) and, in the
+    // editor, the bar of the tab raised on the shelf with the others lowered out of view.
+    void RestFurniture(int32_t tab)
+    {
+        MO* board = game->m_pButtonBoard;
+        board->ROT.x = game->m_bGameMode ? 3.1415927f : 0.0f;
+        board->m_vAngularVelocity.x = game->m_bGameMode ? 1.0f : -1.0f;
+        game->UpdateButtonBoard();
+        game->SelectElementBar(game->m_bGameMode ? -1 : tab);
+        for (MO* slides : {game->m_pElementBars, game->m_pBarsTabs})
+            for (MO* slide : slides->GetChildren()) {
+                slide->POSREL = slide->m_vPosRelTarget;
+                slide->m_bArrived = 1;
+            }
+        game->UpdateBarVisibility();
+    }
     // The frame in the application's pass order: the scene, the lines, their shadows darkened, the
     // overlay, the late pass and the hint.
     std::vector<uint32_t> Frame(const std::function<void()>& late = nullptr)
@@ -242,6 +258,7 @@ TEST_F(GameDrawingShotTest, TheEditorShowsSelectionSymbolsTargetLinesHandlesRubb
     }
     game->m_pLab->SetCurrentExperiment(third);
     game->m_bGameMode = 0;
+    RestFurniture(2);
     MO* goal = Place("tmo_crate", -2.0f, -1.0f);
     goal->GOAL = 1;
     MO* unlocked = Place("tmo_domino", 0.0f, -1.2f);
@@ -286,6 +303,7 @@ TEST_F(GameDrawingShotTest, TheEditorShowsSelectionSymbolsTargetLinesHandlesRubb
 TEST_F(GameDrawingShotTest, ARunShowsConnectorsWithShadowsABurningFuzeAndParticles)
 {
     game->m_bGameMode = 1;
+    RestFurniture(-1);
     std::snprintf(level->m_szName, sizeof level->m_szName, "%s", "Burning");
     Place("tmo_crate", -2.5f, -1.5f);
     MO* fuze = Fuze({D3DXVECTOR3(-2.0f, 1.5f, 0), D3DXVECTOR3(-0.5f, 2.0f, 0), D3DXVECTOR3(1.0f, 1.0f, 0),
@@ -323,6 +341,7 @@ TEST_F(GameDrawingShotTest, ARunShowsConnectorsWithShadowsABurningFuzeAndParticl
 TEST_F(GameDrawingShotTest, TheCountersRollToTheirValuesAndTheCertificateShowsItsTexts)
 {
     game->m_bGameMode = 1;
+    RestFurniture(-1);
     std::snprintf(level->m_szName, sizeof level->m_szName, "%s", "Counting");
     Place("tmo_crate", -1.0f, -0.5f);
     struct Roll {

@@ -1,9 +1,10 @@
 // The game's start-up on the shipped game tree: the element script loads and every named scene object
 // and template the game looks up at Init is found, but the flag of the bars, which the second half of the
 // element content brings; the start screen has every object the game moves and clicks, as it needs it,
-// each drawn with its model and material.
+// each drawn with its model and material; the editor's shelf shows the bar of the tab alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "TestFiles.h"
 #include "app/QORApp.h"
 #include "game/Game.h"
+#include "scene/objects/M3DOMWorld.h"
+#include "scene/objects/M3DOManager.h"
 #include "scene/objects/M3DObject.h"
 #include "scene/objects/MO.h"
 
@@ -157,6 +160,60 @@ TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)
                 ADD_FAILURE() << row.name << " " << fault;
         }
         ExpectDrawable(menu);
+        app.m_GfxGame.Clear();
+        app.GetRenderer()->ReleaseDeviceObjects();
+    }
+    std::filesystem::current_path(previous);
+}
+
+// In the editor a tab raises its bar onto the shelf, in view below the level, and the other bars slide
+// down out of view and hide; no tab lowers them all.
+TEST(GameInitTest, TheEditorsShelfShowsTheBarOfTheTabAlone)
+{
+    // The game's camera, 12.8 before the board with a view 30 degrees high, sees this far up and down.
+    const float kViewEdge = 12.8f * std::tan(0.2617994f);
+    const float kLevelBottom = -2.2f;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::string log = (previous / "game_init_shelf.log").string();
+    std::filesystem::current_path(NOLT_GAME_TREE);
+    {
+        HiddenWindow window(64, 64);
+        CQORApp app;
+        InitGame(app, window, log);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        CQORGame* game = app.m_pGame;
+        M3DOMWorld* world = app.m_pM3DOManager->GetSceneWorld();
+        game->m_bStartScreen = 0;
+        game->m_bGameMode = 0;
+        app.m_dStepTime = 0.01;
+        for (int32_t tab : {1, 5, -1}) {
+            SCOPED_TRACE(tab);
+            game->SelectBarTab(tab);
+            for (int step = 0; step < 100; ++step) {
+                world->Update();
+                game->UpdateBarVisibility();
+            }
+            MO* bars = game->m_pElementBars;
+            ASSERT_GT(bars->GetChildCount(), 5);
+            for (int i = 0; i < bars->GetChildCount(); ++i) {
+                MO* bar = bars->GetChild(i);
+                EXPECT_EQ(bar->m_bVisible != 0, i == tab) << bar->NAME;
+                for (MO* entry : bar->GetChildren()) {
+                    if (i == tab) {
+                        EXPECT_GT(entry->POS.y, -kViewEdge) << entry->NAME << " is in view";
+                        EXPECT_LT(entry->POS.y, kLevelBottom) << entry->NAME << " is on the shelf";
+                    } else {
+                        EXPECT_LT(entry->POS.y, -kViewEdge) << entry->NAME << " is out of view";
+                    }
+                }
+            }
+            MO* tabs = game->m_pBarsTabs;
+            for (int i = 0; tab >= 0 && i < tabs->GetChildCount(); ++i) {
+                if (i != tab) {
+                    EXPECT_LT(tabs->GetChild(i)->POS.y, tabs->GetChild(tab)->POS.y) << "the raised tab stands out";
+                }
+            }
+        }
         app.m_GfxGame.Clear();
         app.GetRenderer()->ReleaseDeviceObjects();
     }

@@ -84,6 +84,29 @@ TEST_F(GameUpdateTest, ThePartCounterShowsInTheEditorButNotOverTheStartScreen)
     game->m_bStartScreen = 0;
 }
 
+// The board's half turn ends at a face in the frame after it passes it, outside the start screen only.
+TEST_F(GameUpdateTest, TheFrameEndsTheButtonBoardsTurnAtItsFace)
+{
+    MO* board = game->m_pButtonBoard;
+    ASSERT_NE(board, nullptr);
+    MO* gameFace = board->FindByName("mo_buttons_mode_game", 0);
+    if (!gameFace) {
+        gameFace = world->CreateMO("mo_buttons_mode_game");
+        board->AddChild(gameFace);
+    }
+    for (BYTE startScreen : {1, 0}) {
+        SCOPED_TRACE(startScreen ? "start screen" : "editor");
+        game->m_bStartScreen = startScreen;
+        gameFace->SetVisible(1);
+        board->m_vAngularVelocity.x = -7.5f;
+        board->ROT.x = -0.01f;
+        Frame({});
+        EXPECT_EQ(board->m_vAngularVelocity.x, startScreen ? -7.5f : 0.0f);
+        EXPECT_EQ(board->ROT.x, startScreen ? -0.01f : 0.0f);
+        EXPECT_EQ(gameFace->m_bVisible, startScreen);
+    }
+}
+
 TEST_F(GameUpdateTest, KeysDoNothingWhileADialogHasTheFocus)
 {
     CGameInput in;
