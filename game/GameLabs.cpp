@@ -270,6 +270,9 @@ void CQORGame::ImportExperiment(const char* name, const char* key)
         m_pLab->LoadExperimentFile(path.c_str(), experiment, &owner, kOwnerSize, key, true) != 0 && experiment) {
         ShowMessage(FormatString("'%s' %s", experiment->GetName(), Text("successfully_imported")).c_str(), 0);
         SaveEditorLab();
+        // The experiment dialog the import was chosen from lists the new experiment at once.
+        if (CNoltListBox* list = ExperimentList())
+            FillExperimentList(list);
     } else {
         ShowMessage(FormatString("'%s' %s", name, Text("importing_failed")).c_str(), 0);
     }

@@ -118,5 +118,19 @@ TEST_F(DlgChooseLevelTest, ADoubleClickLoadsTheSelectedExperiment)
     EXPECT_FALSE(m_Dialog.IsVisible());
 }
 
+TEST_F(DlgChooseLevelTest, AnImportedExperimentIsListedAtOnce)
+{
+    CMemoryChunk* second = Game().m_pLab->GetExperiment(1);
+    Game().ExportExperiment(second, "second", game_tree::kLoaderKey);
+    Game().m_pLab->DeleteExperiment(second);
+    Game().FillExperimentList(&List());
+    Game().ImportExperiment("second.kve", game_tree::kLoaderKey);
+    ASSERT_EQ(Names(), (NameList{"First", "Third", "Second"}));
+    std::vector<std::string> rows;
+    for (POSITION pos = List().GetItems().GetHeadPosition(); pos;)
+        rows.push_back(List().GetItems().GetNext(pos).text.GetBuffer());
+    EXPECT_EQ(rows, (NameList{"1. First", "2. Third", "3. Second"}));
+}
+
 }  // namespace
 }  // namespace dialogs
