@@ -8,7 +8,6 @@
 #include <dinput.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "PlayerSession.h"
@@ -18,7 +17,6 @@
 #include "app/DlgInputBox.h"
 #include "app/DlgLevelProperty.h"
 #include "app/WndDesktop.h"
-#include "engine/gui/NoltListBox.h"
 #include "engine/script/Lab.h"
 #include "game/Game.h"
 #include "scene/level/Level.h"
@@ -123,7 +121,7 @@ protected:
         WaitForMessage("successfully_exported");
     }
     // Raises the tab's bar, drags the template's entry onto the board and puts the copy down there; the
-    // copy of the next entry would follow the cursor until the right button ends the carrying.
+    // editor's bar leaves a further copy on the cursor, and the right button ends the carrying.
     void Place(const char* tab, const char* templateName, float x, float y)
     {
         Click(SceneObject(tab));
@@ -146,28 +144,6 @@ protected:
         Click(ContextMenuButton(button));
     }
     void LetGo() { Click(Board(kEmptyBoard.x, kEmptyBoard.y)); }
-    // Clicks the list's down button of the experiments dialog until the row holding the text is in view.
-    void ScrollTo(const std::string* text)
-    {
-        auto frame = std::make_shared<int>(0);
-        Then([=](WatchedApp& app) {
-            POINT at{0, 0};
-            if (ListRow(Experiments, CDlgChooseLevel::kListID, text)(app, &at))
-                return true;
-            if (++*frame > 2000) {
-                ADD_FAILURE() << "the row of '" << *text << "' never came into view";
-                return true;
-            }
-            // A click every fourth frame: move, press, release, rest.
-            if (*frame % 4 == 1 && Child(Experiments, CDlgChooseLevel::kDownID)(app, &at))
-                platform::testing::InjectMouseMoveTo(at.x, at.y);
-            else if (*frame % 4 == 2)
-                platform::testing::InjectMouseButton(0, true);
-            else if (*frame % 4 == 3)
-                platform::testing::InjectMouseButton(0, false);
-            return false;
-        });
-    }
     // Opens the file dialog for an import and double-clicks the listed file.
     void Import(const std::string* file)
     {
@@ -329,7 +305,6 @@ TEST_F(EditorSession, ANewExperimentIsBuiltTestedSavedExportedDeletedAndImported
 
     // Exported, deleted and imported back.
     OpenExperiments();
-    ScrollTo(&name);
     Export(&name);
     Click(ListRow(Experiments, CDlgChooseLevel::kListID, &name));
     Click(Child(Experiments, CDlgChooseLevel::kDeleteID));
@@ -343,7 +318,6 @@ TEST_F(EditorSession, ANewExperimentIsBuiltTestedSavedExportedDeletedAndImported
         [&](WatchedApp& app) { EXPECT_EQ(Bytes(app.m_pGame->m_pLab->FindExperiment(name.c_str(), nullptr)), saved); });
 
     // Loaded again, it holds what was built.
-    ScrollTo(&name);
     DoubleClick(ListRow(Experiments, CDlgChooseLevel::kListID, &name));
     WaitFor("the loaded experiment", [](WatchedApp& app) { return !app.m_DlgChooseLevel.IsVisible(); });
     Wait(30);
