@@ -105,6 +105,8 @@ public:
 
     // ---- AppRender.cpp ----
     HRESULT Render() override;
+    // The game's camera, looking at the board from the front, made the renderer's.
+    void CreateCamera();
     // The application's fixed device states: camera, light, material, texture detail and filters.
     void RestoreRenderStates();
     // The minification, magnification and mipmap filters of every texture stage by TextureFilter.
@@ -219,7 +221,6 @@ private:
     static IDirect3DTexture8* TextureOf(CGfxResource* resource);
     HRESULT LoadLoadingGfx();
     HRESULT LoadGfxScript(CGfxHandler& handler, const char* initText, const char* loadText, const char* path);
-    void CreateCamera();
     HRESULT LoadDialogs();
     void CreateDesktop();
     void HandlePauseKey();

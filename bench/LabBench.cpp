@@ -4,9 +4,12 @@
 // ball). For each it prints the simulated seconds per wall second of the game's own step, and, from a
 // second run whose step is taken apart into its phases, the share of the step spent in the physics world
 // (ODE with its contact callback), in the element rules (before and after physics) and in the rest
-// (scene matrices, particles, connectors, cloth).
+// (scene matrices, particles, connectors, cloth). Last, the largest experiment's run drawn as the program
+// draws it, at 1024 x 768 with shadows off and on: frames a second of the whole frame (two fixed steps,
+// the game's update and the drawing), the two settings measured in turns from the same start of the run.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,12 @@ constexpr double kSeconds = 10.0;
 constexpr int kRows = 5;
 constexpr int kGirdersPerRow = 4;
 constexpr int kPartsPerRow = 16;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+// Frames of one measured stretch of the drawn run (three seconds of the run), and the turns of each setting.
+constexpr int kDrawnFrames = 150;
+constexpr int kDrawnTurns = 3;
+constexpr double kFrameTime = 0.02;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -151,10 +160,69 @@ bool Report(labkit::CLabSession& session, labkit::CLabRunner& runner, int index,
     return true;
 }
 
+// Seconds of the frames of the run from its start, drawn with the shadows set so.
+double DrawnRun(labkit::CLabSession& session, labkit::CLabRunner& runner, bool shadows, std::string& error)
+{
+    CQORApp* app = session.App();
+    app->Shadows = shadows ? 1 : 0;
+    if (!runner.Start(error))
+        return -1.0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kDrawnFrames; ++i) {
+        app->StepFrame(labkit::CLabSession::kStep);
+        app->StepFrame(labkit::CLabSession::kStep);
+        session.Game()->Update(kFrameTime);
+        app->Render();
+    }
+    const double took = Since(start);
+    runner.Stop();
+    return took;
+}
+
+// The largest experiment's run drawn at the screen size; the last frame of a run with shadows is written
+// as the picture, to see what was measured.
+bool ReportDrawn(int index, const Experiment& source, const std::string& picture)
+{
+    labkit::CLabSession session;
+    std::string error;
+    if (!session.Open(NOLT_GAME_TREE, "lab_bench_drawn.log", NOLT_LOADER_KEY, error, kScreenWidth, kScreenHeight)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    labkit::CLabRunner runner(session);
+    if (!runner.LoadLab("nolt", error) || !runner.Load(index, source, error) || !runner.PlaceSolution(source, error)) {
+        std::fprintf(stderr, "%s: %s\n", source.name.c_str(), error.c_str());
+        return false;
+    }
+    double best[2] = {-1.0, -1.0};
+    for (int turn = 0; turn < kDrawnTurns; ++turn) {
+        for (int shadows = 0; shadows < 2; ++shadows) {
+            const double t = DrawnRun(session, runner, shadows != 0, error);
+            if (t < 0.0) {
+                std::fprintf(stderr, "%s: %s\n", source.name.c_str(), error.c_str());
+                return false;
+            }
+            if (best[shadows] < 0.0 || t < best[shadows])
+                best[shadows] = t;
+        }
+    }
+    session.App()->SetScreenshotPath(picture.c_str());
+    session.App()->SetQuitAfterFrames(session.App()->GetFrameCount() + kDrawnFrames);
+    DrawnRun(session, runner, true, error);
+    for (int shadows = 0; shadows < 2; ++shadows)
+        std::printf("%-20s drawn run at %d x %d, shadows %-3s: %.2f ms a frame, %.0f frames a second (aim: 60 "
+                    "without shadows)\n",
+                    source.name.c_str(), kScreenWidth, kScreenHeight, shadows ? "on" : "off",
+                    1000.0 * best[shadows] / kDrawnFrames, kDrawnFrames / best[shadows]);
+    std::printf("%-20s drawn run, shadows on / off frame time: %.2f\n", source.name.c_str(), best[1] / best[0]);
+    return true;
+}
+
 }  // namespace
 
 int main()
 {
+    const std::filesystem::path here = std::filesystem::current_path();
     labkit::CLabSession session;
     std::string error;
     if (!session.Open(NOLT_GAME_TREE, "lab_bench.log", NOLT_LOADER_KEY, error)) {
@@ -188,5 +256,9 @@ int main()
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    return Report(session, runner, lab->GetExperimentCount() - 1, generated) ? 0 : 1;
+    if (!Report(session, runner, lab->GetExperimentCount() - 1, generated))
+        return 1;
+    session.Close();
+    std::filesystem::current_path(here);
+    return ReportDrawn(largest, sources[static_cast<size_t>(largest)], (here / "drawn_run.png").string()) ? 0 : 1;
 }

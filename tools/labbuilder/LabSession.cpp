@@ -16,16 +16,12 @@
 
 namespace labkit {
 
-namespace {
-constexpr int kWindowSize = 64;
-}
-
 CLabSession::CLabSession() = default;
 
 CLabSession::~CLabSession() { Close(); }
 
 bool CLabSession::Open(const std::string& gameTree, const std::string& logPath, const char* loaderKey,
-                       std::string& error)
+                       std::string& error, int width, int height)
 {
     Close();
     char here[PATH_MAX];
@@ -40,11 +36,11 @@ bool CLabSession::Open(const std::string& gameTree, const std::string& logPath, 
         error = gameTree + ": no game tree (scripts/elements/elements.fsc is missing)";
         return false;
     }
-    m_hWnd = platform::testing::CreateHiddenWindow(kWindowSize, kWindowSize);
+    m_hWnd = platform::testing::CreateHiddenWindow(width, height);
     m_pApp = std::make_unique<CQORApp>();
     m_pApp->GetLog()->Open(log.c_str());
-    if (!m_hWnd || m_pApp->GetRenderer()->Create(m_hWnd, kWindowSize, kWindowSize, 32, FALSE, D3DMULTISAMPLE_NONE,
-                                                 FALSE, 16384, 8192, 4096, nullptr, FALSE, FALSE) != S_OK) {
+    if (!m_hWnd || m_pApp->GetRenderer()->Create(m_hWnd, width, height, 32, FALSE, D3DMULTISAMPLE_NONE, FALSE, 16384,
+                                                 8192, 4096, nullptr, FALSE, FALSE) != S_OK) {
         error = "no renderer (run with SDL_VIDEODRIVER=offscreen where there is no display)";
         return false;
     }
@@ -58,6 +54,8 @@ bool CLabSession::Open(const std::string& gameTree, const std::string& logPath, 
         error = "scripts/shaders/shaders.shd does not load (see " + log + ")";
         return false;
     }
+    m_pApp->CreateCamera();
+    m_pApp->RestoreRenderStates();
     m_pApp->SetLoaderKey(loaderKey);
     m_pGame = m_pApp->m_pGame;
     m_pGame->InitEffects();

@@ -19,15 +19,19 @@ namespace labkit {
 class CLabSession {
 public:
     static constexpr double kStep = 0.01;
+    // The hidden window's side when nothing is to be seen.
+    static constexpr int kWindowSize = 64;
 
     CLabSession();
     ~CLabSession();
     CLabSession(const CLabSession&) = delete;
     CLabSession& operator=(const CLabSession&) = delete;
 
-    // Enters the game tree (the working folder until Close) and starts the application in it; the log goes
-    // to logPath. False with the reason when the tree or the game cannot be set up.
-    bool Open(const std::string& gameTree, const std::string& logPath, const char* loaderKey, std::string& error);
+    // Enters the game tree (the working folder until Close) and starts the application in it, drawing into a
+    // hidden window of that size; the log goes to logPath. False with the reason when the tree or the game
+    // cannot be set up.
+    bool Open(const std::string& gameTree, const std::string& logPath, const char* loaderKey, std::string& error,
+              int width = kWindowSize, int height = kWindowSize);
     void Close();
 
     CQORApp* App() const { return m_pApp.get(); }
