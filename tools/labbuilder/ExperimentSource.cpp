@@ -372,6 +372,24 @@ std::string Where(const Experiment& experiment, int line, const std::string& tex
     return experiment.file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + text;
 }
 
+std::string PointText(const PointRef& ref)
+{
+    return ref.label + "." + ref.point + (ref.index > 1 ? ":" + std::to_string(ref.index) : "");
+}
+
+const char* DummyOf(ConnectorKind kind)
+{
+    switch (kind) {
+        case ConnectorKind::kBelt:
+            return "tmo_belt_dummy";
+        case ConnectorKind::kRope:
+            return "tmo_rope_dummy";
+        case ConnectorKind::kCable:
+            return "tmo_power_plug_dummy";
+    }
+    return "";
+}
+
 bool ParseExperiment(const std::string& text, const std::string& file, Experiment& out, std::string& error)
 {
     out = Experiment();

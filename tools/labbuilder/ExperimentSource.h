@@ -85,4 +85,10 @@ bool LoadExperiment(const std::string& path, Experiment& out, std::string& error
 // "file:line: text".
 std::string Where(const Experiment& experiment, int line, const std::string& text);
 
+// A point as the source writes it: "<label>.<point>", with ":<n>" beyond the first of its name.
+std::string PointText(const PointRef& ref);
+
+// The bar's dummy that lays the connector: the player takes it from the bar to lay one.
+const char* DummyOf(ConnectorKind kind);
+
 }  // namespace labsource

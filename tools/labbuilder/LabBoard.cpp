@@ -37,19 +37,6 @@ constexpr float kOffCentre = 0.01f;
 // 3D objects of this value (goal zones) overlap anything.
 constexpr float kOverlapExcluded = 3.0f;
 
-const char* DummyOf(ConnectorKind kind)
-{
-    switch (kind) {
-        case ConnectorKind::kBelt:
-            return "tmo_belt_dummy";
-        case ConnectorKind::kRope:
-            return "tmo_rope_dummy";
-        case ConnectorKind::kCable:
-            return "tmo_power_plug_dummy";
-    }
-    return "";
-}
-
 const char* KindName(ConnectorKind kind)
 {
     return kind == ConnectorKind::kBelt ? "belt" : kind == ConnectorKind::kRope ? "rope" : "cable";
@@ -66,11 +53,6 @@ CTag* PointIn(MO* mo, const std::string& name, int& n)
         if (CTag* found = PointIn(child, name, n))
             return found;
     return nullptr;
-}
-
-std::string PointText(const labsource::PointRef& r)
-{
-    return r.label + "." + r.point + (r.index > 1 ? ":" + std::to_string(r.index) : "");
 }
 
 // The last message of the message line, for the reasons of a refusal.
@@ -376,11 +358,11 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
     for (int i = 0; i < 2; ++i) {
         if (!points[i]) {
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
-            error = labsource::Where(e, a.line, "'" + r.label + "' has no point " + PointText(r));
+            error = labsource::Where(e, a.line, "'" + r.label + "' has no point " + labsource::PointText(r));
             return false;
         }
     }
-    if (!Carry(DummyOf(a.connector))) {
+    if (!Carry(labsource::DummyOf(a.connector))) {
         error = labsource::Where(e, a.line, std::string("the bar holds no ") + KindName(a.connector) + " to lay");
         return false;
     }
@@ -397,7 +379,7 @@ bool CLabBoard::Connect(const Experiment& e, const Action& a, std::string& error
             const labsource::PointRef& r = i == 0 ? a.a : a.b;
             error = labsource::Where(e, a.line,
                                      "the game does not lay the " + std::string(KindName(a.connector)) + " at " +
-                                         PointText(r) +
+                                         labsource::PointText(r) +
                                          " (wrong kind of point, taken, out of reach or "
                                          "too near another point of the kind)");
             return false;
@@ -423,7 +405,8 @@ bool CLabBoard::LayFuze(const Experiment& e, const Action& a, std::string& error
             CTag* point = FindPoint(Labelled(p.ref.label), p.ref.point, p.ref.index);
             if (!point) {
                 EndCarry();
-                error = labsource::Where(e, a.line, "'" + p.ref.label + "' has no point " + PointText(p.ref));
+                error =
+                    labsource::Where(e, a.line, "'" + p.ref.label + "' has no point " + labsource::PointText(p.ref));
                 return false;
             }
             x = point->position.x;

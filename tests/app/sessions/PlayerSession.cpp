@@ -177,10 +177,15 @@ void PlayerSession::Drag(Target from, Target to)
     Wait(kClickGap);
 }
 
+// The game reads the keyboard's state once a frame: a key is held down for one frame and let go in the
+// next, as a player's quickest stroke still spans a frame.
 void PlayerSession::Key(BYTE dik)
 {
     Then([dik](WatchedApp&) {
         platform::testing::InjectKey(dik, true);
+        return true;
+    });
+    Then([dik](WatchedApp&) {
         platform::testing::InjectKey(dik, false);
         return true;
     });
@@ -196,6 +201,9 @@ void PlayerSession::Type(const std::string& text)
             if (shift)
                 platform::testing::InjectKey(DIK_LSHIFT, true);
             platform::testing::InjectKey(dik, true);
+            return true;
+        });
+        Then([=](WatchedApp&) {
             platform::testing::InjectKey(dik, false);
             if (shift)
                 platform::testing::InjectKey(DIK_LSHIFT, false);
@@ -300,7 +308,7 @@ void PlayerSession::RunFrame(WatchedApp& app)
         }
         return;
     }
-    if (m_nFrame > kMaxFrames) {
+    if (m_nFrame > m_nMaxFrames) {
         ADD_FAILURE() << "the session ran out of frames at step " << m_nNext;
         m_nNext = m_Steps.size();
     }

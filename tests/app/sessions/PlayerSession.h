@@ -59,8 +59,10 @@ protected:
 
     // Seconds of one frame: two fixed steps of the simulation.
     static constexpr double kFrameTime = 0.02;
-    // Frames a run may last before the session gives up and closes the window.
+    // Frames a run may last before the session gives up and closes the window, unless the session sets
+    // its own budget.
     static constexpr int kMaxFrames = 6000;
+    void SetMaxFrames(int frames) { m_nMaxFrames = frames; }
 
     // ---- the script ----
     // A step runs at the start of a frame's update and returns true when it is done; the next step
@@ -79,8 +81,10 @@ protected:
     void DoubleClick(Target target);
     // Presses the left button at one target, moves to the other in steps and releases it there.
     void Drag(Target from, Target to);
+    // Holds the key down for one frame.
     void Key(BYTE dik);
-    // Letters, digits, blanks, '-', '.' and '_' on the US layout; capitals with Shift.
+    // A key stroke a character, each held for one frame: letters, digits, blanks, '-', '.' and '_' on
+    // the US layout; capitals with Shift.
     void Type(const std::string& text);
     // Writes what the window shows as NAME.png into the build folder.
     void Shot(const std::string& name);
@@ -103,9 +107,10 @@ protected:
 
     int Frames() const { return m_nFrame; }
 
-private:
-    // Presses and releases the button that many times, one frame each.
+    // Presses and releases the button that many times where the cursor stands, one frame each.
     void Press(int button, int times);
+
+private:
     void RunFrame(WatchedApp& app);
     void WriteShot(WatchedApp& app, const std::string& name, const RECT* area, int tolerance);
 
@@ -114,6 +119,7 @@ private:
     std::vector<Step> m_Steps;
     size_t m_nNext = 0;
     int m_nFrame = 0;
+    int m_nMaxFrames = kMaxFrames;
     int m_nRuns = 0;
     int m_nClosingFrames = 0;
     bool m_bClosed = false;
