@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PlayerSession.h"
+#include "SolutionPlayer.h"
 #include "TestFiles.h"
 #include "app/DlgChooseLevel.h"
 #include "app/DlgFileOpen.h"
@@ -64,22 +65,19 @@ Target PlacedElement(const char* templateName)
     };
 }
 
-// A point of the board, where the game's cursor plane (z = 0) lies.
-Target Board(float x, float y)
-{
-    return [x, y](WatchedApp& app, POINT* at) {
-        *at = PlayerSession::Project(app, D3DXVECTOR3(x, y, 0.0f));
-        return true;
-    };
-}
+// The board's points and the context menu's buttons, as the lab game's player finds them.
+Target Board(float x, float y) { return SolutionPlayer::Board(x, y); }
+Target ContextMenuButton(const char* name) { return SolutionPlayer::ContextButton(name); }
 
-// A button of the open context menu.
-Target ContextMenuButton(const char* name)
+// The bucket of the new experiment is its goal, and the ball has the zone as its target.
+void ExpectGoalAndTarget(WatchedApp& app)
 {
-    return [name](WatchedApp& app, POINT* at) {
-        MO* menu = app.m_pGame->m_pContextMenu;
-        return menu && menu->m_bVisible && PlayerSession::PointOf(app, menu->FindByName(name, 0), at);
-    };
+    MO* ball = Placed(app, "tmo_ball_tennis");
+    MO* bucket = Placed(app, "tmo_bucket");
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(bucket, nullptr);
+    EXPECT_NE(bucket->GOAL, 0);
+    EXPECT_EQ(ball->m_pLinkedMO, Placed(app, "tmo_zone"));
 }
 
 std::string Bytes(const CMemoryChunk* experiment)
@@ -216,8 +214,8 @@ TEST_F(EditorSession, TheExperimentListsNewButtonOpensAnEmptyBoard)
 
 TEST_F(EditorSession, ANewExperimentIsBuiltTestedSavedExportedDeletedAndImportedBackUnchanged)
 {
-    const std::string name = "bucket and zone";
-    const std::string task = "drop the ball through the zone into the bucket";
+    const std::string name = "Bucket and zone";
+    const std::string task = "Drop the ball through the zone into the bucket";
     std::string saved;
     EnterEditor();
     Click(Child(Experiments, CDlgChooseLevel::kNewID));
@@ -245,14 +243,7 @@ TEST_F(EditorSession, ANewExperimentIsBuiltTestedSavedExportedDeletedAndImported
     Click(PlacedElement("tmo_zone"));
     LetGo();
     Shot("editor_goal_and_target");
-    Check([](WatchedApp& app) {
-        MO* ball = Placed(app, "tmo_ball_tennis");
-        MO* bucket = Placed(app, "tmo_bucket");
-        ASSERT_NE(ball, nullptr);
-        ASSERT_NE(bucket, nullptr);
-        EXPECT_NE(bucket->GOAL, 0);
-        EXPECT_EQ(ball->m_pLinkedMO, Placed(app, "tmo_zone"));
-    });
+    Check(ExpectGoalAndTarget);
 
     // The task typed into the level properties and the gravity stepped from earth to moon.
     Click(SceneObject("mo_button_level_properties"));
@@ -327,12 +318,7 @@ TEST_F(EditorSession, ANewExperimentIsBuiltTestedSavedExportedDeletedAndImported
         EXPECT_EQ(std::string(level->m_szName), name);
         EXPECT_EQ(std::string(level->m_TaskText.GetBuffer()), task);
         EXPECT_EQ(level->m_nGravityType, 1);
-        MO* ball = Placed(app, "tmo_ball_tennis");
-        MO* bucket = Placed(app, "tmo_bucket");
-        ASSERT_NE(ball, nullptr);
-        ASSERT_NE(bucket, nullptr);
-        EXPECT_NE(bucket->GOAL, 0);
-        EXPECT_EQ(ball->m_pLinkedMO, Placed(app, "tmo_zone"));
+        ExpectGoalAndTarget(app);
         EXPECT_NE(Placed(app, "tmo_shelf"), nullptr);
     });
     CloseWindow();
