@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -115,21 +116,30 @@ const StartScreenRow kStartScreen[] = {
     {"mo_startscreen_note_quit", Pickable},
 };
 
-TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
+// Runs the body over the game initialised on the shipped tree, in the tree's folder, and returns the path
+// of the log the start-up wrote.
+std::string WithShippedGame(const char* logName, const std::function<void(CQORApp&)>& body)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
-    const std::string log = (previous / "game_init.log").string();
+    const std::string log = (previous / logName).string();
     std::filesystem::current_path(NOLT_GAME_TREE);
     {
         HiddenWindow window(64, 64);
         CQORApp app;
         InitGame(app, window, log);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        EXPECT_TRUE(app.m_pGame->IsInitialised());
+        if (!::testing::Test::HasFatalFailure())
+            body(app);
         app.m_GfxGame.Clear();
         app.GetRenderer()->ReleaseDeviceObjects();
     }
     std::filesystem::current_path(previous);
+    return log;
+}
+
+TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
+{
+    const std::string log =
+        WithShippedGame("game_init.log", [](CQORApp& app) { EXPECT_TRUE(app.m_pGame->IsInitialised()); });
     std::istringstream lines(test_files::Read(log));
     std::string line;
     while (std::getline(lines, line))
@@ -139,14 +149,7 @@ TEST(GameInitTest, InitOnTheShippedTreeFindsTheNamedObjects)
 
 TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::string log = (previous / "game_init_start_screen.log").string();
-    std::filesystem::current_path(NOLT_GAME_TREE);
-    {
-        HiddenWindow window(64, 64);
-        CQORApp app;
-        InitGame(app, window, log);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    WithShippedGame("game_init_start_screen.log", [](CQORApp& app) {
         MO* menu = app.m_pGame->m_pMenuRoot;
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(app.m_pGame->m_bStartScreen);
@@ -160,10 +163,7 @@ TEST(GameInitTest, TheStartScreenHasEveryObjectTheGameMovesAndClicks)
                 ADD_FAILURE() << row.name << " " << fault;
         }
         ExpectDrawable(menu);
-        app.m_GfxGame.Clear();
-        app.GetRenderer()->ReleaseDeviceObjects();
-    }
-    std::filesystem::current_path(previous);
+    });
 }
 
 // In the editor a tab raises its bar onto the shelf, in view below the level, and the other bars slide
@@ -173,14 +173,7 @@ TEST(GameInitTest, TheEditorsShelfShowsTheBarOfTheTabAlone)
     // The game's camera, 12.8 before the board with a view 30 degrees high, sees this far up and down.
     const float kViewEdge = 12.8f * std::tan(0.2617994f);
     const float kLevelBottom = -2.2f;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::string log = (previous / "game_init_shelf.log").string();
-    std::filesystem::current_path(NOLT_GAME_TREE);
-    {
-        HiddenWindow window(64, 64);
-        CQORApp app;
-        InitGame(app, window, log);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    WithShippedGame("game_init_shelf.log", [&](CQORApp& app) {
         CQORGame* game = app.m_pGame;
         M3DOMWorld* world = app.m_pM3DOManager->GetSceneWorld();
         game->m_bStartScreen = 0;
@@ -214,10 +207,7 @@ TEST(GameInitTest, TheEditorsShelfShowsTheBarOfTheTabAlone)
                 }
             }
         }
-        app.m_GfxGame.Clear();
-        app.GetRenderer()->ReleaseDeviceObjects();
-    }
-    std::filesystem::current_path(previous);
+    });
 }
 
 }  // namespace
