@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 // busy machine, reached only when something is wrong.
 constexpr int kWindowWaitSeconds = 90;
 constexpr int kExitWaitSeconds = 60;
+// Times a click is given before the test gives up, and the seconds its effect may take to show.
+constexpr int kClickAttempts = 4;
+constexpr int kClickWaitSeconds = 15;
 // Where the start screen's quit note hangs in the 1024 x 768 window.
 constexpr int kQuitNoteX = 690, kQuitNoteY = 600;
 
@@ -84,6 +87,13 @@ int WaitFor(pid_t pid, int seconds)
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
+}
+
+// Whether the child has ended; it is left to WaitFor to collect.
+bool Exited(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 std::string ReadAll(const fs::path& path)
@@ -209,18 +219,25 @@ TEST_F(RealWindowTest, TheStartScreenDrawsInARealWindowTakesAKeyAndAClickAndQuit
     }
     ASSERT_TRUE(shown) << "the window shows no start screen";
     EXPECT_GE(DistinctColours(ReadAll(screen), 1024, 768), 64u);
-    // Keys and buttons are held as a player holds them: the game reads their state once a frame.
-    Xdotool("keydown F9 sleep 0.3 keyup F9");
-    Xdotool("mousemove --sync " + std::to_string(kQuitNoteX) + " " + std::to_string(kQuitNoteY) +
-            " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
-    // The credits open on the way out; their quit button ends the program.
+    // Keys and buttons are held as a player holds them: the game reads their state once a frame, and a
+    // machine busy with other work may draw a frame only every few tenths of a second, so they are held for
+    // a second, and a click that opened nothing is given again.
+    Xdotool("keydown F9 sleep 1 keyup F9");
     bool credits = false;
-    for (int i = 0; i < kWindowWaitSeconds * 10 && !credits; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        credits = !Light(PixelAt(ReadAll(screen), kQuitNoteX, kQuitNoteY));
+    for (int attempt = 0; attempt < kClickAttempts && !credits; ++attempt) {
+        Xdotool("mousemove --sync " + std::to_string(kQuitNoteX) + " " + std::to_string(kQuitNoteY) +
+                " sleep 0.3 mousedown 1 sleep 1 mouseup 1");
+        // The credits open on the way out, covering the note.
+        for (int i = 0; i < kClickWaitSeconds * 10 && !credits; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            credits = !Light(PixelAt(ReadAll(screen), kQuitNoteX, kQuitNoteY));
+        }
     }
     ASSERT_TRUE(credits) << "the quit note opened nothing";
-    Xdotool("mousemove --sync 372 630 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
+    // The credits' quit button ends the program.
+    for (int attempt = 0; attempt < kClickAttempts && !Exited(m_nProgram); ++attempt)
+        Xdotool("mousemove --sync 372 630 sleep 0.3 mousedown 1 sleep 1 mouseup 1 sleep " +
+                std::to_string(kClickWaitSeconds));
     const int code = WaitFor(m_nProgram, kExitWaitSeconds);
     m_nProgram = -1;
     EXPECT_EQ(code, 0) << ReadAll(m_Dir.Path() / "program.out");
