@@ -150,14 +150,19 @@ void SolutionPlayer::Solve(const Experiment& experiment, int32_t level, std::vec
     WaitForExperiment(experiment, level);
     PlaySolution(experiment);
     Shot(shotPrefix + number + "_placed");
+    // The score the board's counter shows before the run; a solved run adds the time left and the bonus.
+    auto scoreBefore = std::make_shared<int32_t>(0);
+    Check([scoreBefore](WatchedApp& app) { *scoreBefore = app.m_pGame->m_nScore; });
     Click(SceneObject("mo_switch_start_stop"));
     WaitFor(
         "the level-done dialog of " + experiment.name, [](WatchedApp& app) { return app.m_DlgLevelDone.IsVisible(); },
         experiment.timeAllowance * 50 + kRunSlack);
     Wait(30);
-    Check([solved, &experiment](WatchedApp& app) {
+    Check([solved, &experiment, scoreBefore](WatchedApp& app) {
         if (app.m_DlgLevelDone.IsVisible() && app.m_pGame->m_pLevel->m_bSolved)
             solved->push_back(experiment.name);
+        EXPECT_GT(app.m_pGame->m_nScore, *scoreBefore)
+            << experiment.name << ": the solved run added nothing to the score; time left " << app.m_pGame->m_pLevel->m_dTimeLeft << " bonus " << app.m_pGame->m_pLevel->m_nBonus;
     });
     Shot(shotPrefix + number + "_done");
     Click(Child(LevelDone, CDlgLevelDone::kNextID));
