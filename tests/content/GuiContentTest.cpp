@@ -383,15 +383,15 @@ IDirect3DTexture8* Picture(MO* mo)
     return pass.m_Stages.GetCount() ? pass.m_Stages.GetAt(pass.m_Stages.GetHeadPosition()).m_pTexture : nullptr;
 }
 
-TEST_F(GuiContentTest, EveryButtonOfTheBoardShowsItsOwnSymbolAndTheGravityPanelHasItsDial)
+TEST_F(GuiContentTest, EveryButtonAndShelfTabShowsItsOwnSymbolAndTheGravityPanelHasItsDial)
 {
     M3DOMWorld* scene = m_Tree.Manager().GetSceneWorld();
     std::map<IDirect3DTexture8*, std::string> shown;
-    // The desk's two faces show the same options button; every other button has a picture of its own.
+    // The desk's two faces show the same options button; every other button, and every tab of the shelf,
+    // has a picture of its own.
     std::set<std::string> seen;
     for (const std::string& name : HoverNames()) {
-        if (name == "mo_element_count" || name.find("mo_tab") == 0 || name.find("mo_switch") == 0 ||
-            !seen.insert(name).second)
+        if (name == "mo_element_count" || name.find("mo_switch") == 0 || !seen.insert(name).second)
             continue;
         MO* button = scene->FindMO(name.c_str());
         ASSERT_NE(button, nullptr) << name;
@@ -403,7 +403,7 @@ TEST_F(GuiContentTest, EveryButtonOfTheBoardShowsItsOwnSymbolAndTheGravityPanelH
         const bool sameDoor = name.find("mo_button_exit") == 0 && it.first->second.find("mo_button_exit") == 0;
         EXPECT_TRUE(it.second || sameDoor) << name << " shows the picture of " << it.first->second;
     }
-    EXPECT_GE(shown.size(), 20u) << "desk buttons, scroll buttons and context badges";
+    EXPECT_GE(shown.size(), 29u) << "desk buttons, scroll buttons, context badges and the nine shelf tabs";
     MO* panel = scene->FindMO("tmo_element_bars_oscillator");
     ASSERT_NE(panel, nullptr);
     ASSERT_GE(panel->GetOCount(), 1) << "the gravity dial takes the experiment's gravity material";

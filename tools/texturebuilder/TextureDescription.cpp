@@ -31,6 +31,8 @@ const LayerSpec kLayers[] = {
     {"disc", 8, 8, "U V RADIUS SOFTNESS R G B A"},
     {"triangle", 10, 10, "U0 V0 U1 V1 U2 V2 R G B A"},
     {"ring", 8, 8, "U V RADIUS WIDTH R G B A"},
+    {"line", 9, 9, "U0 V0 U1 V1 WIDTH R G B A"},
+    {"arc", 10, 10, "U V RADIUS WIDTH FROM TO R G B A"},
     {"edge", 2, 2, "WIDTH AMOUNT"},
     {"radial", 2, 2, "INNER OUTER"},
     {"star", 3, 3, "RAYS SHARPNESS GLOW"},

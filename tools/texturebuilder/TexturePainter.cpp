@@ -158,6 +158,10 @@ private:
             return Over(c, Triangle(u, v), 6);
         if (op == "ring")
             return Over(c, Band(std::fabs(std::hypot(u - A(0), v - A(1)) - A(2)), A(3), Px()), 4);
+        if (op == "line")
+            return Over(c, Band(SegmentDistance(u, v), A(4), Px()), 5);
+        if (op == "arc")
+            return Over(c, Band(ArcDistance(u, v), A(3), Px()), 6);
         if (op == "edge") {
             const float d = std::min({u, 1 - u, v, 1 - v});
             const float k = d < A(0) ? A(1) * (1 - d / A(0)) : 0;
@@ -254,6 +258,31 @@ private:
             inside = std::min(inside, std::clamp(side / Px() + 0.5f, 0.0f, 1.0f));
         }
         return inside;
+    }
+
+    // Distance from (u, v) to the segment of the first four arguments: a stroke with round ends.
+    float SegmentDistance(float u, float v) const
+    {
+        const float du = A(2) - A(0), dv = A(3) - A(1);
+        const float length2 = du * du + dv * dv;
+        const float t = length2 > 0 ? std::clamp(((u - A(0)) * du + (v - A(1)) * dv) / length2, 0.0f, 1.0f) : 0;
+        return std::hypot(u - A(0) - t * du, v - A(1) - t * dv);
+    }
+
+    // Distance from (u, v) to the arc around (A0, A1) of radius A2 from angle A4 to A5 in degrees, turning
+    // from +u towards +v (clockwise as the texture is seen); beyond its ends, to the nearer end.
+    float ArcDistance(float u, float v) const
+    {
+        const float span = std::clamp(A(5) - A(4), 0.0f, 360.0f);
+        const float angle = std::atan2(v - A(1), u - A(0)) * 180 / kPi;
+        if (std::fmod(angle - A(4) + 720.0f, 360.0f) <= span)
+            return std::fabs(std::hypot(u - A(0), v - A(1)) - A(2));
+        float nearest = 1e9f;
+        for (const float end : {A(4), A(4) + span}) {
+            const float r = end * kPi / 180;
+            nearest = std::min(nearest, std::hypot(u - A(0) - A(2) * std::cos(r), v - A(1) - A(2) * std::sin(r)));
+        }
+        return nearest;
     }
 
     Rgba Star(Rgba c, float u, float v) const

@@ -90,6 +90,32 @@ TEST(TexturePainterTest, ShapesCoverTheirAreaWhateverTheWindingOfATriangle)
     }
 }
 
+TEST(TexturePainterTest, StrokesCoverTheirPathWithRoundEndsAndArcsOnlyTheirAngles)
+{
+    const struct {
+        const char* stroke;
+        int x, y;
+        bool covered;
+    } cases[] = {
+        {"line 0.25 0.5 0.75 0.5 0.2", 16, 16, true},
+        {"line 0.25 0.5 0.75 0.5 0.2", 16, 11, false},  // beyond half the width
+        {"line 0.25 0.5 0.75 0.5 0.2", 26, 16, true},   // inside the round end
+        {"line 0.25 0.5 0.75 0.5 0.2", 28, 16, false},
+        {"line 0.5 0.5 0.5 0.5 0.2", 16, 16, true},  // a dot
+        {"arc 0.5 0.5 0.3 0.1 0 90", 22, 22, true},  // 45 degrees: right and down
+        {"arc 0.5 0.5 0.3 0.1 0 90", 9, 9, false},
+        {"arc 0.5 0.5 0.3 0.1 0 90", 16, 16, false},    // the centre
+        {"arc 0.5 0.5 0.3 0.1 270 450", 25, 16, true},  // across 360 degrees
+        {"arc 0.5 0.5 0.3 0.1 270 450", 6, 16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stroke) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const RgbaImage image = Paint(std::string("size 32 32\nfill 0 0 0 0\n") + c.stroke + " 0 1 0 1\n");
+        EXPECT_EQ(image.pixels[(c.y * 32 + c.x) * 4 + 3], c.covered ? 255 : 0);
+        EXPECT_EQ(image.pixels[(c.y * 32 + c.x) * 4 + 1], c.covered ? 255 : 0) << "green";
+    }
+}
+
 TEST(TexturePainterTest, PremultiplyScalesTheColourByTheAlpha)
 {
     const RgbaImage image = Paint("size 4 4\nfill 1 0.5 0 0.5\npremultiply\n");
