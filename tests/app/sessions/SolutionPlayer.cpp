@@ -162,7 +162,8 @@ void SolutionPlayer::Solve(const Experiment& experiment, int32_t level, std::vec
         if (app.m_DlgLevelDone.IsVisible() && app.m_pGame->m_pLevel->m_bSolved)
             solved->push_back(experiment.name);
         EXPECT_GT(app.m_pGame->m_nScore, *scoreBefore)
-            << experiment.name << ": the solved run added nothing to the score; time left " << app.m_pGame->m_pLevel->m_dTimeLeft << " bonus " << app.m_pGame->m_pLevel->m_nBonus;
+            << experiment.name << ": the solved run added nothing to the score; time left "
+            << app.m_pGame->m_pLevel->m_dTimeLeft << " bonus " << app.m_pGame->m_pLevel->m_nBonus;
     });
     Shot(shotPrefix + number + "_done");
     Click(Child(LevelDone, CDlgLevelDone::kNextID));
