@@ -552,6 +552,28 @@ TEST_F(ContentCheckTest, TheMaterialsTheGameLooksUpExistAndTheirTexturesAreBuilt
     }
 }
 
+// The game colours a context button through the emissive of its material's first two passes: white in the
+// second pass for a usable button, dark grey for one that is not. The second pass must scale what the first
+// drew by that colour; a pass that added it would wash every usable button out to a blank white disc.
+TEST_F(ContentCheckTest, TheContextButtonsSecondPassScalesTheirSymbol)
+{
+    MO* menu = m_pScene->FindMO("mo_gui_menu_context");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->GetChildCount(), 0);
+    for (int i = 0; i < menu->GetChildCount(); ++i) {
+        MO* button = menu->GetChild(i);
+        M3DObject* o = button->GetO(0);
+        CShader* shader = o ? o->m_pShader : nullptr;
+        ASSERT_NE(shader, nullptr) << button->NAME;
+        CShaderPassList& passes = shader->GetPasses();
+        ASSERT_GE(passes.GetCount(), 2) << button->NAME;
+        const CShaderPass& second = passes.GetAt(passes.FindIndex(1));
+        EXPECT_TRUE(second.m_bAlphaBlend && second.m_nSrcBlend == D3DBLEND_ZERO &&
+                    second.m_nDestBlend == D3DBLEND_SRCCOLOR)
+            << button->NAME;
+    }
+}
+
 TEST_F(ContentCheckTest, EveryBackgroundHasItsWall)
 {
     // Index order of the backgrounds: the game names the template of an index.
