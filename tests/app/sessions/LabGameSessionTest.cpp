@@ -31,7 +31,7 @@ TEST_F(LabGameSession, TheFirstThreeAreSolvedAndTheGameContinuesAtTheFourthAfter
     WaitForStartScreen();
     Click(SceneObject("mo_startscreen_note_new_game"));
     for (size_t i = 0; i < kSolvedBeforeLeaving; ++i)
-        Solve(experiments[i], static_cast<int32_t>(i), &solved, "lab_game_");
+        Solve(experiments[i], static_cast<int32_t>(i), &solved, "lab_game_", i == 0);
     const labsource::Experiment& next = experiments[kSolvedBeforeLeaving];
     const int32_t nextLevel = static_cast<int32_t>(kSolvedBeforeLeaving);
     WaitForExperiment(next, nextLevel);

@@ -144,7 +144,7 @@ void SolutionPlayer::WaitForExperiment(const Experiment& experiment, int32_t lev
 }
 
 void SolutionPlayer::Solve(const Experiment& experiment, int32_t level, std::vector<std::string>* solved,
-                           const std::string& shotPrefix)
+                           const std::string& shotPrefix, bool compareDone)
 {
     const std::string number = std::to_string(level + 1);
     WaitForExperiment(experiment, level);
@@ -165,7 +165,15 @@ void SolutionPlayer::Solve(const Experiment& experiment, int32_t level, std::vec
             << experiment.name << ": the solved run added nothing to the score; time left "
             << app.m_pGame->m_pLevel->m_dTimeLeft << " bonus " << app.m_pGame->m_pLevel->m_nBonus;
     });
-    Shot(shotPrefix + number + "_done");
+    if (compareDone) {
+        ShotMatches(shotPrefix + number + "_done", [](WatchedApp& app) {
+            RECT area = Around(&app.m_DlgLevelDone, 0);
+            area.top += (area.bottom - area.top) * 9 / 20;
+            return area;
+        });
+    } else {
+        Shot(shotPrefix + number + "_done");
+    }
     Click(Child(LevelDone, CDlgLevelDone::kNextID));
 }
 

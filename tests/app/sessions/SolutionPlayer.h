@@ -31,9 +31,10 @@ public:
 protected:
     // From the experiment's instructions through its solution and the run to the level-done dialog's next
     // button; the name of a solved experiment goes into the list. Shots are named after the prefix and the
-    // experiment's number.
+    // experiment's number; with compareDone the level-done dialog's buttons (not its praise line, which is
+    // drawn at random) are compared with the reference picture of that name.
     void Solve(const labsource::Experiment& experiment, int32_t level, std::vector<std::string>* solved,
-               const std::string& shotPrefix);
+               const std::string& shotPrefix, bool compareDone = false);
     // Waits for the experiment and closes the instructions it opens with.
     void WaitForExperiment(const labsource::Experiment& experiment, int32_t level);
     // Lays the solution's statements in turn; what the player could not lay fails the session with the
