@@ -28,8 +28,6 @@ const int kShards = 7;
 // Frames a player spends on an experiment besides its run: its instructions, laying the solution, the
 // level-done dialog.
 const int kFramesAroundARun = 1500;
-// Frames a run may take beyond its time allowance.
-const int kRunSlack = 500;
 
 class EveryExperimentSession : public SolutionPlayer, public ::testing::WithParamInterface<int> {
 protected:
@@ -69,7 +67,7 @@ TEST_P(EveryExperimentSession, EachExperimentOfTheShardIsSolvedThroughInput)
 
     int frames = 0;
     for (size_t i = first; i < end; ++i)
-        frames += kFramesAroundARun + experiments[i].timeAllowance * 50 + kRunSlack;
+        frames += kFramesAroundARun + RunFrames(experiments[i]);
     SetMaxFrames(frames);
     std::vector<std::string> solved;
     WaitForStartScreen();

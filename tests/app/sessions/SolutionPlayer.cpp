@@ -27,8 +27,6 @@ using labsource::PointText;
 
 // A point of the board that no experiment the session plays covers.
 const D3DXVECTOR2 kEmptyBoard(0.0f, 1.5f);
-// Frames a run may take beyond its time allowance before the session gives up on it.
-const int kRunSlack = 500;
 // Frames a player's hand rests where it is about to press: the game decides only at intervals whether
 // the carried part may go down there.
 const int kHandRest = 30;
@@ -156,7 +154,7 @@ void SolutionPlayer::Solve(const Experiment& experiment, int32_t level, std::vec
     Click(SceneObject("mo_switch_start_stop"));
     WaitFor(
         "the level-done dialog of " + experiment.name, [](WatchedApp& app) { return app.m_DlgLevelDone.IsVisible(); },
-        experiment.timeAllowance * 50 + kRunSlack);
+        RunFrames(experiment));
     Wait(30);
     Check([solved, &experiment, scoreBefore](WatchedApp& app) {
         if (app.m_DlgLevelDone.IsVisible() && app.m_pGame->m_pLevel->m_bSolved)

@@ -29,6 +29,13 @@ public:
     static Target ContextButton(const char* name);
 
 protected:
+    // Frames the experiment's run may take: its time allowance and a margin beyond it before the session
+    // gives up on the run.
+    static int RunFrames(const labsource::Experiment& experiment)
+    {
+        return static_cast<int>(experiment.timeAllowance / kFrameTime + 0.5) + kRunSlack;
+    }
+
     // From the experiment's instructions through its solution and the run to the level-done dialog's next
     // button; the name of a solved experiment goes into the list. Shots are named after the prefix and the
     // experiment's number; with compareDone the level-done dialog's buttons (not its praise line, which is
@@ -42,6 +49,8 @@ protected:
     void PlaySolution(const labsource::Experiment& experiment);
 
 private:
+    static constexpr int kRunSlack = 500;
+
     // The elements by the labels of the source: the scene's at the start, the placed parts as they are
     // put down.
     using Labels = std::map<std::string, MO*>;
